@@ -1,0 +1,40 @@
+// Fonts: a face found through fontconfig for a family name, rendered with FreeType.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vcl {
+
+struct FontSpec {
+    std::string name = "MS Sans Serif"; // the family asked for
+    int height = 11;                    // character height in pixels: an em of this size
+    bool bold = false;
+    bool operator==(const FontSpec&) const = default;
+};
+
+struct GlyphRun; // opaque
+
+// One face at one pixel size, with its glyphs cached. Faces are shared: get() returns
+// the same object for the same spec.
+class FontFace {
+public:
+    static std::shared_ptr<FontFace> get(const FontSpec& spec);
+    virtual ~FontFace() = default;
+
+    virtual int lineHeight() const = 0; // ascent + descent, rounded: the text height
+    virtual int ascent() const = 0;
+    // Width in pixels of a UTF-8 text drawn with this face.
+    virtual int textWidth(const std::string& utf8) const = 0;
+    // Coverage of one glyph: calls `plot(x, y, coverage 0..255)` for its pixels, with
+    // x, y relative to the pen position on the baseline; returns the advance.
+    struct Plotter {
+        virtual void plot(int x, int y, uint8_t coverage) = 0;
+    };
+    virtual int drawGlyph(uint32_t codepoint, Plotter& plotter) const = 0;
+    // Which file was matched (for messages and tests); empty for the built-in face.
+    virtual std::string fileName() const = 0;
+};
+
+} // namespace vcl
