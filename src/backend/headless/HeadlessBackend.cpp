@@ -1,0 +1,251 @@
+// The device-free backend: see HeadlessBackend.h.
+#include "backend/headless/HeadlessBackend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace backend {
+
+HeadlessBackend::HeadlessBackend(int screenWidth, int screenHeight)
+    : width_(screenWidth), height_(screenHeight) {
+    modes_ = {{screenWidth, screenHeight, 32, 60, 0}};
+}
+
+std::string HeadlessBackend::openWindow(const WindowSpec& spec) {
+    spec_ = spec;
+    title_ = spec.title;
+    if (spec.icon) icon_ = *spec.icon;
+    spec_.icon = nullptr;
+    windowOpen_ = true;
+    framebuffer_.assign(static_cast<size_t>(width_) * height_, 0);
+    screen_.assign(framebuffer_.size(), 0);
+    return {};
+}
+
+void HeadlessBackend::closeWindow() {
+    windowOpen_ = false;
+    windowShown_ = false;
+}
+
+PixelBuffer HeadlessBackend::framebuffer() {
+    return {framebuffer_.data(), width_, height_, width_};
+}
+
+void HeadlessBackend::present(std::span<const Rect> rects) {
+    ++presents_;
+    for (Rect r : rects) {
+        int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+        int x1 = std::min(r.right(), width_), y1 = std::min(r.bottom(), height_);
+        if (x0 >= x1 || y0 >= y1) continue;
+        presentedArea_ += static_cast<int64_t>(x1 - x0) * (y1 - y0);
+        for (int y = y0; y < y1; ++y) {
+            auto row = static_cast<size_t>(y) * width_;
+            std::copy(framebuffer_.begin() + row + x0, framebuffer_.begin() + row + x1,
+                      screen_.begin() + row + x0);
+        }
+    }
+}
+
+uint32_t HeadlessBackend::screenPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return screen_[static_cast<size_t>(y) * width_ + x];
+}
+
+bool HeadlessBackend::writePpm(const std::string& path) const {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", width_, height_);
+    for (uint32_t pixel : screen_) {
+        unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16),
+                                static_cast<unsigned char>(pixel >> 8),
+                                static_cast<unsigned char>(pixel)};
+        std::fwrite(rgb, 1, 3, file);
+    }
+    return std::fclose(file) == 0;
+}
+
+bool HeadlessBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
+    ++waits_;
+    for (;;) {
+        postMusicEnds();
+        if (!queue_.empty()) {
+            out = queue_.front();
+            queue_.pop_front();
+            return true;
+        }
+        // A deadline already reached is a poll: it never waits for the driver.
+        if (deadlineUs && (*deadlineUs <= limit_ || *deadlineUs <= now_)) {
+            now_ = std::max(now_, *deadlineUs);
+            return false;
+        }
+        // A tune that ends before the limit is the next thing that happens.
+        int64_t nextEnd = kNoLimit;
+        for (auto& [handle, m] : musics_)
+            if (m.playing && !m.finishPosted)
+                nextEnd = std::min(nextEnd, m.startedUs + musicLengthMs_ * 1000);
+        if (nextEnd <= limit_) {
+            now_ = std::max(now_, nextEnd);
+            continue;
+        }
+        if (limit_ != kNoLimit) now_ = std::max(now_, limit_);
+        if (!idle_) throw std::logic_error("headless backend: waiting with nothing to come");
+        int64_t limitBefore = limit_;
+        idle_(deadlineUs);
+        if (queue_.empty() && limit_ == limitBefore)
+            throw std::logic_error("headless backend: the idle hook gave nothing to do");
+    }
+}
+
+bool HeadlessBackend::reserveTimer() {
+    if (timersFree_ <= 0) return false;
+    --timersFree_;
+    return true;
+}
+
+void HeadlessBackend::releaseTimer() { ++timersFree_; }
+
+void HeadlessBackend::playEffect(const Pcm& pcm) {
+    if (!audio_) return;
+    effects_.push_back({now_, pcm});
+}
+
+const HeadlessBackend::EffectPlay* HeadlessBackend::effectPlaying() const {
+    if (effects_.empty()) return nullptr;
+    const EffectPlay& last = effects_.back();
+    int bytesPerFrame = last.pcm.channels * last.pcm.bitsPerSample / 8;
+    if (bytesPerFrame <= 0 || last.pcm.sampleRate <= 0) return nullptr;
+    int64_t frames = static_cast<int64_t>(last.pcm.samples.size()) / bytesPerFrame;
+    int64_t durationUs = frames * 1000000 / last.pcm.sampleRate;
+    return now_ < last.atUs + durationUs ? &last : nullptr;
+}
+
+HeadlessBackend::Music* HeadlessBackend::music(int handle) {
+    for (auto& [h, m] : musics_)
+        if (h == handle) return &m;
+    return nullptr;
+}
+
+// A tune counts as readable when it is a regular, readable, non-empty file that starts
+// like an MP3 (an ID3 tag or an MPEG frame sync).
+int HeadlessBackend::openMusic(const std::string& path, std::string& error) {
+    musicLog_.push_back("open " + path);
+    if (!audio_) {
+        error = "no audio device";
+        return 0;
+    }
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        error = "file not found";
+        return 0;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "not a regular file";
+        return 0;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        error = "cannot read the file";
+        return 0;
+    }
+    unsigned char head[3] = {};
+    ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    bool id3 = got == 3 && head[0] == 'I' && head[1] == 'D' && head[2] == '3';
+    bool sync = got >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;
+    if (!id3 && !sync) {
+        error = "unrecognised audio format";
+        return 0;
+    }
+    int handle = nextMusic_++;
+    musics_.push_back({handle, Music{path}});
+    return handle;
+}
+
+bool HeadlessBackend::playMusic(int handle, std::string& error) {
+    musicLog_.push_back("play " + std::to_string(handle));
+    Music* m = music(handle);
+    if (!m) {
+        error = "no such tune";
+        return false;
+    }
+    m->playing = true;
+    m->finishPosted = false;
+    m->startedUs = now_ - m->stoppedAtMs * 1000;
+    return true;
+}
+
+void HeadlessBackend::closeMusic(int handle) {
+    musicLog_.push_back("close " + std::to_string(handle));
+    std::erase_if(musics_, [handle](auto& entry) { return entry.first == handle; });
+}
+
+int64_t HeadlessBackend::musicPositionMs(int handle) {
+    Music* m = music(handle);
+    if (!m) return 0;
+    if (!m->playing) return m->stoppedAtMs;
+    return std::min((now_ - m->startedUs) / 1000, musicLengthMs_);
+}
+
+int64_t HeadlessBackend::musicLengthMs(int handle) { return music(handle) ? musicLengthMs_ : 0; }
+
+void HeadlessBackend::rewindMusic(int handle) {
+    musicLog_.push_back("rewind " + std::to_string(handle));
+    if (Music* m = music(handle)) {
+        m->stoppedAtMs = 0;
+        if (m->playing) m->startedUs = now_;
+    }
+}
+
+int HeadlessBackend::musicPlaying() const {
+    for (auto& [h, m] : musics_)
+        if (m.playing && now_ < m.startedUs + musicLengthMs_ * 1000) return h;
+    return 0;
+}
+
+// Tunes whose end the clock has passed stop and announce it, as the audio thread would.
+void HeadlessBackend::postMusicEnds() {
+    for (auto& [h, m] : musics_) {
+        if (!m.playing || m.finishPosted || now_ < m.startedUs + musicLengthMs_ * 1000) continue;
+        m.playing = false;
+        m.finishPosted = true;
+        m.stoppedAtMs = musicLengthMs_;
+        Event e;
+        e.kind = Event::Kind::MusicFinished;
+        e.music = h;
+        queue_.push_back(e);
+    }
+}
+
+std::optional<DisplayMode> HeadlessBackend::currentDisplayMode() {
+    for (const DisplayMode& m : modes_)
+        if (m.width == width_ && m.height == height_) return m;
+    return DisplayMode{width_, height_, 32, 60, 0};
+}
+
+bool HeadlessBackend::changeDisplayMode(int width, int height) {
+    modeRequests_.emplace_back(width, height);
+    auto found = std::find_if(modes_.begin(), modes_.end(), [&](const DisplayMode& m) {
+        return m.width == width && m.height == height;
+    });
+    if (found == modes_.end()) return false;
+    if (width != width_ || height != height_) resize(width, height);
+    return true;
+}
+
+void HeadlessBackend::resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    if (windowOpen_) {
+        framebuffer_.assign(static_cast<size_t>(width_) * height_, 0);
+        screen_.assign(framebuffer_.size(), 0);
+    }
+    Event e;
+    e.kind = Event::Kind::Resized;
+    queue_.push_back(e);
+}
+
+} // namespace backend

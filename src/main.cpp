@@ -1,0 +1,15 @@
+// Starts the game on the machine's screen and sound.
+#include "Palumek.h"
+#include "backend/sdl/SdlBackend.h"
+
+#include <cstdio>
+
+int main() {
+    backend::SdlBackend machine;
+    std::string error = machine.init();
+    if (!error.empty()) {
+        std::fprintf(stderr, "palumek: %s\n", error.c_str());
+        return 1;
+    }
+    return Palumek(machine);
+}

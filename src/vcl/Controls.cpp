@@ -1,0 +1,196 @@
+// Place, invalidation, painting order and hit-testing of controls.
+#include "vcl/Controls.h"
+
+#include "vcl/Forms.h"
+#include "vcl/Layout.h"
+
+#include <algorithm>
+
+namespace {
+TRect intersect(const TRect& a, const TRect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.right(), b.right()), y1 = std::min(a.bottom(), b.bottom());
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+} // namespace
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
+
+TControl::~TControl() {
+    if (parent_) {
+        invalidateIn(BoundsRect());
+        std::erase(parent_->children_, this);
+    }
+    if (Application) Application->ControlDestroyed(this);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent_ == parent) return;
+    if (parent_) {
+        invalidateIn(BoundsRect());
+        std::erase(parent_->children_, this);
+    }
+    parent_ = parent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+        invalidateIn(BoundsRect());
+    }
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    Left = left;
+    Top = top;
+    Width = width;
+    Height = height;
+}
+
+int TControl::ScreenLeft() const {
+    return parent_ ? parent_->ScreenLeft() + Left : Left.get();
+}
+
+int TControl::ScreenTop() const { return parent_ ? parent_->ScreenTop() + Top : Top.get(); }
+
+TForm* TControl::TopForm() {
+    TControl* c = this;
+    while (c->parent_) c = c->parent_;
+    return dynamic_cast<TForm*>(c);
+}
+
+TColor TControl::EffectiveColor() const {
+    if (ParentColor && parent_) return parent_->EffectiveColor();
+    return Color;
+}
+
+const TFont& TControl::EffectiveFont() const {
+    if (ParentFont && parent_) return parent_->EffectiveFont();
+    return Font;
+}
+
+void TControl::Invalidate() { invalidateIn(BoundsRect()); }
+
+void TControl::invalidateIn(const TRect& rect) {
+    if (parent_) {
+        parent_->InvalidateClient(rect);
+    } else if (TForm* form = dynamic_cast<TForm*>(this); form && Application) {
+        Application->InvalidateScreen(rect);
+    }
+}
+
+void TControl::boundsChanged(const int&) {
+    if (Visible) {
+        invalidateIn(lastBounds_);
+        invalidateIn(BoundsRect());
+    }
+    lastBounds_ = BoundsRect();
+}
+
+void TControl::cursorChanged(const TCursor&) {
+    if (Application) Application->UpdatePointer();
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+    if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+bool TControl::SetLayoutProperty(const std::string& name, const LayoutValue& value) {
+    if (name == "Left") Left = value.integer();
+    else if (name == "Top") Top = value.integer();
+    else if (name == "Width") Width = value.integer();
+    else if (name == "Height") Height = value.integer();
+    else if (name == "Visible") Visible = value.boolean();
+    else if (name == "Enabled") Enabled = value.boolean();
+    else if (name == "Cursor") Cursor = static_cast<TCursor>(value.integer());
+    else if (name == "Color") {
+        Color = value.color();
+        ParentColor = false;
+    } else if (name == "ParentColor") ParentColor = value.boolean();
+    else if (name == "ParentFont") ParentFont = value.boolean();
+    else if (name == "Font.Name") {
+        Font.Name = value.text();
+        ParentFont = false;
+    } else if (name == "Font.Height") {
+        Font.Height = value.integer();
+        ParentFont = false;
+    } else if (name == "Font.Color") {
+        Font.Color = value.color();
+        ParentFont = false;
+    } else if (name == "Font.Style") {
+        Font.Bold = value.hasFlag("fsBold");
+        ParentFont = false;
+    } else if (name == "Font.Charset" || name == "TabOrder") {
+        // Character sets and tab order do not change anything on this platform.
+    } else {
+        return false;
+    }
+    return true;
+}
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+uintptr_t TWinControl::Handle() {
+    if (!handle_ && Application) handle_ = Application->RegisterWindow(this);
+    return handle_;
+}
+
+TWinControl::~TWinControl() {
+    // Owned components go first, while this control still stands; then children that
+    // others own are let go.
+    DestroyComponents();
+    if (handle_ && Application) Application->UnregisterWindow(handle_);
+    for (TControl* child : std::vector<TControl*>(children_)) child->SetParent(nullptr);
+}
+
+void TWinControl::InvalidateClient(const TRect& rect) {
+    TRect visible = intersect(rect, {0, 0, ClientWidth(), ClientHeight()});
+    if (visible.empty() || !Visible) return;
+    if (Parent()) {
+        Parent()->InvalidateClient({visible.x + Left, visible.y + Top, visible.w, visible.h});
+    } else if (Application) {
+        Application->InvalidateScreen({visible.x + Left, visible.y + Top, visible.w, visible.h});
+    }
+}
+
+void TWinControl::PaintBackground(vcl::Canvas& canvas) {
+    canvas.fillRect({0, 0, Width, Height}, ColorToRGB(EffectiveColor()));
+}
+
+void TWinControl::PaintTree(vcl::Canvas& canvas) {
+    PaintBackground(canvas);
+    TRect clip = canvas.clipInTarget();
+    auto visibleOnCanvas = [&](TControl* child) {
+        if (!child->Visible || child->Width <= 0 || child->Height <= 0) return false;
+        TRect onScreen{child->ScreenLeft(), child->ScreenTop(), child->Width, child->Height};
+        return !intersect(onScreen, clip).empty();
+    };
+    for (TControl* child : children_) {
+        if (child->IsWindowed() || !visibleOnCanvas(child)) continue;
+        canvas.save(child->BoundsRect(), child->Left, child->Top);
+        child->Paint(canvas);
+        canvas.restore();
+    }
+    for (TControl* child : children_) {
+        if (!child->IsWindowed() || !visibleOnCanvas(child)) continue;
+        canvas.save(child->BoundsRect(), child->Left, child->Top);
+        static_cast<TWinControl*>(child)->PaintTree(canvas);
+        canvas.restore();
+    }
+}
+
+TWinControl* TWinControl::WindowAtPos(int x, int y) {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        TControl* child = *it;
+        if (!child->IsWindowed() || !child->Visible) continue;
+        int cx = x - child->Left, cy = y - child->Top;
+        if (child->HitTest(cx, cy)) return static_cast<TWinControl*>(child)->WindowAtPos(cx, cy);
+    }
+    return this;
+}
+
+TControl* TWinControl::ControlAtPos(int x, int y) {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        TControl* child = *it;
+        if (child->IsWindowed() || !child->Visible || !child->Enabled) continue;
+        if (child->HitTest(x - child->Left, y - child->Top)) return child;
+    }
+    return nullptr;
+}

@@ -1,0 +1,56 @@
+// Panels, pictures and the timer.
+#pragma once
+
+#include "vcl/Controls.h"
+#include "vcl/Picture.h"
+
+// A panel: a raised bevel one pixel wide just inside its edge, filled with its colour.
+class TPanel : public TWinControl {
+public:
+    explicit TPanel(TComponent* owner);
+    void PaintBackground(vcl::Canvas& canvas) override;
+};
+
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent* owner);
+
+    TPicture Picture;
+    bool Stretch = false;
+    bool Transparent = false;
+    bool AutoSize = false;
+
+    void Paint(vcl::Canvas& canvas) override;
+    bool SetLayoutProperty(const std::string& name, const LayoutValue& value) override;
+    void Loaded() override;
+};
+
+// Delivers OnTimer about every Interval milliseconds while enabled, no more often than
+// the platform's timer resolution allows.
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* owner);
+    ~TTimer() override;
+
+    Property<int, TTimer> Interval{this, 1000, &TTimer::settingsChanged};
+    Property<bool, TTimer> Enabled{this, true, &TTimer::enabledChanged};
+    TNotifyEvent OnTimer;
+
+    bool SetLayoutProperty(const std::string& name, const LayoutValue& value) override;
+    void Loaded() override { update(); }
+
+    // The message loop's side.
+    int64_t Due() const { return due_; }
+    void Delivered(int64_t now);
+    void Fire();
+
+private:
+    void settingsChanged(const int&) { update(); }
+    void enabledChanged(const bool&) { update(); }
+    // Removes the platform timer and, when the timer should run, arms a new one.
+    void update();
+
+    bool armed_ = false;
+    int64_t due_ = 0;
+    int64_t period_ = 0;
+};

@@ -1,0 +1,243 @@
+// Forms, the application object, Halt and the program's run.
+#include "vcl/Forms.h"
+
+#include "vcl/Dialogs.h"
+#include "vcl/Layout.h"
+#include "vcl/MessageLoop.h"
+#include "vcl/Screen.h"
+#include "vcl/graphics/ImageReaders.h"
+#include "win/Machine.h"
+#include "win/Messages.h"
+#include "win/Resources.h"
+
+#include <cstdio>
+#include <typeinfo>
+
+TApplication* Application = nullptr;
+
+TForm::TForm(TComponent* owner) : TWinControl(owner) {
+    Visible = false;
+    Color = clBtnFace;
+}
+
+TForm::~TForm() {
+    DestroyComponents();
+    if (Application) Application->Screen().RemoveForm(this);
+}
+
+void TForm::Close() {
+    if (Application && Application->MainForm() == this) {
+        // No close query and no close handler: the close is granted, and closing the
+        // main form asks the application to end. The form stays on screen until then.
+        Application->Terminate();
+    } else {
+        ModalResult = mrCancel;
+    }
+}
+
+void TForm::KeyPress(char& key) {
+    if (OnKeyPress) OnKeyPress(this, key);
+}
+
+bool TForm::SetLayoutProperty(const std::string& name, const LayoutValue& value) {
+    if (name == "Caption") Caption = value.text();
+    else if (name == "BorderStyle") BorderStyle = static_cast<TBorderStyle>(value.integer());
+    else if (name == "WindowState") WindowState = static_cast<TWindowState>(value.integer());
+    else if (name == "KeyPreview") KeyPreview = value.boolean();
+    else if (name == "ClientWidth") Width = value.integer();
+    else if (name == "ClientHeight") Height = value.integer();
+    else if (name == "Icon") IconResource = value.text();
+    else return TWinControl::SetLayoutProperty(name, value);
+    return true;
+}
+
+TApplication::TApplication(backend::Backend& backend)
+    : TComponent(nullptr), backend_(backend), screen_(std::make_unique<vcl::Screen>(backend)),
+      loop_(std::make_unique<vcl::MessageLoop>(backend, *screen_)) {
+    win::setMessagePoster([this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto found = windows_.find(window);
+        if (found == windows_.end()) return;
+        TWinControl* control = found->second;
+        loop_->Post(control, [control, message, wParam, lParam] {
+            control->WndProc(message, wParam, lParam);
+        });
+    });
+}
+
+uintptr_t TApplication::RegisterWindow(TWinControl* control) {
+    uintptr_t handle = nextHandle_++;
+    windows_[handle] = control;
+    return handle;
+}
+
+void TApplication::UnregisterWindow(uintptr_t handle) { windows_.erase(handle); }
+
+TApplication::~TApplication() {
+    // The final clean-up: every component the application owns goes, the main form
+    // with all of its components first among them.
+    DestroyComponents();
+    win::setMessagePoster(nullptr);
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::SetTitle(const std::string& title) {
+    title_ = title;
+    if (windowOpen_) backend_.setTitle(title);
+}
+
+void TApplication::FormConstructed(TForm& form) {
+    std::string name = form.LayoutName();
+    if (!name.empty()) {
+        const win::Resource* layout = win::findResource("LAYOUT", name);
+        if (!layout) throw EResourceError("Resource " + name + " not found");
+        LayoutBindings bindings;
+        form.BindLayout(bindings);
+        LoadLayout(form,
+                   {reinterpret_cast<const char*>(layout->bytes.data()), layout->bytes.size()},
+                   bindings);
+    }
+    if (form.OnCreate) {
+        try {
+            form.OnCreate(&form);
+        } catch (const std::exception& error) {
+            HandleException(error);
+        }
+    }
+    EnsureWindow();
+    if (!mainForm_) mainForm_ = &form;
+    screen_->AddForm(&form);
+}
+
+namespace {
+backend::IconImage programIcon() {
+    backend::IconImage icon;
+    const win::Resource* r = win::findResource("ICON", "MAINICON");
+    if (!r) return icon;
+    vcl::IconPicture picture = vcl::readIco(r->bytes);
+    icon.width = picture.bitmap.width;
+    icon.height = picture.bitmap.height;
+    icon.pixels.resize(picture.bitmap.pixels.size());
+    for (size_t i = 0; i < icon.pixels.size(); ++i)
+        icon.pixels[i] = picture.bitmap.pixels[i] | (uint32_t{picture.alpha[i]} << 24);
+    return icon;
+}
+} // namespace
+
+void TApplication::EnsureWindow() {
+    if (windowOpen_) return;
+    backend::IconImage icon;
+    try {
+        icon = programIcon();
+    } catch (const vcl::PictureError& error) {
+        throw EResourceError(std::string("Icon image is not valid: ") + error.what());
+    }
+    std::string error = backend_.openWindow({title_, "palumek", icon.width ? &icon : nullptr});
+    if (!error.empty()) throw Exception("Cannot open the game window: " + error);
+    windowOpen_ = true;
+    screen_->Resized();
+}
+
+void TApplication::ShowWindow() {
+    EnsureWindow();
+    if (windowShown_) return;
+    windowShown_ = true;
+    backend_.showWindow();
+    screen_->InvalidateAll();
+}
+
+void TApplication::ScreenResized() {
+    screen_->Resized();
+    if (mainForm_ && mainForm_->WindowState == wsMaximized)
+        mainForm_->SetBounds(0, 0, screen_->Width(), screen_->Height());
+}
+
+void TApplication::Run() {
+    if (mainForm_) {
+        // A maximized borderless window fills the whole screen of its monitor.
+        if (mainForm_->WindowState == wsMaximized)
+            mainForm_->SetBounds(0, 0, screen_->Width(), screen_->Height());
+        mainForm_->Visible = true;
+    }
+    ShowWindow();
+    UpdatePointer();
+    loop_->Run([this] { return terminated_; });
+}
+
+void TApplication::Terminate() {
+    loop_->Post(nullptr, [this] { terminated_ = true; });
+}
+
+void TApplication::HandleException(const std::exception& error) {
+    if (dynamic_cast<const EAbort*>(&error)) return;
+    ShowException(error);
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    std::string text = error.what();
+    // A message that ends in a letter or digit gets a full stop; one that ends in a
+    // full stop or "!" does not.
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    vcl::ShowErrorBox(title_, text);
+}
+
+void TApplication::InvalidateScreen(const TRect& rect) { screen_->Invalidate(rect); }
+
+void TApplication::UpdatePointer() { screen_->UpdatePointer(); }
+
+void TApplication::ControlDestroyed(TControl* control) {
+    screen_->ControlDestroyed(control);
+    loop_->Forget(control);
+}
+
+void TApplication::MusicFinished(int music) {
+    if (OnMusicFinished) OnMusicFinished(music);
+}
+
+[[noreturn]] void Halt(int exitCode) { throw ProgramHalt{exitCode}; }
+
+namespace vcl {
+namespace {
+
+// The runtime's report of a start that failed before the message loop ran.
+void reportFailedStart(const std::exception& error) {
+    const auto* exception = dynamic_cast<const Exception*>(&error);
+    std::string className = exception ? exception->ClassName() : typeid(error).name();
+    char text[1024];
+    std::snprintf(text, sizeof text, "Exception %s in module palumek at %p.\n%s.",
+                  className.c_str(), static_cast<const void*>(&typeid(error)), error.what());
+    std::fprintf(stderr, "Application Error: %s\n", text);
+    if (!Application) return;
+    try {
+        Application->ShowWindow();
+        ShowBox("Application Error", text, BoxIcon::Stop, {{"OK", mrOk}}, 0, 0);
+    } catch (const std::exception&) {
+        // No window to show it in: stderr has it.
+    }
+}
+
+} // namespace
+
+int RunProgram(backend::Backend& backend, void (*body)()) {
+    win::attachMachine(&backend);
+    Application = new TApplication(backend);
+    int exitCode = 0;
+    try {
+        body();
+    } catch (const ProgramHalt& halt) {
+        exitCode = halt.exitCode;
+    } catch (const std::exception& error) {
+        reportFailedStart(error);
+        exitCode = 1;
+    }
+    try {
+        delete Application;
+    } catch (const ProgramHalt&) {
+    }
+    Application = nullptr;
+    backend.closeWindow();
+    win::attachMachine(nullptr);
+    return exitCode;
+}
+
+} // namespace vcl

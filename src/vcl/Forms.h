@@ -1,0 +1,142 @@
+// Forms (top-level windows) and the application object with its message loop.
+#pragma once
+
+#include "vcl/Controls.h"
+#include "vcl/SysUtils.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace backend {
+class Backend;
+struct Event;
+}
+namespace vcl {
+class MessageLoop;
+class Screen;
+} // namespace vcl
+
+enum TBorderStyle { bsNone, bsSingle, bsDialog };
+enum TWindowState { wsNormal, wsMaximized };
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    TBorderStyle BorderStyle = bsSingle;
+    TWindowState WindowState = wsNormal;
+    std::string Caption;
+    bool KeyPreview = false;
+    std::string IconResource; // the icon resource the window shows; empty: the program's
+
+    TNotifyEvent OnCreate;
+    TKeyPressEvent OnKeyPress;
+
+    // The main form's close ends the program; a modal form's close ends its modal run.
+    void Close();
+    int ModalResult = mrNone;
+
+    // A typed character for this form (it holds the keyboard focus).
+    virtual void KeyPress(char& key);
+    // Input for a box drawn by the layer; the main form routes the mouse instead.
+    virtual void BoxMouse(const backend::Event&) {}
+    virtual void BoxKey(const backend::Event&) {}
+    virtual bool IsBox() const { return false; }
+
+    bool SetLayoutProperty(const std::string& name, const LayoutValue& value) override;
+
+    // The name its layout resource goes by (the class name, as the layout was saved).
+    virtual std::string LayoutName() const { return {}; }
+    virtual void BindLayout(struct LayoutBindings&) {}
+};
+
+class TApplication : public TComponent {
+public:
+    explicit TApplication(backend::Backend& backend);
+    ~TApplication() override;
+
+    void Initialize();
+    void SetTitle(const std::string& title);
+    const std::string& Title() const { return title_; }
+
+    // Builds a form from its layout. The reference is set before the form's own
+    // construction begins, so the creation handler finds it set.
+    template <class T> void CreateForm(T*& reference) {
+        void* memory = ::operator new(sizeof(T));
+        reference = static_cast<T*>(memory);
+        T* form = nullptr;
+        try {
+            form = new (memory) T(this);
+        } catch (...) {
+            reference = nullptr;
+            ::operator delete(memory);
+            throw;
+        }
+        FormConstructed(*form);
+    }
+
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    TForm* MainForm() const { return mainForm_; }
+
+    // A failure that left a handler: EAbort is dropped, anything else shown.
+    void HandleException(const std::exception& error);
+    void ShowException(const std::exception& error);
+
+    // The layer's own services, used by the components.
+    backend::Backend& Backend() { return backend_; }
+    vcl::Screen& Screen() { return *screen_; }
+    vcl::MessageLoop& Loop() { return *loop_; }
+    void InvalidateScreen(const TRect& rect);
+    void UpdatePointer();
+    void ControlDestroyed(TControl* control);
+    // Opens the program's window (hidden) if it is not open yet.
+    void EnsureWindow();
+    void ShowWindow();
+    void ScreenResized();
+    // The music voice's end of play, handed to whoever listens (the media control).
+    void MusicFinished(int music);
+    std::function<void(int)> OnMusicFinished;
+    // Window handles of windowed controls, for messages posted by system calls.
+    uintptr_t RegisterWindow(TWinControl* control);
+    void UnregisterWindow(uintptr_t handle);
+
+private:
+    void FormConstructed(TForm& form);
+
+    backend::Backend& backend_;
+    std::unique_ptr<vcl::Screen> screen_;
+    std::unique_ptr<vcl::MessageLoop> loop_;
+    std::string title_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool windowOpen_ = false;
+    bool windowShown_ = false;
+    std::map<uintptr_t, TWinControl*> windows_;
+    uintptr_t nextHandle_ = 0x100;
+};
+
+extern TApplication* Application;
+
+// Thrown by Halt to end the program: it passes every handler's guard and is caught
+// by the program's start, which then runs the final clean-up.
+struct ProgramHalt {
+    int exitCode;
+};
+
+// Ends the program at once with the final clean-up; never returns.
+[[noreturn]] void Halt(int exitCode = 0);
+
+namespace vcl {
+// Runs a program body the way the runtime does: sets up the application object on
+// this backend, turns Halt into an exit code, and reports a start that fails
+// ("Application Error", exit code 1). Returns the exit code.
+int RunProgram(backend::Backend& backend, void (*body)());
+} // namespace vcl

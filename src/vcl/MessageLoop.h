@@ -1,0 +1,63 @@
+// The message loop: one loop class for the application's run and for every modal
+// box's nested run. Each turn serves, in this order:
+//   1. posted messages, then input from the backend;
+//   2. painting: the dirty region, once;
+//   3. timers: a due timer delivers one tick; ticks never queue up or catch up.
+// With nothing to do it blocks in the backend until an event or the next due timer.
+// Every handler runs inside a guard that hands an exception to the application.
+#pragma once
+
+#include "backend/Backend.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class TComponent;
+class TTimer;
+
+namespace vcl {
+
+class Screen;
+
+// The platform's timer delivers at most once per 15.625 ms (64 Hz), whatever shorter
+// interval is asked for.
+constexpr int64_t kTimerResolutionUs = 15625;
+
+class MessageLoop {
+public:
+    MessageLoop(backend::Backend& backend, Screen& screen) : backend_(backend), screen_(screen) {}
+
+    // Runs until `done` holds, checked before every turn.
+    void Run(const std::function<bool()>& done);
+
+    // Queues an action for a component; dropped if the component goes first.
+    void Post(TComponent* target, std::function<void()> action);
+    void Forget(TComponent* target);
+
+    void AddTimer(TTimer* timer);
+    void RemoveTimer(TTimer* timer);
+    // The first delivery of a timer enabled now.
+    int64_t FirstDue(int intervalMs) const;
+
+    int64_t Now() { return backend_.nowUs(); }
+
+private:
+    struct Posted {
+        TComponent* target;
+        std::function<void()> action;
+    };
+    void turn();
+    void dispatch(const backend::Event& event);
+    TTimer* dueTimer(int64_t now) const;
+    std::optional<int64_t> nextDue() const;
+    template <class F> void guarded(F&& handler);
+
+    backend::Backend& backend_;
+    Screen& screen_;
+    std::deque<Posted> posted_;
+    std::vector<TTimer*> timers_;
+};
+
+} // namespace vcl

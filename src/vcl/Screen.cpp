@@ -1,0 +1,203 @@
+// Dirty region, painting and input routing of the program's window.
+#include "vcl/Screen.h"
+
+#include "vcl/Forms.h"
+
+#include <algorithm>
+
+namespace vcl {
+namespace {
+
+TRect unite(const TRect& a, const TRect& b) {
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.right(), b.right()) - x0, std::max(a.bottom(), b.bottom()) - y0};
+}
+
+bool touches(const TRect& a, const TRect& b) {
+    return a.x <= b.right() && b.x <= a.right() && a.y <= b.bottom() && b.y <= a.bottom();
+}
+
+long long area(const TRect& r) { return static_cast<long long>(r.w) * r.h; }
+
+constexpr size_t kMaxDirtyRects = 16;
+
+} // namespace
+
+void Screen::AddForm(TForm* form) {
+    forms_.push_back(form);
+    Invalidate({form->Left, form->Top, form->Width, form->Height});
+    UpdatePointer();
+}
+
+void Screen::RemoveForm(TForm* form) {
+    if (std::find(forms_.begin(), forms_.end(), form) == forms_.end()) return;
+    std::erase(forms_, form);
+    Invalidate({form->Left, form->Top, form->Width, form->Height});
+    UpdatePointer();
+}
+
+TForm* Screen::TopBox() const {
+    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
+        if ((*it)->IsBox()) return *it;
+    return nullptr;
+}
+
+// Rectangles that touch are merged when their union wastes little; the list stays
+// short, so a moving ball costs one small rectangle.
+void Screen::Invalidate(const TRect& rect) {
+    TRect r{std::max(rect.x, 0), std::max(rect.y, 0), 0, 0};
+    r.w = std::min(rect.right(), width_) - r.x;
+    r.h = std::min(rect.bottom(), height_) - r.y;
+    if (r.empty()) return;
+    for (;;) {
+        auto merged = std::find_if(dirty_.begin(), dirty_.end(), [&](const TRect& d) {
+            return touches(d, r) && area(unite(d, r)) <= (area(d) + area(r)) * 3 / 2;
+        });
+        if (merged == dirty_.end()) break;
+        r = unite(*merged, r);
+        dirty_.erase(merged);
+    }
+    dirty_.push_back(r);
+    if (dirty_.size() > kMaxDirtyRects) {
+        TRect all = dirty_.front();
+        for (const TRect& d : dirty_) all = unite(all, d);
+        dirty_.assign(1, all);
+    }
+}
+
+void Screen::InvalidateAll() {
+    dirty_.clear();
+    Invalidate({0, 0, width_, height_});
+}
+
+void Screen::Resized() {
+    backend::PixelBuffer buffer = backend_.framebuffer();
+    width_ = buffer.width;
+    height_ = buffer.height;
+    InvalidateAll();
+}
+
+void Screen::Paint() {
+    if (dirty_.empty()) return;
+    std::vector<TRect> rects;
+    rects.swap(dirty_);
+    Canvas canvas(backend_.framebuffer());
+    for (const TRect& rect : rects) {
+        canvas.save(rect, 0, 0);
+        for (TForm* form : forms_) {
+            if (!form->Visible) continue;
+            canvas.save({form->Left, form->Top, form->Width, form->Height}, form->Left, form->Top);
+            form->PaintTree(canvas);
+            canvas.restore();
+        }
+        canvas.restore();
+    }
+    backend_.present(rects);
+}
+
+void Screen::Dispatch(const backend::Event& event) {
+    using Kind = backend::Event::Kind;
+    switch (event.kind) {
+    case Kind::MouseMove:
+    case Kind::MouseDown:
+    case Kind::MouseUp: mouse(event); break;
+    case Kind::KeyDown:
+    case Kind::Text: key(event); break;
+    default: break;
+    }
+}
+
+void Screen::mouse(const backend::Event& event) {
+    using Kind = backend::Event::Kind;
+    pointerX_ = event.x;
+    pointerY_ = event.y;
+    unsigned button = event.button == backend::MouseButton::Left    ? ssLeft
+                      : event.button == backend::MouseButton::Right ? ssRight
+                                                                    : ssMiddle;
+    if (event.kind == Kind::MouseDown) buttons_ |= button;
+    if (event.kind == Kind::MouseUp) buttons_ &= ~button;
+
+    if (TForm* box = TopBox()) {
+        capture_ = nullptr;
+        box->BoxMouse(event);
+        UpdatePointer();
+        return;
+    }
+    if (event.kind == Kind::MouseUp && button == ssLeft) capture_ = nullptr;
+
+    TControl* target = capture_;
+    if (!target) {
+        TForm* form = Application ? Application->MainForm() : nullptr;
+        if (!form || !form->Visible) return;
+        int x = event.x - form->Left, y = event.y - form->Top;
+        if (!form->HitTest(x, y)) return;
+        TWinControl* window = form->WindowAtPos(x, y);
+        int wx = event.x - window->ScreenLeft(), wy = event.y - window->ScreenTop();
+        TControl* child = window->ControlAtPos(wx, wy);
+        target = child ? child : window;
+        if (event.kind == Kind::MouseDown && button == ssLeft) capture_ = target;
+    }
+    if (event.kind == Kind::MouseMove)
+        target->MouseMove(buttons_, event.x - target->ScreenLeft(), event.y - target->ScreenTop());
+    UpdatePointer();
+}
+
+void Screen::key(const backend::Event& event) {
+    using Kind = backend::Event::Kind;
+    if (TForm* box = TopBox()) {
+        box->BoxKey(event);
+        return;
+    }
+    TForm* form = Application ? Application->MainForm() : nullptr;
+    if (!form) return;
+    if (event.kind == Kind::KeyDown) {
+        if (event.key == backend::Key::F4 && (event.modifiers & backend::ModAlt)) {
+            form->Close(); // the desktop's close key
+            return;
+        }
+        char typed = event.key == backend::Key::Escape ? 27 : event.key == backend::Key::Enter ? 13 : 0;
+        if (typed) form->KeyPress(typed);
+        return;
+    }
+    // Typed characters are single bytes (Latin-1); others have no byte to be typed as.
+    if (event.codepoint == 0 || event.codepoint > 0xFF) return;
+    char typed = static_cast<char>(event.codepoint);
+    form->KeyPress(typed);
+}
+
+TCursor Screen::cursorAt(int x, int y) const {
+    if (TopBox()) return crArrow;
+    TForm* form = Application ? Application->MainForm() : nullptr;
+    if (!form || !form->Visible) return crArrow;
+    TControl* over = capture_;
+    int fx = x - form->Left, fy = y - form->Top;
+    if (!over) {
+        if (!form->HitTest(fx, fy)) return crArrow;
+        TWinControl* window = form->WindowAtPos(fx, fy);
+        TControl* child = window->ControlAtPos(x - window->ScreenLeft(), y - window->ScreenTop());
+        over = child ? child : window;
+    }
+    for (TControl* c = over; c; c = c->Parent())
+        if (c->Cursor != crDefault || c->IsWindowed()) return c->Cursor;
+    return crDefault;
+}
+
+void Screen::UpdatePointer() {
+    bool visible = pointerX_ < 0 ? true : cursorAt(pointerX_, pointerY_) != crNone;
+    if (pointerX_ < 0) {
+        // Before the first move the pointer stands wherever the desktop left it: take
+        // the main form's own shape there.
+        TForm* form = Application ? Application->MainForm() : nullptr;
+        visible = TopBox() || !form || form->Cursor != crNone;
+    }
+    if (pointerShown_ != static_cast<int>(visible)) {
+        pointerShown_ = visible;
+        backend_.setPointerVisible(visible);
+    }
+}
+
+void Screen::ControlDestroyed(TControl* control) {
+    if (capture_ == control) capture_ = nullptr;
+}
+
+} // namespace vcl

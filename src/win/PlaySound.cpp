@@ -1,0 +1,42 @@
+// Playing the program's WAVE resources on the backend's effect voice.
+#include "win/Mmsystem.h"
+
+#include "win/Machine.h"
+#include "win/Resources.h"
+#include "win/Wave.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The default sound: a short soft chime, made once.
+const backend::Pcm& defaultSound() {
+    static std::vector<uint8_t> samples = [] {
+        std::vector<uint8_t> s(44100 / 8);
+        for (size_t i = 0; i < s.size(); ++i) {
+            double t = static_cast<double>(i) / 44100;
+            double fade = 1.0 - static_cast<double>(i) / s.size();
+            s[i] = static_cast<uint8_t>(128 + 60 * fade * std::sin(2 * M_PI * 880 * t));
+        }
+        return s;
+    }();
+    static backend::Pcm pcm{44100, 1, 8, samples};
+    return pcm;
+}
+
+} // namespace
+
+BOOL PlaySoundA(const char* name, HINSTANCE module, DWORD flags) {
+    if (!win::hasMachine()) return 0;
+    std::optional<backend::Pcm> pcm;
+    if (name && module && (flags & SND_RESOURCE) == SND_RESOURCE) {
+        if (const win::Resource* r = win::findResource("WAVE", name)) pcm = win::readWave(r->bytes);
+    }
+    if (!pcm) {
+        if (flags & SND_NODEFAULT) return 0;
+        pcm = defaultSound();
+    }
+    win::machine().playEffect(*pcm);
+    return 1;
+}

@@ -1,0 +1,53 @@
+// Lookup of the program's embedded resources by type and name, without regard to case.
+#include "win/Resources.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <list>
+
+namespace win {
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+struct Override {
+    std::string type, name;
+    Resource resource;
+};
+std::list<Override>& overrides() {
+    static std::list<Override> list; // a list: entries never move, so c_str() stays valid
+    return list;
+}
+
+} // namespace
+
+const Resource* findResource(std::string_view type, std::string_view name) {
+    for (const Override& o : overrides())
+        if (sameName(o.type, type) && sameName(o.name, name)) return &o.resource;
+    for (const Resource& r : programResources())
+        if (sameName(r.type, type) && sameName(r.name, name)) return &r;
+    return nullptr;
+}
+
+void overrideResource(std::string_view type, std::string_view name,
+                      std::span<const unsigned char> bytes) {
+    auto& list = overrides();
+    std::erase_if(list, [&](const Override& o) {
+        return sameName(o.type, type) && sameName(o.name, name);
+    });
+    if (bytes.empty()) return;
+    const Resource* original = nullptr;
+    for (const Resource& r : programResources())
+        if (sameName(r.type, type) && sameName(r.name, name)) original = &r;
+    list.push_back({std::string(type), std::string(name), {}});
+    Override& o = list.back();
+    o.resource = {o.type.c_str(), o.name.c_str(), original ? original->language : 0, bytes};
+}
+
+} // namespace win
