@@ -1,0 +1,128 @@
+// Opens the mixer and plays effects on its one channel; tunes live in SdlMusic.cpp.
+#include "backend/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace backend {
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChunkFrames = 1024; // ~23 ms per mixing pass
+constexpr int kEffectChannel = 0;
+// Distinct effect buffers kept converted; the game has three, so this is never hit
+// unless a caller hands in fresh buffers every time.
+constexpr size_t kMaxCachedEffects = 32;
+
+std::atomic<uint32_t> wakeEventTypeForHooks{0};
+
+// Runs on the audio thread: only post an event, touch nothing of the mixer.
+void SDLCALL onMusicFinished() {
+    SDL_Event event{};
+    event.type = wakeEventTypeForHooks.load();
+    if (event.type != 0) SDL_PushEvent(&event);
+}
+
+} // namespace
+
+SdlAudio::SdlAudio(uint32_t wakeEventType) : wakeEventType_(wakeEventType) {}
+
+void SdlAudio::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        openError_ = std::string("no audio device: ") + SDL_GetError();
+        return;
+    }
+    // The MP3 decoder is loaded on demand; a failure here shows up as a clear error
+    // when a tune is opened.
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kChunkFrames) != 0) {
+        openError_ = std::string("no audio device: ") + Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    int channels = 0;
+    Mix_QuerySpec(&rate_, &format_, &channels);
+    channels_ = channels;
+    Mix_AllocateChannels(1);
+    wakeEventTypeForHooks = wakeEventType_;
+    Mix_HookMusicFinished(onMusicFinished);
+    open_ = true;
+    openError_.clear();
+}
+
+SdlAudio::~SdlAudio() {
+    if (!open_) return;
+    Mix_HookMusicFinished(nullptr);
+    wakeEventTypeForHooks = 0;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [handle, tune] : tunes_) Mix_FreeMusic(tune.music);
+    tunes_.clear();
+    freeEffects();
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::playEffect(const Pcm& pcm) {
+    if (!open_) return;
+    Effect* effect = effectFor(pcm);
+    if (effect == nullptr) return;
+    // A busy channel is restarted with the new sound: the last one is cut off.
+    Mix_PlayChannel(kEffectChannel, effect->chunk, 0);
+}
+
+SdlAudio::Effect* SdlAudio::effectFor(const Pcm& pcm) {
+    EffectKey key{pcm.samples.data(), pcm.samples.size()};
+    auto found = effects_.find(key);
+    if (found != effects_.end()) return found->second.get();
+
+    auto effect = std::make_unique<Effect>();
+    if (!convert(pcm, effect->samples)) return nullptr;
+    if (effects_.size() >= kMaxCachedEffects) freeEffects();
+    effect->chunk =
+        Mix_QuickLoad_RAW(effect->samples.data(), static_cast<Uint32>(effect->samples.size()));
+    if (effect->chunk == nullptr) return nullptr;
+    return effects_.emplace(key, std::move(effect)).first->second.get();
+}
+
+// Converts unsigned 8-bit or signed 16-bit little-endian samples, mono or stereo, at
+// any rate, to the device's format, once.
+bool SdlAudio::convert(const Pcm& pcm, std::vector<uint8_t>& out) const {
+    if ((pcm.bitsPerSample != 8 && pcm.bitsPerSample != 16) ||
+        (pcm.channels != 1 && pcm.channels != 2) || pcm.sampleRate <= 0) {
+        return false;
+    }
+    const size_t frameBytes = static_cast<size_t>(pcm.channels * pcm.bitsPerSample / 8);
+    const size_t length = pcm.samples.size() / frameBytes * frameBytes;
+    if (length == 0 || length > 0x7fffffff / 8) return false;
+
+    SDL_AudioCVT cvt;
+    const SDL_AudioFormat source = pcm.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    if (SDL_BuildAudioCVT(&cvt, source, static_cast<Uint8>(pcm.channels), pcm.sampleRate,
+                          format_, static_cast<Uint8>(channels_), rate_) < 0) {
+        return false;
+    }
+    cvt.len = static_cast<int>(length);
+    std::vector<uint8_t> work(length * static_cast<size_t>(cvt.len_mult));
+    std::copy(pcm.samples.begin(), pcm.samples.begin() + static_cast<ptrdiff_t>(length),
+              work.begin());
+    cvt.buf = work.data();
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
+    work.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+    out = std::move(work);
+    return true;
+}
+
+void SdlAudio::freeEffects() {
+    // Freeing a chunk first stops the channel that plays it.
+    for (auto& [key, effect] : effects_) Mix_FreeChunk(effect->chunk);
+    effects_.clear();
+}
+
+} // namespace backend

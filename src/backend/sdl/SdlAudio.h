@@ -1,0 +1,75 @@
+// The two voices on SDL2_mixer: one channel for effects, the music stream for tunes.
+#pragma once
+
+#include "backend/Backend.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Mix_Chunk;
+struct _Mix_Music;
+
+namespace backend {
+
+class SdlAudio {
+public:
+    // wakeEventType: the SDL event the audio thread posts when a voice falls silent.
+    explicit SdlAudio(uint32_t wakeEventType);
+    ~SdlAudio();
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    // Opens the audio device; when that fails every voice stays silent.
+    void open();
+    bool isOpen() const { return open_; }
+    const std::string& openError() const { return openError_; }
+
+    void playEffect(const Pcm& pcm);
+
+    int openMusic(const std::string& path, std::string& error);
+    bool playMusic(int music, std::string& error);
+    void closeMusic(int music);
+    int64_t positionMs(int music);
+    int64_t lengthMs(int music);
+    void rewind(int music);
+
+    // For the wake event posted by the audio thread: the tune whose playback has
+    // just ended, or 0 when none did (the event came late, or for another reason).
+    int takeFinishedMusic();
+
+private:
+    struct Tune {
+        _Mix_Music* music = nullptr;
+        int64_t lengthMs = 0;
+        double restSec = 0; // where play starts next time
+        bool atEnd = false; // played to its end and not rewound since
+    };
+    struct Effect {
+        std::vector<uint8_t> samples; // in the device's format
+        Mix_Chunk* chunk = nullptr;
+    };
+    using EffectKey = std::pair<const uint8_t*, size_t>;
+
+    Effect* effectFor(const Pcm& pcm);
+    bool convert(const Pcm& pcm, std::vector<uint8_t>& out) const;
+    void freeEffects();
+    void stopCurrent();
+    Tune* find(int music);
+
+    uint32_t wakeEventType_;
+    bool open_ = false;
+    std::string openError_ = "no audio device: audio was not started";
+    int rate_ = 0;
+    uint16_t format_ = 0;
+    int channels_ = 0;
+    std::map<EffectKey, std::unique_ptr<Effect>> effects_;
+    std::map<int, Tune> tunes_;
+    int nextHandle_ = 1;
+    int current_ = 0; // the tune last handed to the mixer's music stream
+};
+
+} // namespace backend

@@ -1,0 +1,165 @@
+// Waiting for SDL's events until a deadline and turning them into backend events.
+//
+//   mouse motion, buttons (left, middle, right)  -> MouseMove / MouseDown / MouseUp
+//   Escape, Return, keypad Enter, Tab, Space, arrows, F4 -> KeyDown with modifiers
+//   typed text (UTF-8)                           -> one Text event per code point
+//   quit, window close                           -> CloseRequest
+//   window size changed / exposed                -> Resized / Exposed
+//   the audio thread's wake-up after a tune ends -> MusicFinished
+//   anything else                                -> nothing (the wait goes on)
+#include "backend/sdl/SdlBackend.h"
+
+#include "backend/sdl/SdlAudio.h"
+#include "backend/sdl/Utf8.h"
+
+#include <SDL.h>
+
+#include <climits>
+
+namespace backend {
+
+namespace {
+
+std::optional<Key> keyOf(SDL_Keycode code) {
+    switch (code) {
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_F4: return Key::F4;
+    default: return std::nullopt;
+    }
+}
+
+uint32_t modifiersOf(Uint16 mod) {
+    uint32_t result = 0;
+    if (mod & KMOD_SHIFT) result |= ModShift;
+    if (mod & KMOD_CTRL) result |= ModCtrl;
+    if (mod & KMOD_ALT) result |= ModAlt;
+    if (mod & KMOD_CAPS) result |= ModCaps;
+    return result;
+}
+
+std::optional<MouseButton> buttonOf(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT: return MouseButton::Left;
+    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+    case SDL_BUTTON_RIGHT: return MouseButton::Right;
+    default: return std::nullopt;
+    }
+}
+
+// Milliseconds to wait for the time left, rounded up so that the wait never ends
+// before the deadline, and bounded to what SDL takes.
+int waitMs(int64_t leftUs) {
+    const int64_t ms = (leftUs + 999) / 1000;
+    return static_cast<int>(std::min<int64_t>(ms, INT_MAX / 2));
+}
+
+} // namespace
+
+bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
+    if (!videoStarted_) return false;
+    for (;;) {
+        if (!pending_.empty()) {
+            out = pending_.front();
+            pending_.pop_front();
+            return true;
+        }
+        SDL_Event event;
+        int got = 0;
+        if (deadlineUs) {
+            const int64_t left = *deadlineUs - nowUs();
+            // Events already queued are handed out even when the deadline has passed.
+            got = SDL_WaitEventTimeout(&event, left > 0 ? waitMs(left) : 0);
+            if (!got && nowUs() >= *deadlineUs) return false;
+        } else {
+            got = SDL_WaitEvent(&event);
+        }
+        if (got) translate(event);
+    }
+}
+
+void SdlBackend::translate(const SDL_Event& e) {
+    Event out;
+    switch (e.type) {
+    case SDL_MOUSEMOTION:
+        out.kind = Event::Kind::MouseMove;
+        out.x = e.motion.x;
+        out.y = e.motion.y;
+        pending_.push_back(out);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (auto button = buttonOf(e.button.button)) {
+            out.kind = e.type == SDL_MOUSEBUTTONDOWN ? Event::Kind::MouseDown
+                                                     : Event::Kind::MouseUp;
+            out.x = e.button.x;
+            out.y = e.button.y;
+            out.button = *button;
+            pending_.push_back(out);
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (auto key = keyOf(e.key.keysym.sym)) {
+            out.kind = Event::Kind::KeyDown;
+            out.key = *key;
+            out.modifiers = modifiersOf(e.key.keysym.mod);
+            pending_.push_back(out);
+        }
+        break;
+    case SDL_TEXTINPUT:
+        for (uint32_t point : decodeUtf8(e.text.text)) {
+            out.kind = Event::Kind::Text;
+            out.codepoint = point;
+            pending_.push_back(out);
+        }
+        break;
+    case SDL_QUIT:
+        out.kind = Event::Kind::CloseRequest;
+        pending_.push_back(out);
+        break;
+    case SDL_WINDOWEVENT:
+        translateWindowEvent(e);
+        break;
+    default:
+        if (e.type == wakeEventType_ && audio_) {
+            if (const int finished = audio_->takeFinishedMusic()) {
+                out.kind = Event::Kind::MusicFinished;
+                out.music = finished;
+                pending_.push_back(out);
+            }
+        }
+        break;
+    }
+}
+
+void SdlBackend::translateWindowEvent(const SDL_Event& e) {
+    if (window_ == nullptr || e.window.windowID != SDL_GetWindowID(window_)) return;
+    Event out;
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        out.kind = Event::Kind::CloseRequest;
+        pending_.push_back(out);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        out.kind = Event::Kind::Resized;
+        out.x = e.window.data1;
+        out.y = e.window.data2;
+        pending_.push_back(out);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        out.kind = Event::Kind::Exposed;
+        pending_.push_back(out);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace backend

@@ -1,0 +1,192 @@
+// The music voice: opens a tune file safely, plays it once, reports its position and end.
+#include "backend/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace backend {
+
+namespace {
+
+// The decoder is chosen by the file's extension, as the mixer does for a named file.
+Mix_MusicType typeFromExtension(const std::string& path) {
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return MUS_NONE;
+    const char* ext = path.c_str() + dot + 1;
+    for (const char* mp3 : {"mp3", "mpg", "mpeg", "mad"}) {
+        if (strcasecmp(ext, mp3) == 0) return MUS_MP3;
+    }
+    if (strcasecmp(ext, "wav") == 0) return MUS_WAV;
+    if (strcasecmp(ext, "ogg") == 0) return MUS_OGG;
+    if (strcasecmp(ext, "flac") == 0) return MUS_FLAC;
+    if (strcasecmp(ext, "opus") == 0) return MUS_OPUS;
+    if (strcasecmp(ext, "mid") == 0 || strcasecmp(ext, "midi") == 0) return MUS_MID;
+    return MUS_NONE; // let the mixer look at the first bytes
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+// Opens the file for reading without ever blocking: a FIFO or a device would hang the
+// decoder, so only a readable regular file gets through. Returns the stream or null.
+SDL_RWops* openRegularFile(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = "cannot open " + quoted(path) + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = "cannot open " + quoted(path) + ": not a regular file";
+        return nullptr;
+    }
+    if (info.st_size == 0) {
+        ::close(fd);
+        error = "cannot open " + quoted(path) + ": the file is empty";
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        ::close(fd);
+        error = "cannot open " + quoted(path) + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
+    if (stream == nullptr) {
+        fclose(file);
+        error = "cannot open " + quoted(path) + ": " + SDL_GetError();
+    }
+    return stream;
+}
+
+} // namespace
+
+int SdlAudio::openMusic(const std::string& path, std::string& error) {
+    if (!open_) {
+        error = openError_;
+        return 0;
+    }
+    SDL_RWops* stream = openRegularFile(path, error);
+    if (stream == nullptr) return 0;
+    Mix_Music* music = Mix_LoadMUSType_RW(stream, typeFromExtension(path), SDL_TRUE);
+    if (music == nullptr) {
+        error = "cannot play " + quoted(path) + ": " + Mix_GetError();
+        return 0;
+    }
+    // A file the decoder accepts but finds no sound in is as broken as one it refuses.
+    const double seconds = Mix_MusicDuration(music);
+    if (!(seconds > 0)) {
+        Mix_FreeMusic(music);
+        error = "cannot play " + quoted(path) + ": no sound in the file";
+        return 0;
+    }
+    const int handle = nextHandle_++;
+    tunes_[handle] = Tune{music, static_cast<int64_t>(std::llround(seconds * 1000)), 0, false};
+    return handle;
+}
+
+SdlAudio::Tune* SdlAudio::find(int music) {
+    auto found = tunes_.find(music);
+    return found == tunes_.end() ? nullptr : &found->second;
+}
+
+// Stops the tune on the music stream, keeping its place for a later play. The mixer
+// calls the finished hook for a halt too; current_ is cleared first so that the event
+// it posts is recognised as no end of playback.
+void SdlAudio::stopCurrent() {
+    Tune* tune = find(current_);
+    if (tune != nullptr && Mix_PlayingMusic()) {
+        tune->restSec = std::max(0.0, Mix_GetMusicPosition(tune->music));
+    } else if (tune != nullptr) {
+        tune->atEnd = true; // it ended before its event was handled
+    }
+    current_ = 0;
+    Mix_HaltMusic();
+}
+
+bool SdlAudio::playMusic(int music, std::string& error) {
+    if (!open_) {
+        error = openError_;
+        return false;
+    }
+    Tune* tune = find(music);
+    if (tune == nullptr) {
+        error = "no such tune is open";
+        return false;
+    }
+    stopCurrent();
+    current_ = music;
+    if (tune->atEnd) {
+        // Nothing is left to play: it ends at once, as a play from the end does.
+        SDL_Event event{};
+        event.type = wakeEventType_;
+        SDL_PushEvent(&event);
+        return true;
+    }
+    const int result = tune->restSec > 0 ? Mix_FadeInMusicPos(tune->music, 0, 0, tune->restSec)
+                                         : Mix_PlayMusic(tune->music, 0);
+    if (result != 0) {
+        current_ = 0;
+        error = std::string("cannot play the tune: ") + Mix_GetError();
+        return false;
+    }
+    return true;
+}
+
+void SdlAudio::closeMusic(int music) {
+    Tune* tune = find(music);
+    if (tune == nullptr) return;
+    if (music == current_) stopCurrent();
+    Mix_FreeMusic(tune->music);
+    tunes_.erase(music);
+}
+
+int64_t SdlAudio::lengthMs(int music) {
+    Tune* tune = find(music);
+    return tune == nullptr ? 0 : tune->lengthMs;
+}
+
+int64_t SdlAudio::positionMs(int music) {
+    Tune* tune = find(music);
+    if (tune == nullptr) return 0;
+    if (tune->atEnd) return tune->lengthMs;
+    if (music == current_) {
+        // Stopped on its own: it has played to its end, the event is on its way.
+        if (!Mix_PlayingMusic()) return tune->lengthMs;
+        const double seconds = Mix_GetMusicPosition(tune->music);
+        return std::clamp<int64_t>(std::llround(seconds * 1000), 0, tune->lengthMs);
+    }
+    return std::clamp<int64_t>(std::llround(tune->restSec * 1000), 0, tune->lengthMs);
+}
+
+void SdlAudio::rewind(int music) {
+    Tune* tune = find(music);
+    if (tune == nullptr) return;
+    tune->atEnd = false;
+    tune->restSec = 0;
+    if (music == current_ && Mix_PlayingMusic()) Mix_RewindMusic();
+}
+
+int SdlAudio::takeFinishedMusic() {
+    if (current_ == 0 || Mix_PlayingMusic()) return 0;
+    const int finished = current_;
+    current_ = 0;
+    if (Tune* tune = find(finished)) {
+        tune->atEnd = true;
+        tune->restSec = 0;
+    }
+    return finished;
+}
+
+} // namespace backend

@@ -1,0 +1,52 @@
+// Direct X11 requests on SDL's window: its class hint, and its area after a mode change.
+#include "backend/sdl/X11Window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <X11/Xutil.h>
+
+#include <vector>
+
+namespace backend {
+
+namespace {
+
+bool x11Window(SDL_Window* window, Display*& display, Window& xwindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
+        info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    display = info.info.x11.display;
+    xwindow = info.info.x11.window;
+    return true;
+}
+
+} // namespace
+
+void setX11WindowClass(SDL_Window* window, const std::string& name) {
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (name.empty() || !x11Window(window, display, xwindow)) return;
+    std::vector<char> text(name.begin(), name.end());
+    text.push_back('\0');
+    XClassHint hint;
+    hint.res_name = text.data();
+    hint.res_class = text.data();
+    XSetClassHint(display, xwindow, &hint);
+    XFlush(display);
+}
+
+bool moveResizeX11Window(SDL_Window* window, const Rect& area) {
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (area.empty() || !x11Window(window, display, xwindow)) return false;
+    XMoveResizeWindow(display, xwindow, area.x, area.y, static_cast<unsigned>(area.w),
+                      static_cast<unsigned>(area.h));
+    XFlush(display);
+    return true;
+}
+
+} // namespace backend

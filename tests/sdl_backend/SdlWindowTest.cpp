@@ -1,0 +1,117 @@
+// The window on a bare X server: covers the screen, shows what is presented and only that.
+#include "sdl_backend/XvfbFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::XvfbBackendTest;
+
+struct ScreenSize {
+    int width, height;
+};
+
+class WindowCoverTest : public XvfbBackendTest, public ::testing::WithParamInterface<ScreenSize> {};
+
+// Without a window manager nobody enlarges the window: it must be made full size.
+TEST_P(WindowCoverTest, CoversTheWholeScreenWithoutAWindowManager) {
+    const ScreenSize size = GetParam();
+    startServer(size.width, size.height);
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(startBackend());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+
+    auto area = probe_->area(window_);
+    ASSERT_TRUE(area.has_value());
+    EXPECT_TRUE(area->viewable);
+    EXPECT_EQ(area->x, 0);
+    EXPECT_EQ(area->y, 0);
+    EXPECT_EQ(area->width, size.width);
+    EXPECT_EQ(area->height, size.height);
+
+    const backend::PixelBuffer frame = backend_->framebuffer();
+    EXPECT_EQ(frame.width, size.width);
+    EXPECT_EQ(frame.height, size.height);
+    EXPECT_GE(frame.pitch, frame.width);
+    EXPECT_EQ(probe_->windowTitle(window_), testing_support::kWindowTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, WindowCoverTest,
+                         ::testing::Values(ScreenSize{1024, 768}, ScreenSize{640, 480},
+                                           ScreenSize{1280, 1024}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+class PresentTest : public XvfbBackendTest {
+protected:
+    void SetUp() override {
+        startServer(800, 600);
+        if (IsSkipped()) return;
+        ASSERT_NO_FATAL_FAILURE(startBackend());
+        ASSERT_NO_FATAL_FAILURE(showWindow());
+    }
+
+    static void fill(const backend::PixelBuffer& frame, const backend::Rect& rect, uint32_t colour) {
+        for (int y = rect.y; y < rect.bottom(); ++y) {
+            for (int x = rect.x; x < rect.right(); ++x) frame.pixels[y * frame.pitch + x] = colour;
+        }
+    }
+};
+
+constexpr uint32_t kBackground = 0x102030;
+constexpr uint32_t kPaddle = 0xE0C040;
+constexpr uint32_t kUnpresented = 0xFF00FF;
+constexpr uint32_t kCorner = 0x30A0F0;
+
+TEST_F(PresentTest, ShowsExactlyThePresentedRectangles) {
+    const backend::PixelBuffer frame = backend_->framebuffer();
+    ASSERT_EQ(frame.width, 800);
+    ASSERT_EQ(frame.height, 600);
+    const backend::Rect whole{0, 0, 800, 600};
+    fill(frame, whole, kBackground);
+    backend_->present(std::span(&whole, 1));
+
+    // A 24x20 rectangle is presented; a pixel drawn outside it is not.
+    const backend::Rect paddle{100, 50, 24, 20};
+    fill(frame, paddle, kPaddle);
+    fill(frame, backend::Rect{300, 300, 1, 1}, kUnpresented);
+    // A rectangle reaching past the screen's corner is cut to what lies on it.
+    const backend::Rect corner{790, 590, 40, 40};
+    fill(frame, backend::Rect{790, 590, 10, 10}, kCorner);
+    const backend::Rect rects[] = {paddle, corner};
+    backend_->present(rects);
+
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+    };
+    const Probe probes[] = {
+        {0, 0, kBackground},   {799, 0, kBackground},   {0, 599, kBackground},
+        {100, 50, kPaddle},    {123, 69, kPaddle},      {99, 50, kBackground},
+        {124, 69, kBackground}, {123, 70, kBackground}, {300, 300, kBackground},
+        {790, 590, kCorner},   {799, 599, kCorner},     {789, 599, kBackground},
+    };
+    for (const Probe& p : probes) {
+        auto colour = probe_->pixel(window_, p.x, p.y);
+        ASSERT_TRUE(colour.has_value());
+        EXPECT_EQ(*colour, p.colour) << "at " << p.x << "," << p.y;
+    }
+}
+
+TEST_F(PresentTest, EmptyAndOffScreenRectanglesAreIgnored) {
+    const backend::PixelBuffer frame = backend_->framebuffer();
+    const backend::Rect whole{0, 0, 800, 600};
+    fill(frame, whole, kBackground);
+    backend_->present(std::span(&whole, 1));
+    fill(frame, whole, kUnpresented);
+    const backend::Rect rects[] = {{-50, -50, 40, 40}, {800, 0, 10, 10}, {10, 10, 0, 5}};
+    backend_->present(rects);
+    backend_->present({});
+    for (auto [x, y] : {std::pair{0, 0}, {10, 10}, {799, 5}}) {
+        EXPECT_EQ(probe_->pixel(window_, x, y), kBackground) << "at " << x << "," << y;
+    }
+}
+
+} // namespace

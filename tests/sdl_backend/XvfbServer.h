@@ -1,0 +1,28 @@
+// A private Xvfb for one test: started on a free display, ended with the test.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace testing_support {
+
+class XvfbServer {
+public:
+    // Starts Xvfb with one screen of this size (24-bit colour) and waits, bounded,
+    // until it takes connections. On success DISPLAY names it.
+    XvfbServer(int width, int height);
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool running() const { return pid_ > 0; }
+    const std::string& error() const { return error_; }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string error_;
+};
+
+} // namespace testing_support
