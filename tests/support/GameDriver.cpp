@@ -1,0 +1,146 @@
+// The lockstep driver of the program for tests.
+#include "support/GameDriver.h"
+
+#include "Palumek.h"
+#include "vcl/Forms.h"
+#include "vcl/Screen.h"
+
+#include <stdexcept>
+
+GameDriver::GameDriver(int screenWidth, int screenHeight) : backend_(screenWidth, screenHeight) {
+    backend_.setTimeLimit(0);
+    backend_.setIdleHook([this](std::optional<int64_t>) { parkGame(); });
+}
+
+GameDriver::~GameDriver() {
+    if (thread_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+}
+
+void GameDriver::start() {
+    std::unique_lock lock(mutex_);
+    thread_ = std::thread([this] {
+        int code = Palumek(backend_);
+        std::lock_guard lock(mutex_);
+        exitCode_ = code;
+        finished_ = true;
+        changed_.notify_all();
+    });
+    changed_.wait(lock, [this] { return parked_ || finished_; });
+}
+
+void GameDriver::parkGame() {
+    std::unique_lock lock(mutex_);
+    parked_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !parked_ || stopping_; });
+    // A test that ends with the program still running takes it down the way Halt does.
+    if (stopping_) throw ProgramHalt{-1};
+}
+
+void GameDriver::resumeAndWait() {
+    std::unique_lock lock(mutex_);
+    if (finished_) return;
+    parked_ = false;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return parked_ || finished_; });
+}
+
+void GameDriver::advance(int64_t us) {
+    if (finished_) return;
+    backend_.setTimeLimit(backend_.nowUs() + us);
+    resumeAndWait();
+}
+
+bool GameDriver::runUntil(const std::function<bool()>& until, int maxTicks) {
+    for (int i = 0; i < maxTicks; ++i) {
+        if (until()) return true;
+        if (finished_) return false;
+        advance(kTickUs);
+    }
+    return until();
+}
+
+void GameDriver::send(const backend::Event& event) {
+    if (finished_) throw std::logic_error("the program has ended");
+    backend_.push(event);
+    resumeAndWait();
+}
+
+void GameDriver::moveMouse(int x, int y) {
+    backend::Event e;
+    e.kind = backend::Event::Kind::MouseMove;
+    e.x = x;
+    e.y = y;
+    send(e);
+}
+
+void GameDriver::press(int x, int y, backend::MouseButton button) {
+    backend::Event e;
+    e.kind = backend::Event::Kind::MouseDown;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    send(e);
+}
+
+void GameDriver::release(int x, int y, backend::MouseButton button) {
+    backend::Event e;
+    e.kind = backend::Event::Kind::MouseUp;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    send(e);
+}
+
+void GameDriver::click(int x, int y) {
+    press(x, y);
+    if (!finished_) release(x, y);
+}
+
+// A typed character: Esc and Enter come as keys, everything else as text, as from a
+// real keyboard.
+void GameDriver::type(char c) {
+    if (c == 27) return key(backend::Key::Escape);
+    if (c == 13) return key(backend::Key::Enter);
+    backend::Event e;
+    e.kind = backend::Event::Kind::Text;
+    e.codepoint = static_cast<unsigned char>(c);
+    send(e);
+}
+
+void GameDriver::key(backend::Key k, uint32_t modifiers) {
+    backend::Event e;
+    e.kind = backend::Event::Kind::KeyDown;
+    e.key = k;
+    e.modifiers = modifiers;
+    send(e);
+}
+
+void GameDriver::closeWindow() {
+    backend::Event e;
+    e.kind = backend::Event::Kind::CloseRequest;
+    send(e);
+}
+
+TMessageForm* GameDriver::box() const {
+    if (finished_ || !Application) return nullptr;
+    return dynamic_cast<TMessageForm*>(Application->Screen().TopBox());
+}
+
+void GameDriver::clickButton(const std::string& caption) {
+    TMessageForm* open = box();
+    if (!open) throw std::logic_error("no box is open");
+    for (size_t i = 0; i < open->Buttons().size(); ++i) {
+        if (open->Buttons()[i].caption != caption) continue;
+        TRect r = open->ButtonRect(static_cast<int>(i));
+        return click(r.x + r.w / 2, r.y + r.h / 2);
+    }
+    throw std::logic_error("the box has no button " + caption);
+}
