@@ -1,6 +1,7 @@
 // A picture in memory, 0x00RRGGBB per pixel, rows top to bottom, packed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

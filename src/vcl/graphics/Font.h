@@ -33,6 +33,17 @@ public:
         virtual void plot(int x, int y, uint8_t coverage) = 0;
     };
     virtual int drawGlyph(uint32_t codepoint, Plotter& plotter) const = 0;
+    // The cached coverage of one glyph, so that the canvas can blend whole rows without
+    // a call per pixel: `height` rows of `width` bytes whose top-left pixel lies at
+    // (left, -top) from the pen on the baseline. A face without such a cache leaves
+    // `cached` false and is drawn through drawGlyph(). The coverage stays valid as long
+    // as the face lives.
+    struct GlyphImage {
+        bool cached = false;
+        const uint8_t* coverage = nullptr;
+        int width = 0, height = 0, left = 0, top = 0, advance = 0;
+    };
+    virtual GlyphImage glyphImage(uint32_t /*codepoint*/) const { return {}; }
     // Which file was matched (for messages and tests); empty for the built-in face.
     virtual std::string fileName() const = 0;
 };

@@ -1,0 +1,117 @@
+// Glyph coverage and text metrics from a font file through FreeType.
+#include "FreeTypeFace.h"
+
+#include "Utf8.h"
+
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+
+namespace vcl {
+
+std::unique_ptr<FreeTypeFace> FreeTypeFace::open(FT_Library library, const std::string& file,
+                                                 int index, int height, bool embolden) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.c_str(), index, &face) != 0) return nullptr;
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(height)) != 0) {
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    std::unique_ptr<FreeTypeFace> result(new FreeTypeFace(face, file, embolden));
+    // A file that opens but cannot render even a letter is as good as unreadable.
+    if (result->render('x').advance <= 0) return nullptr;
+    return result;
+}
+
+FreeTypeFace::FreeTypeFace(FT_Face face, std::string file, bool embolden)
+    : face_(face), file_(std::move(file)), embolden_(embolden) {
+    // The text height is ascent plus descent, each rounded from the font's design
+    // units, the way the desktop measured a face: from the OS/2 table's window ascent
+    // and descent where there is one, otherwise from the horizontal header.
+    const FT_Size_Metrics& size = face->size->metrics;
+    if (FT_IS_SCALABLE(face) && face->units_per_EM > 0) {
+        double up = face->ascender, down = -face->descender;
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
+            up = os2->usWinAscent;
+            down = os2->usWinDescent;
+        }
+        const double pixelsPerUnit = static_cast<double>(size.y_ppem) / face->units_per_EM;
+        ascent_ = static_cast<int>(std::lround(up * pixelsPerUnit));
+        descent_ = static_cast<int>(std::lround(down * pixelsPerUnit));
+    } else {
+        ascent_ = static_cast<int>((size.ascender + 32) >> 6);
+        descent_ = static_cast<int>((-size.descender + 32) >> 6);
+    }
+}
+
+FreeTypeFace::~FreeTypeFace() {
+    FT_Done_Face(face_);
+}
+
+FreeTypeFace::Glyph FreeTypeFace::render(uint32_t codepoint) const {
+    Glyph glyph;
+    // A character the face lacks renders as the face's own "missing" glyph (index 0).
+    if (FT_Load_Char(face_, codepoint, FT_LOAD_DEFAULT) != 0) return glyph;
+    FT_GlyphSlot slot = face_->glyph;
+    if (embolden_) FT_GlyphSlot_Embolden(slot);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return glyph;
+    glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
+        return glyph; // colour glyphs: keep the advance, draw nothing
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.width = static_cast<int>(bitmap.width);
+    glyph.height = static_cast<int>(bitmap.rows);
+    glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.height);
+    for (int y = 0; y < glyph.height; ++y) {
+        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+        uint8_t* out = &glyph.coverage[static_cast<size_t>(y) * glyph.width];
+        for (int x = 0; x < glyph.width; ++x) {
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+                out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            else
+                out[x] = row[x];
+        }
+    }
+    return glyph;
+}
+
+const FreeTypeFace::Glyph& FreeTypeFace::glyph(uint32_t codepoint) const {
+    auto found = glyphs_.find(codepoint);
+    if (found == glyphs_.end()) found = glyphs_.emplace(codepoint, render(codepoint)).first;
+    return found->second;
+}
+
+int FreeTypeFace::textWidth(const std::string& utf8) const {
+    int width = 0;
+    for (size_t pos = 0; pos < utf8.size();)
+        width += glyph(nextCodepoint(utf8, pos)).advance;
+    return width;
+}
+
+FontFace::GlyphImage FreeTypeFace::glyphImage(uint32_t codepoint) const {
+    const Glyph& g = glyph(codepoint);
+    GlyphImage image;
+    image.cached = true;
+    image.coverage = g.coverage.data();
+    image.width = g.width;
+    image.height = g.height;
+    image.left = g.left;
+    image.top = g.top;
+    image.advance = g.advance;
+    return image;
+}
+
+int FreeTypeFace::drawGlyph(uint32_t codepoint, Plotter& plotter) const {
+    const Glyph& g = glyph(codepoint);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            if (uint8_t c = g.coverage[static_cast<size_t>(y) * g.width + x])
+                plotter.plot(g.left + x, y - g.top, c);
+    return g.advance;
+}
+
+} // namespace vcl

@@ -1,0 +1,266 @@
+// Faces found for the window's fonts, their metrics, and text drawn with them: into an
+// in-memory framebuffer, read back pixel by pixel.
+#include "vcl/graphics/Font.h"
+#include "vcl/graphics/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using backend::Rect;
+using vcl::Canvas;
+using vcl::FontFace;
+using vcl::FontSpec;
+
+constexpr uint32_t kSkyBlue = 0xA6CAF0;
+constexpr uint32_t kNavy = 0x000080;
+
+struct Page {
+    Page(int width, int height, uint32_t fill = kSkyBlue)
+        : width(width), height(height), pixels(static_cast<size_t>(width) * height, fill) {}
+    backend::PixelBuffer buffer() { return {pixels.data(), width, height, width}; }
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    int width, height;
+    std::vector<uint32_t> pixels;
+};
+
+// The box around every pixel that is not `fill`; empty when there is none.
+Rect inked(const Page& page, uint32_t fill) {
+    int left = page.width, top = page.height, right = -1, bottom = -1;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (page.at(x, y) != fill) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+int countDark(const Page& page) {
+    int dark = 0;
+    for (uint32_t p : page.pixels)
+        dark += ((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40;
+    return dark;
+}
+
+struct MatchCase {
+    FontSpec spec;
+    const char* fileHas; // in the matched file's name
+    int lineHeight;      // 0: not checked
+    int ascent;
+};
+
+TEST(FontMatch, FacesKeepTheirKindAndSize) {
+    const std::vector<MatchCase> cases = {
+        {{"Perpetua", 24, true}, "Serif-Bold", 0, 0},
+        {{"Perpetua", 24, false}, "Serif", 0, 0},
+        {{"MS Sans Serif", 11, false}, "DejaVuSans.ttf", 13, 10},
+        {{"DejaVu Sans", 11, false}, "DejaVuSans.ttf", 13, 10},
+        {{"MS Sans Serif", 13, false}, "DejaVuSans.ttf", 15, 12},
+        {{"Some Unknown Family", 11, true}, "DejaVuSans-Bold", 0, 0},
+    };
+    for (const MatchCase& c : cases) {
+        SCOPED_TRACE(c.spec.name + " " + std::to_string(c.spec.height));
+        const auto face = FontFace::get(c.spec);
+        ASSERT_NE(face, nullptr);
+        EXPECT_NE(face->fileName().find(c.fileHas), std::string::npos) << face->fileName();
+        if (c.lineHeight != 0) {
+            EXPECT_EQ(face->lineHeight(), c.lineHeight);
+            EXPECT_EQ(face->ascent(), c.ascent);
+        }
+    }
+}
+
+TEST(FontMatch, SameSpecSharesOneFace) {
+    const auto a = FontFace::get({"MS Sans Serif", 11, false});
+    EXPECT_EQ(a, FontFace::get({"MS Sans Serif", 11, false}));
+    EXPECT_NE(a, FontFace::get({"MS Sans Serif", 11, true}));
+    EXPECT_NE(a, FontFace::get({"MS Sans Serif", 13, false}));
+}
+
+TEST(FontText, PowerDrawsNavyInsideItsBoxOnTheBaseline) {
+    // The "Power" caption: 24-pixel bold serif, centred across an 89-pixel box.
+    const auto face = FontFace::get({"Perpetua", 24, true});
+    const std::string text = "Power";
+    Page page(89, 40);
+    Canvas canvas(page.buffer());
+    const int width = face->textWidth(text);
+    ASSERT_GT(width, 40);
+    ASSERT_LT(width, 89);
+    canvas.drawText((89 - width) / 2, 0, text, *face, kNavy);
+    const Rect ink = inked(page, kSkyBlue);
+    ASSERT_FALSE(ink.empty());
+    EXPECT_GE(ink.x, (89 - width) / 2 - 1);
+    EXPECT_LE(ink.right(), (89 - width) / 2 + width + 1);
+    // Capital P stands on the baseline: its lowest row is the one above y + ascent.
+    EXPECT_EQ(ink.bottom(), face->ascent());
+    EXPECT_GT(countDark(page), 100);
+}
+
+TEST(FontText, AntiAliasedEdgesBlendTheColourOverTheBackground) {
+    const auto face = FontFace::get({"MS Sans Serif", 11, false});
+    Page page(60, 13);
+    Canvas canvas(page.buffer());
+    canvas.drawText(1, 0, "Vidas:", *face, kNavy);
+    int partial = 0;
+    for (uint32_t p : page.pixels) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        // Every pixel lies on the way from sky blue to navy, by one share for all three
+        // channels.
+        const double share = (166.0 - r) / 166.0;
+        EXPECT_NEAR((202.0 - g) / 202.0, share, 0.02);
+        EXPECT_NEAR((240.0 - b) / (240.0 - 128.0), share, 0.02);
+        partial += share > 0.05 && share < 0.95;
+    }
+    EXPECT_GT(partial, 5);
+}
+
+TEST(FontText, TextIsClippedAndPlacedByTheOrigin) {
+    const auto face = FontFace::get({"MS Sans Serif", 11, false});
+    Page page(80, 30);
+    Canvas canvas(page.buffer());
+    const Rect box{10, 8, 20, 13};
+    canvas.save(box, box.x, box.y);
+    canvas.drawText(0, 0, "Puntos: 1234567", *face, 0x000000);
+    canvas.restore();
+    const Rect ink = inked(page, kSkyBlue);
+    ASSERT_FALSE(ink.empty());
+    EXPECT_GE(ink.x, box.x);
+    EXPECT_GE(ink.y, box.y);
+    EXPECT_LE(ink.right(), box.right());
+    EXPECT_LE(ink.bottom(), box.bottom());
+    EXPECT_EQ(ink.right(), box.right()); // the text is wider than the box: cut at its edge
+}
+
+struct SameOrDifferent {
+    const char* name;
+    std::string a, b;
+    bool same;
+};
+
+TEST(FontText, Utf8AndLatin1Letters) {
+    const auto face = FontFace::get({"MS Sans Serif", 11, false});
+    const std::vector<SameOrDifferent> cases = {
+        {"u with acute differs from u", "u", "\xC3\xBA", false},
+        {"o with acute differs from o", "o", "\xC3\xB3", false},
+        {"a stray Latin-1 byte stands for its letter", "Seg\xC3\xBAn", "Seg\xFAn", true},
+        {"a cut-off sequence at the end still draws", "ab\xC3", "ab\xC3\x83", true},
+    };
+    for (const SameOrDifferent& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page first(40, 13), second(40, 13);
+        Canvas(first.buffer()).drawText(0, 0, c.a, *face, 0);
+        Canvas(second.buffer()).drawText(0, 0, c.b, *face, 0);
+        EXPECT_EQ(first.pixels == second.pixels, c.same);
+        if (c.same) {
+            EXPECT_EQ(face->textWidth(c.a), face->textWidth(c.b));
+        }
+        EXPECT_FALSE(inked(first, kSkyBlue).empty());
+    }
+}
+
+TEST(FontText, WidthIsTheSumOfTheAdvances) {
+    const auto face = FontFace::get({"MS Sans Serif", 11, false});
+    const std::string text = "R -  Cambia de Resoluci\xC3\xB3n";
+    int sum = 0;
+    struct Counter final : FontFace::Plotter {
+        void plot(int, int, uint8_t) override {}
+    } counter;
+    for (uint32_t cp :
+         {U'R', U' ', U'-', U' ', U' ', U'C', U'a', U'm', U'b', U'i', U'a',      U' ', U'd',
+          U'e', U' ', U'R', U'e', U's', U'o', U'l', U'u', U'c', U'i', U'\u00F3', U'n'})
+        sum += face->drawGlyph(cp, counter);
+    EXPECT_EQ(face->textWidth(text), sum);
+    EXPECT_GT(sum, 100);
+}
+
+// Runs `body` in a child process of its own, where fontconfig starts afresh with the
+// configuration file given; the test fails unless the child exits with 0.
+void inChildWithFontConfig(const std::string& config, void (*body)(const std::string& dir)) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("palumek-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "fonts");
+    {
+        std::ofstream(dir / "fonts.conf")
+            << "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+            << config << "<cachedir>" << (dir / "cache").string() << "</cachedir>\n</fontconfig>\n";
+    }
+    EXPECT_EXIT(
+        {
+            ::setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+            body(dir.string());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove_all(dir);
+}
+
+// In the child process: reports a failed condition and ends the child with 1.
+void require(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "failed: %s\n", what);
+    std::exit(1);
+}
+
+TEST(FontFallback, WithoutAnyFontTheDrawnFaceStillWritesText) {
+    inChildWithFontConfig("", [](const std::string&) {
+        for (const FontSpec& spec :
+             {FontSpec{"MS Sans Serif", 11, false}, FontSpec{"Perpetua", 24, true}}) {
+            const auto face = FontFace::get(spec);
+            require(face && face->fileName().empty(), "the built-in face is used");
+            require(face->lineHeight() >= spec.height - 2 && face->lineHeight() <= spec.height + 4,
+                    "its line height follows the wanted height");
+            Page page(120, 30);
+            Canvas canvas(page.buffer());
+            canvas.drawText(2, 2, "Power Seg\xC3\xBAn", *face, kNavy);
+            const Rect ink = inked(page, kSkyBlue);
+            require(!ink.empty() && countDark(page) > 30, "it draws dark pixels");
+            require(ink.y >= 2 && ink.bottom() <= 2 + face->lineHeight(),
+                    "the text stays within its line");
+            require(face->textWidth("Power") > 5 * spec.height / 3, "letters have width");
+        }
+    });
+}
+
+TEST(FontFallback, AnUnreadableMatchGivesWayToTheNextCandidate) {
+    const std::string fonts = "/usr/share/fonts/truetype/dejavu/";
+    if (!std::filesystem::exists(fonts + "DejaVuSans.ttf") ||
+        !std::filesystem::exists(fonts + "DejaVuSerif.ttf"))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("palumek-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "fonts");
+    // The test body runs again in the child process, so the copies may already exist.
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(fonts + "DejaVuSans.ttf", dir / "fonts/DejaVuSans.ttf", overwrite);
+    std::filesystem::copy_file(fonts + "DejaVuSerif.ttf", dir / "fonts/DejaVuSerif.ttf", overwrite);
+    inChildWithFontConfig(
+        "<dir>" + (dir / "fonts").string() + "</dir>\n", [](const std::string& root) {
+            const auto sans = FontFace::get({"MS Sans Serif", 11, false});
+            require(sans->fileName() == root + "/fonts/DejaVuSans.ttf", "sans is found first");
+            // The file fontconfig knows goes away: the next face in its ranking is used.
+            std::filesystem::remove(root + "/fonts/DejaVuSans.ttf");
+            const auto next = FontFace::get({"MS Sans Serif", 12, false});
+            require(next->fileName() == root + "/fonts/DejaVuSerif.ttf", "serif stands in");
+            std::filesystem::remove(root + "/fonts/DejaVuSerif.ttf");
+            const auto none = FontFace::get({"MS Sans Serif", 13, false});
+            require(none->fileName().empty(), "then the built-in face");
+            Page page(60, 20);
+            Canvas(page.buffer()).drawText(0, 0, "Power", *none, 0);
+            require(countDark(page) > 20, "which draws");
+        });
+}
+
+} // namespace
