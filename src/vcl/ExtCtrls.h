@@ -34,7 +34,23 @@ public:
 
     Property<int, TTimer> Interval{this, 1000, &TTimer::settingsChanged};
     Property<bool, TTimer> Enabled{this, true, &TTimer::enabledChanged};
-    TNotifyEvent OnTimer;
+    // Assigning the event arms or removes the timer, like its other settings.
+    class Event {
+    public:
+        explicit Event(TTimer* owner) : owner_(owner) {}
+        Event& operator=(TNotifyEvent handler) {
+            handler_ = std::move(handler);
+            owner_->update();
+            return *this;
+        }
+        explicit operator bool() const { return static_cast<bool>(handler_); }
+        void operator()(TObject* sender) const { handler_(sender); }
+
+    private:
+        TTimer* owner_;
+        TNotifyEvent handler_;
+    };
+    Event OnTimer{this};
 
     bool SetLayoutProperty(const std::string& name, const LayoutValue& value) override;
     void Loaded() override { update(); }

@@ -7,7 +7,8 @@
 
 #include <stdexcept>
 
-GameDriver::GameDriver(int screenWidth, int screenHeight) : backend_(screenWidth, screenHeight) {
+GameDriver::GameDriver(int screenWidth, int screenHeight, Program program)
+    : backend_(screenWidth, screenHeight), program_(program ? std::move(program) : Program(Palumek)) {
     backend_.setTimeLimit(0);
     backend_.setIdleHook([this](std::optional<int64_t>) { parkGame(); });
 }
@@ -26,7 +27,7 @@ GameDriver::~GameDriver() {
 void GameDriver::start() {
     std::unique_lock lock(mutex_);
     thread_ = std::thread([this] {
-        int code = Palumek(backend_);
+        int code = program_(backend_);
         std::lock_guard lock(mutex_);
         exitCode_ = code;
         finished_ = true;

@@ -18,7 +18,9 @@ class GameDriver {
 public:
     static constexpr int64_t kTickUs = 15625;
 
-    explicit GameDriver(int screenWidth = 800, int screenHeight = 600);
+    using Program = std::function<int(backend::Backend&)>;
+    // Runs the game; a test of the layer alone passes a program of its own.
+    explicit GameDriver(int screenWidth = 800, int screenHeight = 600, Program program = {});
     ~GameDriver();
 
     backend::HeadlessBackend& backend() { return backend_; }
@@ -57,6 +59,7 @@ private:
     void parkGame(); // the game thread's side
 
     backend::HeadlessBackend backend_;
+    Program program_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -1,0 +1,196 @@
+// The message loop's contract, on a plain form with a timer: the order of service,
+// timer delivery, exceptions in handlers, Halt, and blocking while idle.
+#include "support/GameDriver.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the probe's handlers did, in order, with the clock at each.
+struct Probe {
+    std::vector<std::string> log;
+    std::vector<int64_t> tickTimes;
+    int64_t slowTickUs = 0;     // the next tick spends this long
+    int64_t slowMoveUs = 0;     // the next mouse move spends this long
+    std::string throwOnKey;     // the message a key press fails with
+    bool abortOnKey = false;
+    bool haltOnKey = false;
+    bool formDestroyed = false;
+};
+Probe probe;
+
+class ProbeForm : public TForm {
+public:
+    explicit ProbeForm(TComponent* owner) : TForm(owner) {
+        WindowState = wsMaximized;
+        Color = clWhite;
+        timer = new TTimer(this);
+        timer->Interval = 1;
+        timer->OnTimer = [](TObject*) {
+            probe.log.push_back("tick");
+            probe.tickTimes.push_back(Application->Backend().nowUs());
+            auto& b = static_cast<backend::HeadlessBackend&>(Application->Backend());
+            b.spend(std::exchange(probe.slowTickUs, 0));
+        };
+        OnMouseMove = [](TObject*, TShiftState, int x, int) {
+            probe.log.push_back("move " + std::to_string(x));
+            auto& b = static_cast<backend::HeadlessBackend&>(Application->Backend());
+            b.spend(std::exchange(probe.slowMoveUs, 0));
+        };
+        OnKeyPress = [](TObject*, char& key) {
+            probe.log.push_back(std::string("key ") + key);
+            if (probe.haltOnKey) Halt(0);
+            if (probe.abortOnKey) throw EAbort();
+            if (!probe.throwOnKey.empty()) throw Exception(probe.throwOnKey);
+            probe.log.push_back("key done");
+        };
+    }
+    ~ProbeForm() override { probe.formDestroyed = true; }
+    void PaintBackground(vcl::Canvas& canvas) override {
+        probe.log.push_back("paint");
+        TForm::PaintBackground(canvas);
+    }
+    TTimer* timer;
+};
+ProbeForm* probeForm = nullptr;
+
+int probeProgram(backend::Backend& backend) {
+    return vcl::RunProgram(backend, [] {
+        Application->Initialize();
+        Application->SetTitle("Probe");
+        Application->CreateForm(probeForm);
+        Application->Run();
+        Halt();
+    });
+}
+
+class LoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        probe = Probe{};
+        game.start();
+        probe.log.clear();
+    }
+    GameDriver game{320, 240, probeProgram};
+};
+
+TEST_F(LoopTest, InputComesBeforePaintingAndPaintingBeforeTheTimer) {
+    // The move handler runs long enough for the timer to fall due while a key is
+    // still waiting and the screen needs painting.
+    probe.slowMoveUs = 3 * GameDriver::kTickUs;
+    backend::Event text;
+    text.kind = backend::Event::Kind::Text;
+    text.codepoint = 'a';
+    game.backend().push(text);
+    probeForm->Invalidate();
+    game.moveMouse(10, 10);
+    std::vector<std::string> expected = {"key a", "key done", "move 10", "paint", "tick"};
+    // The key was queued first, then the move: both before the paint, the tick last.
+    EXPECT_EQ(probe.log, expected);
+}
+
+TEST_F(LoopTest, DeliversSixtyFourTicksASecondWhateverShorterIntervalIsAsked) {
+    game.advance(1000000);
+    EXPECT_EQ(probe.tickTimes.size(), 64u);
+    for (size_t i = 0; i < probe.tickTimes.size(); ++i)
+        EXPECT_EQ(probe.tickTimes[i], static_cast<int64_t>(i + 1) * GameDriver::kTickUs);
+}
+
+TEST_F(LoopTest, ASlowHandlerIsFollowedByOneTickAndNoCatchingUp) {
+    game.ticks(1);
+    probe.slowTickUs = 100000; // this tick takes 100 ms: six periods go by
+    game.ticks(1);
+    game.advance(140625 - game.backend().nowUs());
+    // One late tick at once, then back on the 64 Hz beat: the missed periods are dropped.
+    std::vector<int64_t> expected = {15625, 31250, 131250, 140625};
+    EXPECT_EQ(probe.tickTimes, expected);
+}
+
+struct ErrorText {
+    std::string message;
+    std::string shown;
+};
+
+class ErrorBoxTest : public LoopTest, public ::testing::WithParamInterface<ErrorText> {};
+
+TEST_P(ErrorBoxTest, AFailingHandlerShowsTheErrorBoxWhileTheTimerTicksOn) {
+    probe.throwOnKey = GetParam().message;
+    game.type('x');
+    TMessageForm* box = game.box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Caption, "Probe");
+    EXPECT_EQ(box->Text(), GetParam().shown);
+    EXPECT_EQ(box->Icon(), vcl::BoxIcon::Stop);
+    ASSERT_EQ(box->Buttons().size(), 1u);
+    EXPECT_EQ(box->Buttons()[0].caption, "OK");
+    // The rest of the handler did not run.
+    EXPECT_EQ(std::count(probe.log.begin(), probe.log.end(), "key done"), 0);
+
+    size_t ticksBefore = probe.tickTimes.size();
+    game.ticks(4);
+    EXPECT_EQ(probe.tickTimes.size(), ticksBefore + 4);
+    game.moveMouse(5, 5); // held back from the form while the box is open
+    probeForm->timer->Enabled = false;
+    game.key(backend::Key::Enter);
+    EXPECT_EQ(game.box(), nullptr);
+    probe.log.clear();
+    game.moveMouse(6, 6);
+    EXPECT_EQ(probe.log, std::vector<std::string>{"move 6"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, ErrorBoxTest,
+                         ::testing::Values(ErrorText{"Boom", "Boom."}, ErrorText{"Done.", "Done."},
+                                           ErrorText{"Wow!", "Wow!"}, ErrorText{"code 9", "code 9."},
+                                           ErrorText{"a (b)", "a (b)"}));
+
+TEST_F(LoopTest, TheSilentAbortShowsNoBox) {
+    probe.abortOnKey = true;
+    game.type('x');
+    EXPECT_EQ(game.box(), nullptr);
+    EXPECT_FALSE(game.finished());
+}
+
+TEST_F(LoopTest, HaltInsideAHandlerCleansUpAndEndsWithCodeZero) {
+    probe.haltOnKey = true;
+    game.type('q');
+    ASSERT_TRUE(game.finished());
+    EXPECT_EQ(game.exitCode(), 0);
+    EXPECT_EQ(probe.log.back(), "key q"); // nothing after Halt ran
+    EXPECT_TRUE(probe.formDestroyed);
+    EXPECT_FALSE(game.backend().windowOpen());
+}
+
+TEST_F(LoopTest, ClosingTheMainFormEndsTheProgramWithCodeZero) {
+    game.closeWindow();
+    ASSERT_TRUE(game.finished());
+    EXPECT_EQ(game.exitCode(), 0);
+}
+
+TEST_F(LoopTest, AnIdleLoopBlocksInTheBackendInsteadOfSpinning) {
+    probeForm->timer->Enabled = false;
+    game.advance(1000); // let the loop settle into its wait
+    int waitsBefore = game.backend().waitCount();
+    game.advance(10 * 1000000);
+    // Ten seconds of nothing: one blocking wait, however long it lasts.
+    EXPECT_LE(game.backend().waitCount() - waitsBefore, 2);
+    EXPECT_TRUE(probe.tickTimes.empty());
+}
+
+TEST_F(LoopTest, EnablingATimerWithNoneLeftRaisesNotEnoughTimers) {
+    probeForm->timer->Enabled = false;
+    game.backend().setTimersAvailable(0);
+    try {
+        probeForm->timer->Enabled = true;
+        FAIL() << "no error";
+    } catch (const EOutOfResources& error) {
+        EXPECT_STREQ(error.what(), "Not enough timers available");
+    }
+}
+
+} // namespace
