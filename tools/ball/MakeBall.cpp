@@ -14,10 +14,10 @@ constexpr int ballWidth = 21;
 constexpr int ballHeight = 20;
 constexpr double centreX = 10.5;
 constexpr double centreY = 10.0;
-constexpr double radius = 8.9;
+constexpr double radius = 8.5;
 // The fringe: the ball was smoothed onto white, so a thin light ring lies just outside it.
 // The game leaves out only exact white, and this ring shows on the court as a light edge.
-constexpr double fringeWidth = 0.9;
+constexpr double fringeWidth = 1.4;
 constexpr int samplesPerSide = 8;
 
 const Color white{1, 1, 1};
@@ -61,7 +61,7 @@ Color sample(double px, double py) {
     const double d = std::sqrt(dx * dx + dy * dy);
     if (d <= radius) return surface(dx, dy);
     if (d < radius + fringeWidth)
-        return mix(white, fringeTint, 0.35 * (1 - (d - radius) / fringeWidth));
+        return mix(white, fringeTint, 0.25 * (1 - 0.6 * (d - radius) / fringeWidth));
     return white;
 }
 
