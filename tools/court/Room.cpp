@@ -59,13 +59,11 @@ double wear(double a, double b) {
     return 0.94 + 0.08 * valueNoise(a * 0.6, b * 0.6) + 0.04 * valueNoise(a * 3.1, b * 3.1);
 }
 
-// The marks the ball leaves where it strikes the front wall most, around its middle.
+// The grey smudges the ball leaves where it strikes the front wall most, around its middle.
 double ballMarks(double x, double y) {
-    const double cx = x * 2.2;
-    const double cy = y * 2.2;
-    const double n = valueNoise(cx * 3.0 + 17.0, cy * 3.0 + 5.0);
-    const double zone = std::exp(-((x - 0.5) * (x - 0.5)) / 8.0 - ((y - 2.6) * (y - 2.6)) / 3.0);
-    return n > 0.78 ? 1.0 - 0.35 * zone : 1.0;
+    const double n = valueNoise(x * 1.6 + 17.0, y * 1.6 + 5.0);
+    const double zone = std::exp(-(x * x) / 10.0 - ((y - 2.8) * (y - 2.8)) / 4.0);
+    return 1.0 - 0.3 * zone * std::clamp((n - 0.55) / 0.2, 0.0, 1.0);
 }
 
 // The side walls are marked every 3.5 m along the court, as a court's walls are.
