@@ -34,7 +34,7 @@ TEST(BallAndPaddle, CornersAreExactWhite) {
     }
 }
 
-class Ball : public testing::Test {
+class BallPicture : public testing::Test {
   protected:
     Picture ball = readBmp24(readAsset("balon.bmp"));
     double cx = ball.width / 2.0;
@@ -43,7 +43,7 @@ class Ball : public testing::Test {
 
 // Walking out from the centre in any direction, the outermost pixel that is not exact white is
 // a nearly white one: the smoothed rim that shows as a thin light fringe on the court.
-TEST_F(Ball, RimIsRingedByNearlyWhitePixels) {
+TEST_F(BallPicture, RimIsRingedByNearlyWhitePixels) {
     for (int step = 0; step < 32; ++step) {
         const double angle = step * 2 * 3.14159265358979 / 32;
         Pixel outermost = ball.at(static_cast<int>(cx), static_cast<int>(cy));
@@ -62,7 +62,7 @@ TEST_F(Ball, RimIsRingedByNearlyWhitePixels) {
     EXPECT_GT(white, static_cast<long>(ball.pixels.size() / 8)) << "the ball lies on white";
 }
 
-TEST_F(Ball, BodyIsDarkBlue) {
+TEST_F(BallPicture, BodyIsDarkBlue) {
     int inside = 0;
     int blue = 0;
     for (int y = 0; y < ball.height; ++y) {
@@ -75,7 +75,7 @@ TEST_F(Ball, BodyIsDarkBlue) {
     EXPECT_GT(blue, inside * 3 / 4) << blue << " of " << inside << " inner pixels dark blue";
 }
 
-TEST_F(Ball, HighlightIsAtUpperLeft) {
+TEST_F(BallPicture, HighlightIsAtUpperLeft) {
     int brightest = -1;
     int bx = 0;
     int by = 0;
@@ -98,13 +98,13 @@ TEST_F(Ball, HighlightIsAtUpperLeft) {
     EXPECT_LT(lowerRightMax, 100) << "a glossy ball is dark away from its highlight";
 }
 
-class Paddle : public testing::Test {
+class PaddlePicture : public testing::Test {
   protected:
     Picture paddle = readBmp24(readAsset("raqueta.bmp"));
 };
 
 // Down a column of the bar: green all along, lit from above, darkest at the bottom, white around.
-TEST_F(Paddle, BarIsShadedLikeAGreenTube) {
+TEST_F(PaddlePicture, BarIsShadedLikeAGreenTube) {
     for (int x : {20, 60, 93, 130, 165}) {
         int first = -1;
         int last = -1;
@@ -129,7 +129,7 @@ TEST_F(Paddle, BarIsShadedLikeAGreenTube) {
     }
 }
 
-TEST_F(Paddle, KnobsArePurpleAtBothEnds) {
+TEST_F(PaddlePicture, KnobsArePurpleAtBothEnds) {
     for (int x : {4, 6, 8, paddle.width - 9, paddle.width - 7, paddle.width - 5}) {
         EXPECT_TRUE(purple(paddle.at(x, 6))) << "column " << x;
         EXPECT_TRUE(purple(paddle.at(x, 9))) << "column " << x;

@@ -17,12 +17,12 @@ bool shadowGrey(const Pixel& p) {
     return p.r == p.g && p.g == p.b && p.r >= 150 && p.r <= 235;
 }
 
-class Banner : public testing::Test {
+class BannerPicture : public testing::Test {
   protected:
     Picture banner = readBmp24(readAsset("banner.bmp"));
 };
 
-TEST_F(Banner, EdgesArePlainCyan) {
+TEST_F(BannerPicture, EdgesArePlainCyan) {
     for (int x = 0; x < banner.width; ++x) {
         ASSERT_EQ(banner.at(x, 0), cyan) << "top row, x " << x;
         ASSERT_EQ(banner.at(x, banner.height - 1), cyan) << "bottom row, x " << x;
@@ -34,14 +34,14 @@ TEST_F(Banner, EdgesArePlainCyan) {
 }
 
 // Cyan, grey and black blended: green and blue always equal, red never above them.
-TEST_F(Banner, HoldsOnlyCyanGreyAndBlack) {
+TEST_F(BannerPicture, HoldsOnlyCyanGreyAndBlack) {
     for (const Pixel& p : banner.pixels) {
         ASSERT_EQ(p.g, p.b);
         ASSERT_LE(p.r, p.g);
     }
 }
 
-TEST_F(Banner, LettersAreLargeAndSpanTheBanner) {
+TEST_F(BannerPicture, LettersAreLargeAndSpanTheBanner) {
     int inkPixels = 0;
     int top = banner.height;
     int bottom = -1;
@@ -65,7 +65,7 @@ TEST_F(Banner, LettersAreLargeAndSpanTheBanner) {
 }
 
 // The shadow lies down and to the right of the letters.
-TEST_F(Banner, GreyShadowFallsBelowRightOfTheLetters) {
+TEST_F(BannerPicture, GreyShadowFallsBelowRightOfTheLetters) {
     int grey = 0;
     int besideInk = 0;
     for (int y = 3; y < banner.height; ++y) {

@@ -24,9 +24,9 @@ const BitmapCase bitmaps[] = {
     {"vidas.bmp", 125, 22},
 };
 
-class BitmapFormat : public testing::TestWithParam<BitmapCase> {};
+class BitmapAsset : public testing::TestWithParam<BitmapCase> {};
 
-TEST_P(BitmapFormat, HeaderGivesSizeAnd24BitsBottomUp) {
+TEST_P(BitmapAsset, HeaderGivesSizeAnd24BitsBottomUp) {
     const BitmapCase& c = GetParam();
     const Bytes file = readAsset(c.file);
     const BmpHeader h = readBmpHeader(file);
@@ -43,7 +43,7 @@ TEST_P(BitmapFormat, HeaderGivesSizeAnd24BitsBottomUp) {
     EXPECT_EQ(file.size(), 54u + stride * c.height);
 }
 
-TEST_P(BitmapFormat, RowPaddingBytesAreZero) {
+TEST_P(BitmapAsset, RowPaddingBytesAreZero) {
     const BitmapCase& c = GetParam();
     const Bytes file = readAsset(c.file);
     const std::size_t stride = (c.width * 3 + 3) / 4 * 4;
@@ -54,7 +54,7 @@ TEST_P(BitmapFormat, RowPaddingBytesAreZero) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, BitmapFormat, testing::ValuesIn(bitmaps), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Assets, BitmapAsset, testing::ValuesIn(bitmaps), [](const auto& info) {
     const std::string file = info.param.file;
     return file.substr(0, file.find('.'));
 });

@@ -51,9 +51,9 @@ fs::path runInto(const GeneratorCase& g, const std::string& run) {
     return folder;
 }
 
-class Generator : public testing::TestWithParam<GeneratorCase> {};
+class AssetGenerator : public testing::TestWithParam<GeneratorCase> {};
 
-TEST_P(Generator, WritesItsFilesAndTheSameBytesEveryRun) {
+TEST_P(AssetGenerator, WritesItsFilesAndTheSameBytesEveryRun) {
     const GeneratorCase& g = GetParam();
     const fs::path first = runInto(g, "first");
     const fs::path second = runInto(g, "second");
@@ -68,7 +68,7 @@ TEST_P(Generator, WritesItsFilesAndTheSameBytesEveryRun) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, Generator, testing::ValuesIn(generators),
+INSTANTIATE_TEST_SUITE_P(Assets, AssetGenerator, testing::ValuesIn(generators),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

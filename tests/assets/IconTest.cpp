@@ -17,13 +17,13 @@ const Pixel standardColours[16] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0}, 
                                    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 enum { Black = 0, Maroon = 1, Purple = 5, Silver = 7, Grey = 8, White = 15 };
 
-class Icon : public testing::Test {
+class MainIcon : public testing::Test {
   protected:
     Bytes file = readAsset("mainicon.ico");
     IconPicture icon = readIcon(file);
 };
 
-TEST_F(Icon, DirectoryHoldsOne32By32PictureOf16Colours) {
+TEST_F(MainIcon, DirectoryHoldsOne32By32PictureOf16Colours) {
     struct Field {
         const char* name;
         std::uint32_t value;
@@ -54,14 +54,14 @@ TEST_F(Icon, DirectoryHoldsOne32By32PictureOf16Colours) {
     }
 }
 
-TEST_F(Icon, PaletteIsTheStandardSixteen) {
+TEST_F(MainIcon, PaletteIsTheStandardSixteen) {
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(icon.palette[i], standardColours[i]) << "entry " << i;
     }
     EXPECT_EQ(icon.paletteReserved, 0);
 }
 
-TEST_F(Icon, NothingIsTransparent) {
+TEST_F(MainIcon, NothingIsTransparent) {
     ASSERT_EQ(icon.andMask.size(), 32u * 4u);
     for (std::uint8_t byte : icon.andMask) {
         ASSERT_EQ(byte, 0);
@@ -69,7 +69,7 @@ TEST_F(Icon, NothingIsTransparent) {
 }
 
 // Black only outside the ball, which touches all four sides of the square.
-TEST_F(Icon, BallFillsTheSquareWithBlackCorners) {
+TEST_F(MainIcon, BallFillsTheSquareWithBlackCorners) {
     for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}}) {
         EXPECT_EQ(icon.indexAt(x, y), Black) << x << "," << y;
     }
@@ -89,7 +89,7 @@ TEST_F(Icon, BallFillsTheSquareWithBlackCorners) {
 }
 
 // A white ball shaded in grey, with seams in purple and dark red, and no other colour.
-TEST_F(Icon, WhiteBallShadedInGreyWithStitchedSeams) {
+TEST_F(MainIcon, WhiteBallShadedInGreyWithStitchedSeams) {
     std::map<int, int> count;
     int greyUpperLeft = 0;
     int greyLowerRight = 0;
@@ -113,10 +113,10 @@ TEST_F(Icon, WhiteBallShadedInGreyWithStitchedSeams) {
     EXPECT_GE(count[Maroon], 20);
 }
 
-class IconPng : public testing::TestWithParam<int> {};
+class MainIconPng : public testing::TestWithParam<int> {};
 
 // Each copy is the icon scaled by whole pixels to the nearest, in the palette's colours.
-TEST_P(IconPng, IsTheIconScaledToTheNearestPixel) {
+TEST_P(MainIconPng, IsTheIconScaledToTheNearestPixel) {
     const int size = GetParam();
     const IconPicture icon = readIcon(readAsset("mainicon.ico"));
     PngHeader header{};
@@ -140,6 +140,6 @@ TEST_P(IconPng, IsTheIconScaledToTheNearestPixel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, IconPng, testing::Values(32, 48, 64, 128, 256));
+INSTANTIATE_TEST_SUITE_P(Sizes, MainIconPng, testing::Values(32, 48, 64, 128, 256));
 
 } // namespace

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectWindow, testing::ValuesIn(windows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // None fades out: the last two milliseconds are still loud, so each effect stops abruptly.
-TEST(Effects, StopWithoutFading) {
+TEST(SoundEffects, StopWithoutFading) {
     const std::pair<const char*, double> ends[] = {
         {"rebote.wav", 0.25}, {"buena.wav", 0.25}, {"mala.wav", 0.25}};
     for (const auto& [file, least] : ends) {
@@ -124,7 +124,7 @@ TEST(Effects, StopWithoutFading) {
 }
 
 // Two pulses of about 20 and 15 ms, with a dip between them.
-TEST(Effects, BounceHasTwoPulsesWithADip) {
+TEST(SoundEffects, BounceHasTwoPulsesWithADip) {
     const std::vector<double> x = waveLevels(readAsset("rebote.wav"));
     double dip = 1;
     double dipAt = 0;
@@ -140,7 +140,7 @@ TEST(Effects, BounceHasTwoPulsesWithADip) {
     EXPECT_NEAR(dipAt, 21, 3);
 }
 
-TEST(Effects, ReturnRisesWithinTenMillisecondsAndClips) {
+TEST(SoundEffects, ReturnRisesWithinTenMillisecondsAndClips) {
     const std::vector<double> x = waveLevels(readAsset("buena.wav"));
     EXPECT_LT(peakLevel(x, 0, 1.5), 0.5) << "it rises rather than starting at full scale";
     EXPECT_GE(peakLevel(x, 8, 10), 0.97);
@@ -152,7 +152,7 @@ TEST(Effects, ReturnRisesWithinTenMillisecondsAndClips) {
 }
 
 // Square-like: strong odd harmonics, hardly any even ones.
-TEST(Effects, ReturnHasOddHarmonics) {
+TEST(SoundEffects, ReturnHasOddHarmonics) {
     const std::vector<double> x = waveLevels(readAsset("buena.wav"));
     const double fundamental = toneAmplitude(x, 45, 60, 975);
     EXPECT_GT(toneAmplitude(x, 45, 60, 2925), 0.15 * fundamental);
@@ -160,7 +160,7 @@ TEST(Effects, ReturnHasOddHarmonics) {
     EXPECT_LT(toneAmplitude(x, 45, 60, 1950), 0.05 * fundamental);
 }
 
-TEST(Effects, MissTurnsFromALowBuzzToAHigherMixture) {
+TEST(SoundEffects, MissTurnsFromALowBuzzToAHigherMixture) {
     const std::vector<double> x = waveLevels(readAsset("mala.wav"));
     const double low = toneAmplitude(x, 3, 37, 390);
     EXPECT_GT(toneAmplitude(x, 3, 37, 780), 0.25 * low) << "overtone";
@@ -170,7 +170,7 @@ TEST(Effects, MissTurnsFromALowBuzzToAHigherMixture) {
     EXPECT_LT(toneAmplitude(x, 45, 142.5, 390), 0.1 * mid) << "the low tone is gone";
 }
 
-TEST(Effects, MissHoldsAnEvenLevelToTheEnd) {
+TEST(SoundEffects, MissHoldsAnEvenLevelToTheEnd) {
     const std::vector<double> x = waveLevels(readAsset("mala.wav"));
     for (double ms = 45; ms + 10 <= 142.5; ms += 10) {
         const double rms = rmsLevel(x, ms, ms + 10);
