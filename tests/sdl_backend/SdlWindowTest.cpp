@@ -11,6 +11,8 @@ struct ScreenSize {
     int width, height;
 };
 
+void PrintTo(const ScreenSize& row, std::ostream* out) { *out << row.width << "x" << row.height; }
+
 class WindowCoverTest : public XvfbBackendTest, public ::testing::WithParamInterface<ScreenSize> {};
 
 // Without a window manager nobody enlarges the window: it must be made full size.

@@ -1,0 +1,126 @@
+// Display modes through XRandR on Xvfb: listing, changing (it stays), refusing, no X11.
+#include "sdl_backend/Process.h"
+#include "sdl_backend/XvfbFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+namespace {
+
+using backend::Event;
+using testing_support::haveProgram;
+using testing_support::kEventLimit;
+using testing_support::runCommand;
+using testing_support::waitForEvent;
+
+// What the xrandr tool says the screen's current size is.
+std::pair<int, int> xrandrCurrentSize() {
+    const auto result = runCommand({"xrandr", "--current"});
+    std::smatch match;
+    static const std::regex current(R"(current (\d+) x (\d+))");
+    if (result.exitCode != 0 || !std::regex_search(result.out, match, current)) return {0, 0};
+    return {std::stoi(match[1]), std::stoi(match[2])};
+}
+
+class DisplayModeTest : public testing_support::XvfbBackendTest {
+protected:
+    // Xvfb offers only its start size as a mode; 800x600 is added as a second one.
+    void SetUp() override {
+        startServer(1024, 768);
+        if (IsSkipped()) return;
+        if (!haveProgram("xrandr")) GTEST_SKIP() << "xrandr is not installed";
+        const std::vector<std::vector<std::string>> commands = {
+            {"xrandr", "--newmode", "800x600", "38.25", "800", "832", "912", "1024", "600", "603",
+             "607", "624", "-hsync", "+vsync"},
+            {"xrandr", "--addmode", "screen", "800x600"},
+        };
+        for (const auto& command : commands) {
+            const auto result = runCommand(command);
+            ASSERT_EQ(result.exitCode, 0) << command[1] << ": " << result.err;
+        }
+    }
+
+    void expectWindowFills(int width, int height) {
+        auto area = probe_->area(window_);
+        ASSERT_TRUE(area.has_value());
+        EXPECT_EQ(area->x, 0);
+        EXPECT_EQ(area->y, 0);
+        EXPECT_EQ(area->width, width);
+        EXPECT_EQ(area->height, height);
+        const backend::PixelBuffer frame = backend_->framebuffer();
+        EXPECT_EQ(frame.width, width);
+        EXPECT_EQ(frame.height, height);
+    }
+};
+
+TEST_F(DisplayModeTest, ListsTheModesInTheServersOrder) {
+    ASSERT_NO_FATAL_FAILURE(startBackend());
+    const auto modes = backend_->displayModes();
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes[0].width, 1024);
+    EXPECT_EQ(modes[0].height, 768);
+    EXPECT_EQ(modes[1].width, 800);
+    EXPECT_EQ(modes[1].height, 600);
+    // 38.25 MHz over 1024 x 624 dots is 59.86 Hz.
+    EXPECT_EQ(modes[1].refreshHz, 60);
+    EXPECT_EQ(modes[1].bitsPerPixel, 32);
+    const auto current = backend_->currentDisplayMode();
+    ASSERT_TRUE(current.has_value());
+    EXPECT_EQ(current->width, 1024);
+    EXPECT_EQ(current->height, 768);
+}
+
+TEST_F(DisplayModeTest, ChangesTheScreenRefusesUnknownSizesAndTheWindowFollows) {
+    ASSERT_NO_FATAL_FAILURE(startBackend());
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    struct Step {
+        int width, height;
+        bool accepted;
+        int screenWidth, screenHeight; // afterwards
+    };
+    const Step steps[] = {
+        {800, 600, true, 800, 600},    {123, 45, false, 800, 600}, {1024, 768, true, 1024, 768},
+        {1280, 1024, false, 1024, 768}, {800, 600, true, 800, 600},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.width) + "x" + std::to_string(step.height));
+        const bool accepted = backend_->changeDisplayMode(step.width, step.height);
+        EXPECT_EQ(accepted, step.accepted);
+        EXPECT_EQ(xrandrCurrentSize(), std::pair(step.screenWidth, step.screenHeight));
+        const auto current = backend_->currentDisplayMode();
+        ASSERT_TRUE(current.has_value());
+        EXPECT_EQ(current->width, step.screenWidth);
+        EXPECT_EQ(current->height, step.screenHeight);
+        if (!accepted) continue;
+        auto resized = waitForEvent(
+            *backend_,
+            [&](const Event& e) {
+                return e.kind == Event::Kind::Resized && e.x == step.screenWidth &&
+                       e.y == step.screenHeight;
+            },
+            kEventLimit);
+        ASSERT_TRUE(resized) << "no Resized event for the new screen size";
+        expectWindowFills(step.screenWidth, step.screenHeight);
+    }
+
+    // The change outlasts the program.
+    backend_.reset();
+    EXPECT_EQ(xrandrCurrentSize(), std::pair(800, 600));
+}
+
+TEST_F(DisplayModeTest, WithoutSdlOnX11NothingIsChanged) {
+    // SDL's dummy video with DISPLAY still naming the server: it is not ours to change.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    backend_ = backend::createSdlBackend(error);
+    ASSERT_NE(backend_, nullptr) << error;
+    EXPECT_TRUE(backend_->displayModes().empty());
+    EXPECT_FALSE(backend_->currentDisplayMode().has_value());
+    EXPECT_FALSE(backend_->changeDisplayMode(800, 600));
+    EXPECT_EQ(xrandrCurrentSize(), std::pair(1024, 768));
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// Real input on a bare X server (xdotool's XTEST events) arrives as the right backend events.
+#include "sdl_backend/Process.h"
+#include "sdl_backend/XvfbFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using backend::Event;
+using backend::Key;
+using backend::MouseButton;
+using testing_support::haveProgram;
+using testing_support::isKind;
+using testing_support::kEventLimit;
+using testing_support::runCommand;
+using testing_support::waitForEvent;
+
+class InputTest : public testing_support::XvfbBackendTest {
+protected:
+    void SetUp() override {
+        startServer(800, 600);
+        if (IsSkipped()) return;
+        if (!haveProgram("xdotool") || !haveProgram("xmodmap")) {
+            GTEST_SKIP() << "xdotool or xmodmap is not installed";
+        }
+        ASSERT_NO_FATAL_FAILURE(startBackend());
+        ASSERT_NO_FATAL_FAILURE(showWindow());
+        // The pointer is put over the window first: with no window manager the
+        // keyboard follows the pointer.
+        xdotool({"mousemove", "400", "300"});
+        ASSERT_TRUE(waitForEvent(*backend_, isAt(400, 300), kEventLimit));
+    }
+
+    void xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        const auto result = runCommand(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+    }
+
+    static std::function<bool(const Event&)> isAt(int x, int y) {
+        return [x, y](const Event& e) {
+            return e.kind == Event::Kind::MouseMove && e.x == x && e.y == y;
+        };
+    }
+
+    // The events up to the first of this kind that also passes `match`.
+    std::vector<Event> eventsUntil(const std::function<bool(const Event&)>& match) {
+        std::vector<Event> seen;
+        EXPECT_TRUE(waitForEvent(*backend_, match, kEventLimit, &seen)) << "event did not come";
+        return seen;
+    }
+};
+
+TEST_F(InputTest, PointerMovesAndButtonsCarryWindowCoordinates) {
+    struct Click {
+        const char* xdotoolButton;
+        MouseButton button;
+    };
+    const Click clicks[] = {{"1", MouseButton::Left}, {"2", MouseButton::Middle},
+                            {"3", MouseButton::Right}};
+    int x = 17;
+    for (const Click& click : clicks) {
+        x += 101;
+        const int y = 599 - x / 2;
+        xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+        eventsUntil(isAt(x, y));
+        xdotool({"click", click.xdotoolButton});
+        auto down = waitForEvent(*backend_, isKind(Event::Kind::MouseDown), kEventLimit);
+        ASSERT_TRUE(down) << "no press for button " << click.xdotoolButton;
+        EXPECT_EQ(down->button, click.button);
+        EXPECT_EQ(down->x, x);
+        EXPECT_EQ(down->y, y);
+        auto up = waitForEvent(*backend_, isKind(Event::Kind::MouseUp), kEventLimit);
+        ASSERT_TRUE(up) << "no release for button " << click.xdotoolButton;
+        EXPECT_EQ(up->button, click.button);
+        EXPECT_EQ(up->x, x);
+        EXPECT_EQ(up->y, y);
+    }
+}
+
+TEST_F(InputTest, TypedTextComesAsOneEventPerCharacter) {
+    // Characters the keyboard map lacks get keys of their own first. (xdotool could
+    // map them itself, but it takes the key away again before SDL reads the press.)
+    const auto mapped = runCommand({"xmodmap", "-e", "keycode 252 = eacute Eacute", "-e",
+                                    "keycode 253 = ssharp", "-e", "keycode 254 = EuroSign"});
+    ASSERT_EQ(mapped.exitCode, 0) << mapped.err;
+    const std::u32string expected = U"aZ5 ;é?ßÉ€";
+    xdotool({"type", "--delay", "20", "aZ5 ;é?ßÉ€"});
+    std::u32string typed;
+    auto textEvent = [](const Event& e) { return e.kind == Event::Kind::Text; };
+    while (typed.size() < expected.size()) {
+        auto text = waitForEvent(*backend_, textEvent, kEventLimit);
+        if (!text) break;
+        typed.push_back(static_cast<char32_t>(text->codepoint));
+    }
+    std::string got;
+    for (char32_t c : typed) got += " U+" + std::to_string(static_cast<uint32_t>(c));
+    EXPECT_TRUE(typed == expected) << "typed:" << got;
+}
+
+TEST_F(InputTest, NamedKeysWithModifiers) {
+    struct Row {
+        const char* keys; // xdotool key chord
+        Key key;
+        uint32_t modifiers;
+    };
+    const Row rows[] = {
+        {"Escape", Key::Escape, 0},
+        {"Return", Key::Enter, 0},
+        {"KP_Enter", Key::Enter, 0},
+        {"Tab", Key::Tab, 0},
+        {"shift+Tab", Key::Tab, backend::ModShift},
+        {"space", Key::Space, 0},
+        {"Left", Key::Left, 0},
+        {"ctrl+Right", Key::Right, backend::ModCtrl},
+        {"Up", Key::Up, 0},
+        {"Down", Key::Down, 0},
+        {"alt+F4", Key::F4, backend::ModAlt},
+        {"ctrl+shift+Escape", Key::Escape, backend::ModCtrl | backend::ModShift},
+    };
+    for (const Row& row : rows) {
+        xdotool({"key", row.keys});
+        auto key = waitForEvent(*backend_, isKind(Event::Kind::KeyDown), kEventLimit);
+        ASSERT_TRUE(key) << "no key event for " << row.keys;
+        EXPECT_EQ(key->key, row.key) << row.keys;
+        EXPECT_EQ(key->modifiers, row.modifiers) << row.keys;
+    }
+}
+
+TEST_F(InputTest, CapsLockShowsInTheModifiers) {
+    xdotool({"key", "Caps_Lock", "Up", "Caps_Lock", "Down"});
+    auto up = waitForEvent(*backend_, isKind(Event::Kind::KeyDown), kEventLimit);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->key, Key::Up);
+    EXPECT_EQ(up->modifiers, backend::ModCaps);
+    auto down = waitForEvent(*backend_, isKind(Event::Kind::KeyDown), kEventLimit);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->key, Key::Down);
+    EXPECT_EQ(down->modifiers, 0u);
+}
+
+TEST_F(InputTest, KeysWithoutAMeaningGiveNoKeyEvent) {
+    // Letters and function keys other than F4 come as text or not at all; the Escape
+    // after them must be the first key event.
+    xdotool({"key", "F5", "Home", "a", "shift+b", "Escape"});
+    auto key = waitForEvent(*backend_, isKind(Event::Kind::KeyDown), kEventLimit);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->key, Key::Escape);
+}
+
+TEST_F(InputTest, WindowManagerCloseRequestArrivesOnce) {
+    ASSERT_TRUE(probe_->sendDeleteRequest(window_));
+    ASSERT_TRUE(waitForEvent(*backend_, isKind(Event::Kind::CloseRequest), kEventLimit));
+    // The X server delivers in order: whatever else the request produced comes before
+    // this move.
+    xdotool({"mousemove", "5", "6"});
+    for (const Event& e : eventsUntil(isAt(5, 6))) EXPECT_NE(e.kind, Event::Kind::CloseRequest);
+}
+
+} // namespace

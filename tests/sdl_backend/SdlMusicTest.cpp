@@ -1,0 +1,131 @@
+// The music voice with a real MP3 (made by lame), heard through SDL's disk driver.
+#include "sdl_backend/BackendEvents.h"
+#include "sdl_backend/DiskAudioFixture.h"
+#include "sdl_backend/Guarded.h"
+#include "sdl_backend/Process.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using backend::Event;
+using testing_support::Capture;
+using testing_support::dominantFrequency;
+using testing_support::findBursts;
+using testing_support::waitForEvent;
+
+constexpr int kRate = Capture::kRate;
+constexpr double kToneHz = 440;
+
+class MusicTest : public testing_support::DiskAudioTest {
+protected:
+    void SetUp() override {
+        if (!testing_support::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
+        DiskAudioTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string wave = dir_.file("tone.wav");
+        tune_ = dir_.file("premio.mp3");
+        testing_support::writeFile(wave, testing_support::makeWaveFile(44100, kToneHz, 1.0));
+        const auto made = testing_support::runCommand({"lame", "--silent", wave, tune_});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+    }
+
+    int open() {
+        std::string error;
+        const int music = backend_->openMusic(tune_, error);
+        EXPECT_GT(music, 0) << error;
+        EXPECT_EQ(error, "");
+        return music;
+    }
+
+    void play(int music) {
+        std::string error;
+        EXPECT_TRUE(backend_->playMusic(music, error)) << error;
+    }
+
+    // Waits for the end of playback, which must be reported for this tune.
+    void expectFinished(int music) {
+        auto finished = waitForEvent(*backend_, testing_support::isKind(Event::Kind::MusicFinished),
+                                     std::chrono::seconds(10));
+        ASSERT_TRUE(finished) << "no MusicFinished event";
+        EXPECT_EQ(finished->music, music);
+    }
+
+    std::string tune_;
+};
+
+TEST_F(MusicTest, PlaysTheTuneOnceAndReportsItsEnd) {
+    const int music = open();
+    ASSERT_GT(music, 0);
+    EXPECT_NEAR(backend_->musicLengthMs(music), 1000, 30);
+    EXPECT_EQ(backend_->musicPositionMs(music), 0);
+    play(music);
+    ASSERT_NO_FATAL_FAILURE(expectFinished(music));
+    EXPECT_EQ(backend_->musicPositionMs(music), backend_->musicLengthMs(music));
+    backend_->closeMusic(music);
+
+    const Capture capture = finishCapture();
+    for (const auto* signal : {&capture.left, &capture.right}) {
+        const auto bursts = findBursts(*signal, kRate);
+        ASSERT_EQ(bursts.size(), 1u);
+        EXPECT_NEAR(bursts[0].seconds(kRate), 1.0, 0.05);
+        EXPECT_NEAR(dominantFrequency(*signal, bursts[0].begin + kRate / 4,
+                                      bursts[0].end - kRate / 4, kRate),
+                    kToneHz, 5);
+    }
+}
+
+TEST_F(MusicTest, RewoundItPlaysAgainUnrewoundItEndsAtOnce) {
+    const int music = open();
+    ASSERT_GT(music, 0);
+    play(music);
+    ASSERT_NO_FATAL_FAILURE(expectFinished(music));
+    // From its end a play has nothing left to play: it ends without a sound.
+    play(music);
+    ASSERT_NO_FATAL_FAILURE(expectFinished(music));
+    backend_->rewindMusic(music);
+    EXPECT_EQ(backend_->musicPositionMs(music), 0);
+    play(music);
+    ASSERT_NO_FATAL_FAILURE(expectFinished(music));
+
+    const auto bursts = findBursts(finishCapture().left, kRate);
+    ASSERT_EQ(bursts.size(), 2u);
+    EXPECT_NEAR(bursts[0].seconds(kRate), 1.0, 0.05);
+    EXPECT_NEAR(bursts[1].seconds(kRate), 1.0, 0.05);
+}
+
+TEST_F(MusicTest, ClosingAPlayingTuneStopsItWithoutAFinishedEvent) {
+    const int music = open();
+    ASSERT_GT(music, 0);
+    play(music);
+    ASSERT_NO_FATAL_FAILURE(letPlay(0.3));
+    const int64_t position = backend_->musicPositionMs(music);
+    EXPECT_GT(position, 0);
+    EXPECT_LT(position, 1000);
+    backend_->closeMusic(music);
+    std::vector<Event> seen;
+    waitForEvent(*backend_, testing_support::isKind(Event::Kind::MusicFinished),
+                 std::chrono::milliseconds(300), &seen);
+    for (const Event& e : seen) EXPECT_NE(e.kind, Event::Kind::MusicFinished);
+    EXPECT_EQ(backend_->musicLengthMs(music), 0) << "the handle outlived its close";
+
+    const auto bursts = findBursts(finishCapture().left, kRate);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_LT(bursts[0].seconds(kRate), 0.8);
+}
+
+TEST_F(MusicTest, AnEndlessWaitIsWokenByTheEndOfTheTune) {
+    const int music = open();
+    ASSERT_GT(music, 0);
+    play(music);
+    Event event;
+    bool got = false;
+    testing_support::mustFinishWithin(std::chrono::seconds(10), "waitEvent without deadline", [&] {
+        got = backend_->waitEvent(event, std::nullopt);
+    });
+    ASSERT_TRUE(got);
+    EXPECT_EQ(event.kind, Event::Kind::MusicFinished);
+    EXPECT_EQ(event.music, music);
+}
+
+} // namespace
