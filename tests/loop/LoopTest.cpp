@@ -177,8 +177,9 @@ TEST_F(LoopTest, AnIdleLoopBlocksInTheBackendInsteadOfSpinning) {
     game.advance(1000); // let the loop settle into its wait
     int waitsBefore = game.backend().waitCount();
     game.advance(10 * 1000000);
-    // Ten seconds of nothing: one blocking wait, however long it lasts.
-    EXPECT_LE(game.backend().waitCount() - waitsBefore, 2);
+    // Ten seconds of nothing: a blocking wait (and the driver's wake-up), however long
+    // it lasts, instead of one wait per timer period or poll.
+    EXPECT_LE(game.backend().waitCount() - waitsBefore, 4);
     EXPECT_TRUE(probe.tickTimes.empty());
 }
 

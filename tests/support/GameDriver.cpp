@@ -56,6 +56,11 @@ void GameDriver::resumeAndWait() {
 void GameDriver::advance(int64_t us) {
     if (finished_) return;
     backend_.setTimeLimit(backend_.nowUs() + us);
+    // The test may have changed the program's state while it was parked in a wait:
+    // wake it, so that it looks again at what there is to paint or to time.
+    backend::Event wake;
+    wake.kind = backend::Event::Kind::Wake;
+    backend_.push(wake);
     resumeAndWait();
 }
 
