@@ -44,15 +44,14 @@ const vcl::FontFace& boxFace(bool bold = false) {
     return bold ? heavy.face() : regular.face();
 }
 
+// A filled disc with a rim about a pixel and a half wide.
 void disc(vcl::Canvas& canvas, int x, int y, int size, TColor fill, TColor rim) {
     double r = size / 2.0;
-    for (int row = 0; row < size; ++row) {
-        double dy = row + 0.5 - r;
-        int half = static_cast<int>(std::sqrt(std::max(0.0, r * r - dy * dy)) + 0.5);
-        if (half <= 0) continue;
-        canvas.fillRect({x + static_cast<int>(r) - half, y + row, 2 * half, 1}, rim);
-        if (half > 1) canvas.fillRect({x + static_cast<int>(r) - half + 1, y + row, 2 * half - 2, 1}, fill);
-    }
+    for (int row = 0; row < size; ++row)
+        for (int col = 0; col < size; ++col) {
+            double d = std::hypot(col + 0.5 - r, row + 0.5 - r);
+            if (d <= r) canvas.fillRect({x + col, y + row, 1, 1}, d <= r - 1.5 ? fill : rim);
+        }
 }
 
 void drawIcon(vcl::Canvas& canvas, vcl::BoxIcon icon, int x, int y) {
