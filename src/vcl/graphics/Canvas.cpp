@@ -34,27 +34,21 @@ uint32_t blend(uint32_t under, uint32_t color, uint32_t coverage) {
 }
 
 // Steps through source positions for consecutive destination positions without a
-// division per pixel: position d maps to d * sourceSize / destSize.
-struct NearestStep {
+// division per pixel: position d maps to floor(d * sourceSize / destSize). The step is
+// 32.32 fixed point rounded up; for sides below 65536 pixels the excess it gathers stays
+// below the distance of any non-integer quotient to the next integer, so every position
+// equals the exact quotient.
+class NearestStep {
+  public:
     NearestStep(int first, int sourceSize, int destSize)
-        : whole_(sourceSize / destSize), part_(sourceSize % destSize), dest_(destSize) {
-        const int64_t scaled = static_cast<int64_t>(first) * sourceSize;
-        pos_ = static_cast<int>(scaled / destSize);
-        remainder_ = static_cast<int>(scaled % destSize);
-    }
-    int pos() const { return pos_; }
-    void next() {
-        pos_ += whole_;
-        remainder_ += part_;
-        if (remainder_ >= dest_) {
-            remainder_ -= dest_;
-            ++pos_;
-        }
-    }
+        : step_(((static_cast<uint64_t>(sourceSize) << 32) + destSize - 1) / destSize),
+          position_(step_ * static_cast<uint64_t>(first)) {}
+    int pos() const { return static_cast<int>(position_ >> 32); }
+    void next() { position_ += step_; }
 
   private:
-    int whole_, part_, dest_;
-    int pos_ = 0, remainder_ = 0;
+    uint64_t step_;
+    uint64_t position_;
 };
 
 } // namespace
@@ -86,10 +80,13 @@ void Canvas::fillRect(const Rect& rect, TColor color) {
     const Rect r =
         intersect(state_.clip, {rect.x + state_.originX, rect.y + state_.originY, rect.w, rect.h});
     if (r.empty()) return;
-    for (int y = r.y; y < r.bottom(); ++y) {
-        uint32_t* row = target_.pixels + static_cast<ptrdiff_t>(y) * target_.pitch + r.x;
-        std::fill_n(row, r.w, color);
-    }
+    // The first row pixel by pixel, the others copied from it: the copy runs at the
+    // speed of the C library's block moves, which a plain loop does not reach.
+    uint32_t* const first = target_.pixels + static_cast<ptrdiff_t>(r.y) * target_.pitch + r.x;
+    std::fill_n(first, r.w, color);
+    for (int y = 1; y < r.h; ++y)
+        std::memcpy(first + static_cast<ptrdiff_t>(y) * target_.pitch, first,
+                    static_cast<size_t>(r.w) * sizeof(uint32_t));
 }
 
 void Canvas::bevel(const Rect& rect, TColor light, TColor dark) {
