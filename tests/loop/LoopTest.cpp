@@ -195,3 +195,38 @@ TEST_F(LoopTest, EnablingATimerWithNoneLeftRaisesNotEnoughTimers) {
 }
 
 } // namespace
+
+namespace {
+
+class FailingCreateForm : public TForm {
+public:
+    explicit FailingCreateForm(TComponent* owner) : TForm(owner) {
+        WindowState = wsMaximized;
+        OnCreate = [](TObject*) { throw Exception("No se pudo crear"); };
+    }
+};
+FailingCreateForm* failingForm = nullptr;
+
+TEST(CreationHandler, AFailureIsShownInTheErrorBoxAndTheStartGoesOn) {
+    GameDriver game(320, 240, [](backend::Backend& backend) {
+        return vcl::RunProgram(backend, [] {
+            Application->SetTitle("Probe");
+            Application->CreateForm(failingForm);
+            Application->Run();
+            Halt();
+        });
+    });
+    game.start();
+    TMessageForm* box = game.box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Text(), "No se pudo crear.");
+    EXPECT_EQ(box->Caption, "Probe");
+    game.key(backend::Key::Enter);
+    EXPECT_EQ(game.box(), nullptr);
+    ASSERT_FALSE(game.finished());
+    EXPECT_TRUE(failingForm->Visible) << "the loop runs with the form shown";
+    game.closeWindow();
+    EXPECT_EQ(game.exitCode(), 0);
+}
+
+} // namespace

@@ -163,3 +163,60 @@ TEST(Window, APictureThatCannotBeReadFailsTheStartWithCodeOne) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<unsigned char> courtPhotograph() {
+    const win::Resource* photo = win::findResource("JPEG", "CANCHA");
+    return {photo->bytes.begin(), photo->bytes.end()};
+}
+
+TEST(Photograph, BrokenImageDataShowsTheJpegErrorOnceAndTheGameGoesOn) {
+    std::vector<unsigned char> cut = courtPhotograph();
+    cut.resize(cut.size() / 3); // the header stands, the image data ends early
+    win::overrideResource("JPEG", "CANCHA", cut);
+    GameDriver game;
+    game.start();
+    TMessageForm* box = game.box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Caption, game.backend().title());
+    EXPECT_EQ(box->Text().rfind("JPEG error #", 0), 0u) << box->Text();
+    EXPECT_EQ(box->Text().back(), '.');
+    EXPECT_EQ(box->Icon(), vcl::BoxIcon::Stop);
+    game.key(backend::Key::Enter);
+    EXPECT_EQ(game.box(), nullptr);
+    game.ticks(10); // repaints do not bring the box back
+    EXPECT_EQ(game.box(), nullptr);
+    EXPECT_FALSE(game.finished());
+    EXPECT_EQ(game.pixel(650, 100), kSidePanel) << "the photograph's box shows the panel";
+    win::overrideResource("JPEG", "CANCHA", {});
+}
+
+TEST(Photograph, AnUnreadableHeaderFailsTheStart) {
+    std::vector<unsigned char> garbage(300, 0x5A);
+    win::overrideResource("JPEG", "CANCHA", garbage);
+    GameDriver game;
+    game.start();
+    TMessageForm* box = game.box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Caption, "Application Error");
+    game.key(backend::Key::Escape);
+    ASSERT_TRUE(game.finished());
+    EXPECT_EQ(game.exitCode(), 1);
+    win::overrideResource("JPEG", "CANCHA", {});
+}
+
+TEST(Photograph, IsDecodedOnceAtItsFullSize) {
+    GameDriver game;
+    game.start();
+    const vcl::Bitmap* decoded = form1->Image2->Picture.Bitmap();
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->width, 320);
+    EXPECT_EQ(decoded->height, 240);
+    EXPECT_EQ(form1->Image2->Picture.Bitmap(), decoded) << "kept, not decoded again";
+    // Scaled into 181 x 138 at window (596, 47): green walls show in it.
+    uint32_t wall = game.pixel(596 + 20, 47 + 60);
+    EXPECT_GT(green(wall), red(wall));
+}
+
+} // namespace
