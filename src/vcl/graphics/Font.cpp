@@ -21,14 +21,17 @@ namespace {
 // The kind of face each well-known family is. Asking fontconfig for the family and its
 // kind together keeps a substitute of the same kind: without it a missing serif face
 // such as Perpetua comes back as a sans face.
+// Perpetua is a narrow book face: the common Times-like faces stand in for it at about
+// its width, where the generic serif face would be much wider.
 struct KnownFamily {
     const char* name;
     const char* generic;
+    std::vector<const char*> closeFaces = {};
 };
-constexpr KnownFamily kKnownFamilies[] = {
+const KnownFamily kKnownFamilies[] = {
     {"MS Sans Serif", "sans-serif"},
     {"MS Serif", "serif"},
-    {"Perpetua", "serif"},
+    {"Perpetua", "serif", {"Times New Roman", "Liberation Serif", "Nimbus Roman", "Tinos"}},
     {"Times New Roman", "serif"},
     {"Georgia", "serif"},
     {"Garamond", "serif"},
@@ -54,10 +57,15 @@ bool sameName(const std::string& a, const char* b) {
     });
 }
 
-const char* genericFamily(const std::string& name) {
+const KnownFamily* knownFamily(const std::string& name) {
     for (const KnownFamily& family : kKnownFamilies)
-        if (sameName(name, family.name)) return family.generic;
-    return "sans-serif";
+        if (sameName(name, family.name)) return &family;
+    return nullptr;
+}
+
+const char* genericFamily(const std::string& name) {
+    const KnownFamily* family = knownFamily(name);
+    return family ? family->generic : "sans-serif";
 }
 
 FT_Library freeType() {
@@ -92,6 +100,9 @@ std::unique_ptr<FontFace> openBestMatch(const FontSpec& spec, int height) {
         return reinterpret_cast<const FcChar8*>(s.c_str());
     };
     FcPatternAddString(pattern, FC_FAMILY, text(spec.name));
+    if (const KnownFamily* family = knownFamily(spec.name))
+        for (const char* close : family->closeFaces)
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(close));
     FcPatternAddString(pattern, FC_FAMILY,
                        reinterpret_cast<const FcChar8*>(genericFamily(spec.name)));
     FcPatternAddInteger(pattern, FC_WEIGHT, spec.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
