@@ -1,6 +1,8 @@
 // The player's input: the paddle follows the mouse; Esc, R and 1 to 4.
 #include "window/break2.h"
 
+// Serves the window and the court alike: only X is used, in the coordinates of
+// whichever of them got the move. Both tests look at the X received.
 void Tform1::FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
     (void)Sender, (void)Shift, (void)Y;
     raqueta->Left = X;
@@ -10,9 +12,10 @@ void Tform1::FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
 
 void Tform1::FormKeyPress(TObject* Sender, char& Key) {
     (void)Sender;
-    if (Key == 27) Halt();
+    if (Key == 27) Halt(); // Esc: the program ends here
     char upper = Key >= 'a' && Key <= 'z' ? static_cast<char>(Key - 'a' + 'A') : Key;
     if (upper == 'R') CambioDeResolucion();
+    // The speed keys test the character as typed.
     if (Key == '1') velocidad = 9;
     if (Key == '2') velocidad = 7;
     if (Key == '3') velocidad = 5;

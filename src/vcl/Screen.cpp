@@ -17,7 +17,9 @@ bool touches(const TRect& a, const TRect& b) {
     return a.x <= b.right() && b.x <= a.right() && a.y <= b.bottom() && b.y <= a.bottom();
 }
 
-long long area(const TRect& r) { return static_cast<long long>(r.w) * r.h; }
+long long area(const TRect& r) {
+    return static_cast<long long>(r.w) * r.h;
+}
 
 constexpr size_t kMaxDirtyRects = 16;
 
@@ -60,7 +62,8 @@ void Screen::Invalidate(const TRect& rect) {
     dirty_.push_back(r);
     if (dirty_.size() > kMaxDirtyRects) {
         TRect all = dirty_.front();
-        for (const TRect& d : dirty_) all = unite(all, d);
+        for (const TRect& d : dirty_)
+            all = unite(all, d);
         dirty_.assign(1, all);
     }
 }
@@ -70,10 +73,16 @@ void Screen::InvalidateAll() {
     Invalidate({0, 0, width_, height_});
 }
 
+// A new display mode: the open boxes stay centred on the screen, as they were shown. A
+// box shown just after a mode change was placed before the new size was known.
 void Screen::Resized() {
     backend::PixelBuffer buffer = backend_.framebuffer();
     width_ = buffer.width;
     height_ = buffer.height;
+    for (TForm* form : forms_)
+        if (form->IsBox())
+            form->SetBounds((width_ - form->Width) / 2, (height_ - form->Height) / 2, form->Width,
+                            form->Height);
     InvalidateAll();
 }
 
@@ -100,10 +109,15 @@ void Screen::Dispatch(const backend::Event& event) {
     switch (event.kind) {
     case Kind::MouseMove:
     case Kind::MouseDown:
-    case Kind::MouseUp: mouse(event); break;
+    case Kind::MouseUp:
+        mouse(event);
+        break;
     case Kind::KeyDown:
-    case Kind::Text: key(event); break;
-    default: break;
+    case Kind::Text:
+        key(event);
+        break;
+    default:
+        break;
     }
 }
 
@@ -155,7 +169,9 @@ void Screen::key(const backend::Event& event) {
             form->Close(); // the desktop's close key
             return;
         }
-        char typed = event.key == backend::Key::Escape ? 27 : event.key == backend::Key::Enter ? 13 : 0;
+        char typed = event.key == backend::Key::Escape  ? 27
+                     : event.key == backend::Key::Enter ? 13
+                                                        : 0;
         if (typed) form->KeyPress(typed);
         return;
     }

@@ -2,15 +2,23 @@
 // then open boxes above it), what needs repainting, and where input goes.
 //
 // Mouse routing, written once here:
-//   move     -> the control that holds the capture, in its coordinates; else the
-//               deepest windowed control under the pointer, or instead its visible,
-//               enabled picture or label under the pointer (the last created first),
-//               in that child's coordinates
-//   left down-> the control found so holds the capture until the left button is up
-//   other    -> right and middle buttons capture nothing
-//   box open -> all mouse input and keys go to the topmost box, and the pointer shows
-// The pointer takes the shape of the windowed control under it; a picture or label
-// with the default shape shows its parent's.
+//   move       -> the control that holds the capture, in its coordinates (which may be
+//                 negative or past its size); else the deepest windowed control under
+//                 the pointer, or instead its visible, enabled picture or label under
+//                 the pointer (the last created first, transparent pixels included),
+//                 in that child's coordinates
+//   left down  -> the control found that way holds the capture
+//   left up    -> the capture ends
+//   right, middle down or up -> nothing is captured or released
+//   box open   -> all mouse input goes to the topmost box; any capture ends
+// The pointer takes the shape of the control under it (or holding the capture); a
+// picture or label with the default shape shows its parent's, and crNone hides it.
+// While a box is open the game window takes no input and the pointer shows everywhere.
+//
+// Keys become typed characters of one byte: Esc is 27, Enter 13, and a text event
+// its character when that is Latin-1. The main form holds the keyboard focus (no
+// control of the game takes it), so it gets every character while no box is open;
+// while one is, the topmost box gets the keys.
 #pragma once
 
 #include "backend/Backend.h"
@@ -23,7 +31,7 @@ class TForm;
 namespace vcl {
 
 class Screen {
-public:
+  public:
     explicit Screen(backend::Backend& backend) : backend_(backend) {}
 
     void AddForm(TForm* form);
@@ -44,7 +52,7 @@ public:
     void UpdatePointer();
     void ControlDestroyed(TControl* control);
 
-private:
+  private:
     void mouse(const backend::Event& event);
     void key(const backend::Event& event);
     TCursor cursorAt(int x, int y) const;

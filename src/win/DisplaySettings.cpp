@@ -3,17 +3,43 @@
 
 #include "win/Machine.h"
 
-#include <cstring>
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
+
+win::DisplayChangeWatcher& watcher() {
+    static win::DisplayChangeWatcher current;
+    return current;
+}
+
 void describe(const backend::DisplayMode& m, DEVMODEA* mode) {
     mode->dmBitsPerPel = static_cast<uint32_t>(m.bitsPerPixel);
     mode->dmPelsWidth = static_cast<uint32_t>(m.width);
     mode->dmPelsHeight = static_cast<uint32_t>(m.height);
     mode->dmDisplayFlags = m.flags;
     mode->dmDisplayFrequency = static_cast<uint32_t>(m.refreshHz);
-    mode->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFLAGS | DM_DISPLAYFREQUENCY;
+    mode->dmFields =
+        DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFLAGS | DM_DISPLAYFREQUENCY;
 }
+
+// True when a listed mode of this size has every other setting the record marks.
+bool offered(const DEVMODEA& mode, int width, int height) {
+    for (const backend::DisplayMode& m : win::machine().displayModes()) {
+        if (m.width != width || m.height != height) continue;
+        if ((mode.dmFields & DM_BITSPERPEL) && mode.dmBitsPerPel != uint32_t(m.bitsPerPixel))
+            continue;
+        if ((mode.dmFields & DM_DISPLAYFREQUENCY) &&
+            mode.dmDisplayFrequency != uint32_t(m.refreshHz))
+            continue;
+        if ((mode.dmFields & DM_DISPLAYFLAGS) && mode.dmDisplayFlags != m.flags) continue;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int EnumDisplaySettingsA(const char* deviceName, uint32_t modeNumber, DEVMODEA* mode) {
@@ -31,11 +57,26 @@ int EnumDisplaySettingsA(const char* deviceName, uint32_t modeNumber, DEVMODEA* 
 }
 
 int32_t ChangeDisplaySettingsA(DEVMODEA* mode, uint32_t flags) {
-    (void)flags;
+    if (mode && watcher()) watcher()(*mode, flags);
+    if (flags != 0) return DISP_CHANGE_BADFLAGS;
     if (!mode || !win::hasMachine()) return DISP_CHANGE_BADPARAM;
-    if ((mode->dmFields & (DM_PELSWIDTH | DM_PELSHEIGHT)) != (DM_PELSWIDTH | DM_PELSHEIGHT))
-        return DISP_CHANGE_BADPARAM;
-    bool changed = win::machine().changeDisplayMode(static_cast<int>(mode->dmPelsWidth),
-                                                    static_cast<int>(mode->dmPelsHeight));
-    return changed ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_BADMODE;
+    std::optional<backend::DisplayMode> current = win::machine().currentDisplayMode();
+    bool sized = (mode->dmFields & DM_PELSWIDTH) && (mode->dmFields & DM_PELSHEIGHT);
+    if (!current && !sized) return DISP_CHANGE_FAILED;
+    int width =
+        mode->dmFields & DM_PELSWIDTH ? static_cast<int>(mode->dmPelsWidth) : current->width;
+    int height =
+        mode->dmFields & DM_PELSHEIGHT ? static_cast<int>(mode->dmPelsHeight) : current->height;
+    constexpr uint32_t kOthers = DM_BITSPERPEL | DM_DISPLAYFREQUENCY | DM_DISPLAYFLAGS;
+    if ((mode->dmFields & kOthers) && !offered(*mode, width, height)) return DISP_CHANGE_BADMODE;
+    return win::machine().changeDisplayMode(width, height) ? DISP_CHANGE_SUCCESSFUL
+                                                           : DISP_CHANGE_BADMODE;
 }
+
+namespace win {
+
+void watchDisplayChanges(DisplayChangeWatcher watch) {
+    watcher() = std::move(watch);
+}
+
+} // namespace win
