@@ -1,0 +1,112 @@
+// Reading the player's view of the game from the headless backend.
+#include "game/Court.h"
+
+#include "vcl/Graphics.h"
+#include "win/Resources.h"
+#include "window/break2.h"
+
+#include <sstream>
+
+namespace court {
+
+std::string effectName(const backend::Pcm& pcm) {
+    for (const char* name : {"rebote", "buena", "mala"}) {
+        const win::Resource* resource = win::findResource("WAVE", name);
+        if (!resource) continue;
+        const unsigned char* begin = resource->bytes.data();
+        const unsigned char* end = begin + resource->bytes.size();
+        if (pcm.samples.data() >= begin && pcm.samples.data() < end) return name;
+    }
+    return "other";
+}
+
+std::vector<std::string> effectsSince(const backend::HeadlessBackend& backend, size_t from) {
+    std::vector<std::string> names;
+    for (size_t i = from; i < backend.effects().size(); ++i)
+        names.push_back(effectName(backend.effects()[i].pcm));
+    return names;
+}
+
+Sprite readSprite(GameDriver& game, int left, int top, int width, int height) {
+    Sprite sprite{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            sprite.pixels.push_back(game.pixel(kOriginX + left + x, kOriginY + top + y));
+    return sprite;
+}
+
+namespace {
+
+// Inside the court's one-pixel bevel, and not under the paddle, which lies on top.
+bool onOpenCourt(int x, int y, Box paddle) {
+    int right = form1->forma->ClientWidth() - 1, bottom = form1->forma->ClientHeight() - 1;
+    return x >= 1 && y >= 1 && x < right && y < bottom && !paddle.contains(x, y);
+}
+
+} // namespace
+
+std::string ballDrawingFaults(GameDriver& game, const Sprite& sprite, Box ball, Box old,
+                              Box paddle) {
+    std::ostringstream faults;
+    int count = 0;
+    auto fault = [&](int x, int y, uint32_t want, uint32_t got) {
+        if (count++ < 3)
+            faults << std::hex << "(" << std::dec << x << "," << y << "): want 0x" << std::hex
+                   << want << " got 0x" << got << "; ";
+    };
+    for (int y = 0; y < ball.height; ++y) {
+        for (int x = 0; x < ball.width; ++x) {
+            int cx = ball.left + x, cy = ball.top + y;
+            if (!onOpenCourt(cx, cy, paddle)) continue;
+            uint32_t got = game.pixel(kOriginX + cx, kOriginY + cy);
+            if (got != sprite.at(x, y)) fault(cx, cy, sprite.at(x, y), got);
+        }
+    }
+    for (int y = 0; y < old.height; ++y) {
+        for (int x = 0; x < old.width; ++x) {
+            int cx = old.left + x, cy = old.top + y;
+            if (!onOpenCourt(cx, cy, paddle) || ball.contains(cx, cy)) continue;
+            uint32_t got = game.pixel(kOriginX + cx, kOriginY + cy);
+            if (got != kCourtColour) fault(cx, cy, kCourtColour, got);
+        }
+    }
+    if (count > 3) faults << "... " << std::dec << count << " pixels in all";
+    return faults.str();
+}
+
+bool prizeTuneAsked(GameDriver& game) {
+    for (const std::string& call : game.backend().musicLog())
+        if (call == "open premio.mp3") return true;
+    const TMessageForm* box = game.box();
+    return box && box->Icon() == vcl::BoxIcon::Stop && box->Caption == Application->Title();
+}
+
+int livesStripShownWidth(GameDriver& game) {
+    // The strip's first row is its beige ground, unlike the side panel around it.
+    int left = form1->imgvidas->ScreenLeft(), row = form1->imgvidas->ScreenTop() + 1;
+    uint32_t panel = ColorToRGB(clGradientActiveCaption);
+    int width = 0;
+    while (left + width < game.backend().screenWidth() && game.pixel(left + width, row) != panel)
+        ++width;
+    return width;
+}
+
+int streakBarFilledEnd(GameDriver& game) {
+    int left = form1->pb->ScreenLeft(), row = form1->pb->ScreenTop() + form1->pb->Height / 2;
+    uint32_t filled = ColorToRGB(clHighlight);
+    int end = -1;
+    for (int x = left; x < game.backend().screenWidth(); ++x)
+        if (game.pixel(x, row) == filled) end = x - left;
+    return end;
+}
+
+std::vector<uint32_t> pointsLabelPixels(GameDriver& game) {
+    const TLabel* label = form1->lblbuenas;
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < label->Height; ++y)
+        for (int x = 0; x < label->Width; ++x)
+            pixels.push_back(game.pixel(label->ScreenLeft() + x, label->ScreenTop() + y));
+    return pixels;
+}
+
+} // namespace court

@@ -1,0 +1,56 @@
+// What a player sees and hears of the game: the effects asked for, the ball drawn on the
+// court, the lives strip, the streak bar and the points label, read from the backend.
+#pragma once
+
+#include "support/GameDriver.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace court {
+
+// The court panel's client origin in the window.
+constexpr int kOriginX = 2, kOriginY = 91;
+constexpr uint32_t kCourtColour = 0xF0F0F0;
+
+// "rebote", "buena" or "mala", told apart by the resource the samples come from; "other"
+// for anything else (the platform's default sound, say).
+std::string effectName(const backend::Pcm& pcm);
+// The names of the effects requested from index `from` of the log on.
+std::vector<std::string> effectsSince(const backend::HeadlessBackend& backend, size_t from);
+
+// The ball as it shows on the open court (its transparent pixels show the court).
+struct Sprite {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+// Reads the ball from the screen where it stands, in court coordinates.
+Sprite readSprite(GameDriver& game, int left, int top, int width, int height);
+
+struct Box {
+    int left, top, width, height;
+    bool contains(int x, int y) const {
+        return x >= left && y >= top && x < left + width && y < top + height;
+    }
+};
+// Pixels that differ from a ball drawn at `ball` and an empty court where it stood
+// before (`old`), leaving out the bevel, the outside and the paddle (which lies on
+// top); empty when the screen is right, else a description of the first faults.
+std::string ballDrawingFaults(GameDriver& game, const Sprite& sprite, Box ball, Box old,
+                              Box paddle);
+
+// True once the prize tune was asked for: the media player opened "premio.mp3", or the
+// error box of a tune that cannot be opened is showing.
+bool prizeTuneAsked(GameDriver& game);
+
+// Columns of the lives strip that show (its picture, not the side panel behind it).
+int livesStripShownWidth(GameDriver& game);
+// The last column of the streak bar that shows a filled segment, from the bar's left
+// edge; -1 when the bar is empty.
+int streakBarFilledEnd(GameDriver& game);
+// The pixels of the points label.
+std::vector<uint32_t> pointsLabelPixels(GameDriver& game);
+
+} // namespace court
