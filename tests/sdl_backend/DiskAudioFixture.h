@@ -13,7 +13,7 @@
 namespace testing_support {
 
 class DiskAudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override { backend_.reset(); }
 

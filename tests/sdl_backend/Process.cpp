@@ -64,7 +64,8 @@ bool haveProgram(const std::string& name) {
 CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
     CommandResult result;
     std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
 
     int outPipe[2], errPipe[2];
@@ -119,8 +120,9 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
         if (entry.fd >= 0) close(entry.fd);
     }
     int status = 0;
-    if (result.timedOut || !waitForExit(pid, std::chrono::milliseconds(millisecondsLeft(end)) +
-                                                 std::chrono::milliseconds(100),
+    if (result.timedOut || !waitForExit(pid,
+                                        std::chrono::milliseconds(millisecondsLeft(end)) +
+                                            std::chrono::milliseconds(100),
                                         &status)) {
         result.timedOut = true;
         stopChild(pid, std::chrono::seconds(2));

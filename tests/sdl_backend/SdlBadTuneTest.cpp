@@ -33,7 +33,8 @@ std::string makeGoodTune(const TempDir& dir) {
 std::string randomBytes(size_t count) {
     std::mt19937 generator(20240517);
     std::string bytes(count, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator() & 0xFF);
     return bytes;
 }
 
@@ -46,7 +47,9 @@ struct BadTune {
     bool unreadable = false;
 };
 
-void PrintTo(const BadTune& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const BadTune& row, std::ostream* out) {
+    *out << row.name;
+}
 
 const BadTune kBadTunes[] = {
     {"missing", "missing.mp3", [](const std::string&, const std::string&) {}},
@@ -59,7 +62,8 @@ const BadTune kBadTunes[] = {
     {"truncated", "cut.mp3",
      [](const std::string& p, const std::string& good) { writeFile(p, good.substr(0, 100)); },
      true},
-    {"directory", "folder.mp3", [](const std::string& p, const std::string&) { mkdir(p.c_str(), 0755); }},
+    {"directory", "folder.mp3",
+     [](const std::string& p, const std::string&) { mkdir(p.c_str(), 0755); }},
     {"fifo", "pipe.mp3", [](const std::string& p, const std::string&) { mkfifo(p.c_str(), 0644); }},
     {"dangling_symlink", "gone.mp3",
      [](const std::string& p, const std::string&) { symlink("nowhere.mp3", p.c_str()); }},
@@ -98,7 +102,8 @@ TEST_P(BadTuneTest, GivesAnErrorTextPromptly) {
     });
     if (!rightsDropped) GTEST_SKIP() << "cannot drop file rights to check an unreadable file";
     EXPECT_EQ(music, 0);
-    EXPECT_NE(error.find(row.file), std::string::npos) << "the error should name the file: " << error;
+    EXPECT_NE(error.find(row.file), std::string::npos)
+        << "the error should name the file: " << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadTuneTest, ::testing::ValuesIn(kBadTunes),

@@ -25,7 +25,7 @@ std::pair<int, int> xrandrCurrentSize() {
 }
 
 class DisplayModeTest : public testing_support::XvfbBackendTest {
-protected:
+  protected:
     // Xvfb offers only its start size as a mode; 800x600 is added as a second one.
     void SetUp() override {
         startServer(1024, 768);
@@ -81,7 +81,7 @@ TEST_F(DisplayModeTest, ChangesTheScreenRefusesUnknownSizesAndTheWindowFollows) 
         int screenWidth, screenHeight; // afterwards
     };
     const Step steps[] = {
-        {800, 600, true, 800, 600},    {123, 45, false, 800, 600}, {1024, 768, true, 1024, 768},
+        {800, 600, true, 800, 600},     {123, 45, false, 800, 600}, {1024, 768, true, 1024, 768},
         {1280, 1024, false, 1024, 768}, {800, 600, true, 800, 600},
     };
     for (const Step& step : steps) {
@@ -104,6 +104,11 @@ TEST_F(DisplayModeTest, ChangesTheScreenRefusesUnknownSizesAndTheWindowFollows) 
         ASSERT_TRUE(resized) << "no Resized event for the new screen size";
         expectWindowFills(step.screenWidth, step.screenHeight);
     }
+
+    // A window opened after the change covers the new screen as well.
+    backend_->closeWindow();
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    expectWindowFills(800, 600);
 
     // The change outlasts the program.
     backend_.reset();

@@ -30,7 +30,9 @@ struct Format {
     double leftHz, rightHz;
 };
 
-void PrintTo(const Format& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const Format& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class EffectFormatTest : public testing_support::DiskAudioTest,
                          public ::testing::WithParamInterface<Format> {};
@@ -53,14 +55,13 @@ TEST_P(EffectFormatTest, PlaysAtItsPitchAndLengthOnTheRightChannels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SampleFormats, EffectFormatTest,
-    ::testing::Values(Format{"u8_mono_11025", 11025, 1, 8, 440, 440},
-                      Format{"s16_mono_22050", 22050, 1, 16, 1000, 1000},
-                      Format{"s16_stereo_44100", 44100, 2, 16, 660, 990},
-                      Format{"u8_stereo_8000", 8000, 2, 8, 300, 500},
-                      Format{"s16_mono_48000", 48000, 1, 16, 2000, 2000}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SampleFormats, EffectFormatTest,
+                         ::testing::Values(Format{"u8_mono_11025", 11025, 1, 8, 440, 440},
+                                           Format{"s16_mono_22050", 22050, 1, 16, 1000, 1000},
+                                           Format{"s16_stereo_44100", 44100, 2, 16, 660, 990},
+                                           Format{"u8_stereo_8000", 8000, 2, 8, 300, 500},
+                                           Format{"s16_mono_48000", 48000, 1, 16, 2000, 2000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class EffectVoiceTest : public testing_support::DiskAudioTest {};
 
@@ -108,7 +109,8 @@ TEST_F(EffectVoiceTest, UnplayableSampleFormatsAreIgnored) {
         {22050, 1, 16, std::span<const uint8_t>(tone).first(1)}, // less than one sample
         {22050, 1, 16, {}},
     };
-    for (const backend::Pcm& pcm : bad) backend_->playEffect(pcm);
+    for (const backend::Pcm& pcm : bad)
+        backend_->playEffect(pcm);
     ASSERT_NO_FATAL_FAILURE(letPlay(0.3));
     const Capture capture = finishCapture();
     EXPECT_TRUE(findBursts(capture.left, kRate).empty());

@@ -16,7 +16,7 @@ using testing_support::runCommand;
 using testing_support::waitForEvent;
 
 class InputTest : public testing_support::XvfbBackendTest {
-protected:
+  protected:
     void SetUp() override {
         startServer(800, 600);
         if (IsSkipped()) return;
@@ -56,8 +56,8 @@ TEST_F(InputTest, PointerMovesAndButtonsCarryWindowCoordinates) {
         const char* xdotoolButton;
         MouseButton button;
     };
-    const Click clicks[] = {{"1", MouseButton::Left}, {"2", MouseButton::Middle},
-                            {"3", MouseButton::Right}};
+    const Click clicks[] = {
+        {"1", MouseButton::Left}, {"2", MouseButton::Middle}, {"3", MouseButton::Right}};
     int x = 17;
     for (const Click& click : clicks) {
         x += 101;
@@ -94,7 +94,8 @@ TEST_F(InputTest, TypedTextComesAsOneEventPerCharacter) {
         typed.push_back(static_cast<char32_t>(text->codepoint));
     }
     std::string got;
-    for (char32_t c : typed) got += " U+" + std::to_string(static_cast<uint32_t>(c));
+    for (char32_t c : typed)
+        got += " U+" + std::to_string(static_cast<uint32_t>(c));
     EXPECT_TRUE(typed == expected) << "typed:" << got;
 }
 
@@ -154,7 +155,8 @@ TEST_F(InputTest, WindowManagerCloseRequestArrivesOnce) {
     // The X server delivers in order: whatever else the request produced comes before
     // this move.
     xdotool({"mousemove", "5", "6"});
-    for (const Event& e : eventsUntil(isAt(5, 6))) EXPECT_NE(e.kind, Event::Kind::CloseRequest);
+    for (const Event& e : eventsUntil(isAt(5, 6)))
+        EXPECT_NE(e.kind, Event::Kind::CloseRequest);
 }
 
 } // namespace

@@ -18,7 +18,7 @@ constexpr int kRate = Capture::kRate;
 constexpr double kToneHz = 440;
 
 class MusicTest : public testing_support::DiskAudioTest {
-protected:
+  protected:
     void SetUp() override {
         if (!testing_support::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
         DiskAudioTest::SetUp();
@@ -106,7 +106,8 @@ TEST_F(MusicTest, ClosingAPlayingTuneStopsItWithoutAFinishedEvent) {
     std::vector<Event> seen;
     waitForEvent(*backend_, testing_support::isKind(Event::Kind::MusicFinished),
                  std::chrono::milliseconds(300), &seen);
-    for (const Event& e : seen) EXPECT_NE(e.kind, Event::Kind::MusicFinished);
+    for (const Event& e : seen)
+        EXPECT_NE(e.kind, Event::Kind::MusicFinished);
     EXPECT_EQ(backend_->musicLengthMs(music), 0) << "the handle outlived its close";
 
     const auto bursts = findBursts(finishCapture().left, kRate);
@@ -120,9 +121,8 @@ TEST_F(MusicTest, AnEndlessWaitIsWokenByTheEndOfTheTune) {
     play(music);
     Event event;
     bool got = false;
-    testing_support::mustFinishWithin(std::chrono::seconds(10), "waitEvent without deadline", [&] {
-        got = backend_->waitEvent(event, std::nullopt);
-    });
+    testing_support::mustFinishWithin(std::chrono::seconds(10), "waitEvent without deadline",
+                                      [&] { got = backend_->waitEvent(event, std::nullopt); });
     ASSERT_TRUE(got);
     EXPECT_EQ(event.kind, Event::Kind::MusicFinished);
     EXPECT_EQ(event.music, music);

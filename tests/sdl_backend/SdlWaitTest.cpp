@@ -8,7 +8,7 @@
 namespace {
 
 class WaitTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -39,8 +39,10 @@ TEST_F(WaitTest, ClockIsMonotonicAndInMicroseconds) {
 }
 
 TEST_F(WaitTest, TimersAreNeverRefused) {
-    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(backend_->reserveTimer()) << i;
-    for (int i = 0; i < 1000; ++i) backend_->releaseTimer();
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(backend_->reserveTimer()) << i;
+    for (int i = 0; i < 1000; ++i)
+        backend_->releaseTimer();
     EXPECT_TRUE(backend_->reserveTimer());
 }
 

@@ -11,7 +11,9 @@ struct ScreenSize {
     int width, height;
 };
 
-void PrintTo(const ScreenSize& row, std::ostream* out) { *out << row.width << "x" << row.height; }
+void PrintTo(const ScreenSize& row, std::ostream* out) {
+    *out << row.width << "x" << row.height;
+}
 
 class WindowCoverTest : public XvfbBackendTest, public ::testing::WithParamInterface<ScreenSize> {};
 
@@ -46,8 +48,25 @@ INSTANTIATE_TEST_SUITE_P(ScreenSizes, WindowCoverTest,
                                     std::to_string(info.param.height);
                          });
 
+class WindowPropertiesTest : public XvfbBackendTest {};
+
+TEST_F(WindowPropertiesTest, CarriesTheIconForTheDesktop) {
+    startServer(640, 480);
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(startBackend());
+    backend::IconImage icon{4, 3, {}};
+    for (uint32_t i = 0; i < 12; ++i)
+        icon.pixels.push_back(0xFF000000u | (i * 0x151515u));
+    icon.pixels[5] = 0x00000000; // a transparent one
+    ASSERT_NO_FATAL_FAILURE(showWindow(&icon));
+
+    std::vector<uint32_t> expected = {4, 3};
+    expected.insert(expected.end(), icon.pixels.begin(), icon.pixels.end());
+    EXPECT_EQ(probe_->iconProperty(window_), expected);
+}
+
 class PresentTest : public XvfbBackendTest {
-protected:
+  protected:
     void SetUp() override {
         startServer(800, 600);
         if (IsSkipped()) return;
@@ -55,9 +74,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(showWindow());
     }
 
-    static void fill(const backend::PixelBuffer& frame, const backend::Rect& rect, uint32_t colour) {
+    static void fill(const backend::PixelBuffer& frame, const backend::Rect& rect,
+                     uint32_t colour) {
         for (int y = rect.y; y < rect.bottom(); ++y) {
-            for (int x = rect.x; x < rect.right(); ++x) frame.pixels[y * frame.pitch + x] = colour;
+            for (int x = rect.x; x < rect.right(); ++x)
+                frame.pixels[y * frame.pitch + x] = colour;
         }
     }
 };
@@ -90,15 +111,13 @@ TEST_F(PresentTest, ShowsExactlyThePresentedRectangles) {
         uint32_t colour;
     };
     const Probe probes[] = {
-        {0, 0, kBackground},   {799, 0, kBackground},   {0, 599, kBackground},
-        {100, 50, kPaddle},    {123, 69, kPaddle},      {99, 50, kBackground},
+        {0, 0, kBackground},    {799, 0, kBackground},  {0, 599, kBackground},
+        {100, 50, kPaddle},     {123, 69, kPaddle},     {99, 50, kBackground},
         {124, 69, kBackground}, {123, 70, kBackground}, {300, 300, kBackground},
-        {790, 590, kCorner},   {799, 599, kCorner},     {789, 599, kBackground},
+        {790, 590, kCorner},    {799, 599, kCorner},    {789, 599, kBackground},
     };
     for (const Probe& p : probes) {
-        auto colour = probe_->pixel(window_, p.x, p.y);
-        ASSERT_TRUE(colour.has_value());
-        EXPECT_EQ(*colour, p.colour) << "at " << p.x << "," << p.y;
+        EXPECT_EQ(probe_->pixel(window_, p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
     }
 }
 

@@ -141,7 +141,8 @@ std::string makeWaveFile(int rate, double hz, double seconds) {
     const std::vector<uint8_t> samples = makeTone(rate, 1, 16, hz, hz, seconds);
     std::string out;
     auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     };
     auto u16 = [&](uint16_t v) {
         out.push_back(static_cast<char>(v & 0xFF));

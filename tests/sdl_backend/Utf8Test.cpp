@@ -17,13 +17,19 @@ TEST(Utf8Test, DecodesAndReplacesWhatIsBroken) {
         {"two bytes", "\xC3\xA9\xC3\x9F", {0xE9, 0xDF}},
         {"three bytes", "\xE2\x82\xAC", {0x20AC}},
         {"four bytes", "\xF0\x9F\x8E\xBE", {0x1F3BE}},
-        {"lone continuation", "a\x80" "b", {'a', 0xFFFD, 'b'}},
+        {"lone continuation",
+         "a\x80"
+         "b",
+         {'a', 0xFFFD, 'b'}},
         {"cut short", "\xE2\x82z", {0xFFFD, 'z'}},
         {"cut at the end", "x\xC3", {'x', 0xFFFD}},
         {"overlong slash", "\xC0\xAF", {0xFFFD}},
         {"surrogate", "\xED\xA0\x80", {0xFFFD}},
         {"above U+10FFFF", "\xF4\x90\x80\x80", {0xFFFD}},
-        {"invalid lead", "\xFF" "a", {0xFFFD, 'a'}},
+        {"invalid lead",
+         "\xFF"
+         "a",
+         {0xFFFD, 'a'}},
         {"empty", "", {}},
     };
     for (const Row& row : rows) {

@@ -61,21 +61,54 @@ std::string XProbe::windowTitle(unsigned long window) {
     return title;
 }
 
+std::vector<uint32_t> XProbe::iconProperty(unsigned long window) {
+    const Atom netWmIcon = XInternAtom(display_, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<uint32_t> values;
+    if (XGetWindowProperty(display_, window, netWmIcon, 0, 1 << 20, False, XA_CARDINAL, &type,
+                           &format, &items, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        // Format 32 properties come as longs, whatever their size.
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < items; ++i)
+            values.push_back(static_cast<uint32_t>(longs[i]));
+    }
+    if (data != nullptr) XFree(data);
+    return values;
+}
+
 std::optional<WindowArea> XProbe::area(unsigned long window) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display_, window, &attributes)) return std::nullopt;
     Window child = 0;
     WindowArea result;
-    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &result.x,
-                          &result.y, &child);
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &result.x, &result.y,
+                          &child);
     result.width = attributes.width;
     result.height = attributes.height;
     result.viewable = attributes.map_state == IsViewable;
     return result;
 }
 
+namespace {
+
+// A pixel outside the window is an X error, which must fail the check, not end the test
+// program in Xlib's default handler.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+} // namespace
+
 std::optional<uint32_t> XProbe::pixel(unsigned long window, int x, int y) {
+    XSync(display_, False);
+    auto previous = XSetErrorHandler(ignoreXError);
     XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
     if (image == nullptr) return std::nullopt;
     const unsigned long value = XGetPixel(image, 0, 0);
     XDestroyImage(image);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -15,7 +16,7 @@ struct WindowArea {
 };
 
 class XProbe {
-public:
+  public:
     // Connects to the server DISPLAY names.
     XProbe();
     ~XProbe();
@@ -28,13 +29,15 @@ public:
     // The top-level window whose WM_CLASS class name is this, or 0.
     unsigned long findWindowByClass(const std::string& className);
     std::string windowTitle(unsigned long window);
+    // _NET_WM_ICON: width, height, then 0xAARRGGBB pixels row by row.
+    std::vector<uint32_t> iconProperty(unsigned long window);
     std::optional<WindowArea> area(unsigned long window);
     // The colour of one pixel of the window as 0xRRGGBB.
     std::optional<uint32_t> pixel(unsigned long window, int x, int y);
     // Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
     bool sendDeleteRequest(unsigned long window);
 
-private:
+  private:
     _XDisplay* display_ = nullptr;
 };
 

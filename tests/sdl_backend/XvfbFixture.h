@@ -17,7 +17,7 @@ inline constexpr const char* kWindowTitle = "Palu-Mek test window";
 inline constexpr std::chrono::seconds kEventLimit{5};
 
 class XvfbBackendTest : public ::testing::Test {
-protected:
+  protected:
     // Starts the server; the test is skipped only when Xvfb is not installed.
     void startServer(int width, int height);
     // Starts the backend on it, with SDL's X11 video and no sound device.

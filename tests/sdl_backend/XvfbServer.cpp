@@ -25,10 +25,11 @@ XvfbServer::XvfbServer(int width, int height) {
     }
     const std::string fd = std::to_string(ready[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> argv = {"Xvfb",  "-displayfd", fd,         "-screen", "0",
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", fd,          "-screen", "0",
                                      screen, "-noreset",   "-nolisten", "tcp"};
     std::vector<char*> args;
-    for (std::string& arg : argv) args.push_back(arg.data());
+    for (std::string& arg : argv)
+        args.push_back(arg.data());
     args.push_back(nullptr);
 
     const pid_t pid = fork();
@@ -73,6 +74,8 @@ XvfbServer::XvfbServer(int width, int height) {
     setenv("DISPLAY", display_.c_str(), 1);
 }
 
-XvfbServer::~XvfbServer() { stopChild(pid_); }
+XvfbServer::~XvfbServer() {
+    stopChild(pid_);
+}
 
 } // namespace testing_support

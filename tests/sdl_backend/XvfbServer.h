@@ -7,7 +7,7 @@
 namespace testing_support {
 
 class XvfbServer {
-public:
+  public:
     // Starts Xvfb with one screen of this size (24-bit colour) and waits, bounded,
     // until it takes connections. On success DISPLAY names it.
     XvfbServer(int width, int height);
@@ -19,7 +19,7 @@ public:
     const std::string& error() const { return error_; }
     const std::string& display() const { return display_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string display_;
     std::string error_;

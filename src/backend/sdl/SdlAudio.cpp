@@ -4,8 +4,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cstdio>
 
 namespace backend {
 
@@ -51,6 +51,9 @@ void SdlAudio::open() {
     Mix_AllocateChannels(1);
     wakeEventTypeForHooks = wakeEventType_;
     Mix_HookMusicFinished(onMusicFinished);
+    // The device keeps running while nothing plays: SDL's audio thread wakes just as
+    // often for a paused device (it writes silence instead of mixing), and pausing
+    // measured no saving (about 0.2 % of a core either way).
     open_ = true;
     openError_.clear();
 }
@@ -61,7 +64,8 @@ SdlAudio::~SdlAudio() {
     wakeEventTypeForHooks = 0;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
-    for (auto& [handle, tune] : tunes_) Mix_FreeMusic(tune.music);
+    for (auto& [handle, tune] : tunes_)
+        Mix_FreeMusic(tune.music);
     tunes_.clear();
     freeEffects();
     Mix_CloseAudio();
@@ -104,8 +108,8 @@ bool SdlAudio::convert(const Pcm& pcm, std::vector<uint8_t>& out) const {
 
     SDL_AudioCVT cvt;
     const SDL_AudioFormat source = pcm.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    if (SDL_BuildAudioCVT(&cvt, source, static_cast<Uint8>(pcm.channels), pcm.sampleRate,
-                          format_, static_cast<Uint8>(channels_), rate_) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, source, static_cast<Uint8>(pcm.channels), pcm.sampleRate, format_,
+                          static_cast<Uint8>(channels_), rate_) < 0) {
         return false;
     }
     cvt.len = static_cast<int>(length);
@@ -121,7 +125,8 @@ bool SdlAudio::convert(const Pcm& pcm, std::vector<uint8_t>& out) const {
 
 void SdlAudio::freeEffects() {
     // Freeing a chunk first stops the channel that plays it.
-    for (auto& [key, effect] : effects_) Mix_FreeChunk(effect->chunk);
+    for (auto& [key, effect] : effects_)
+        Mix_FreeChunk(effect->chunk);
     effects_.clear();
 }
 

@@ -16,7 +16,7 @@ struct _Mix_Music;
 namespace backend {
 
 class SdlAudio {
-public:
+  public:
     // wakeEventType: the SDL event the audio thread posts when a voice falls silent.
     explicit SdlAudio(uint32_t wakeEventType);
     ~SdlAudio();
@@ -41,7 +41,7 @@ public:
     // just ended, or 0 when none did (the event came late, or for another reason).
     int takeFinishedMusic();
 
-private:
+  private:
     struct Tune {
         _Mix_Music* music = nullptr;
         int64_t lengthMs = 0;

@@ -12,7 +12,9 @@ namespace backend {
 
 SdlBackend::SdlBackend() = default;
 
-SdlBackend::~SdlBackend() { shutdown(); }
+SdlBackend::~SdlBackend() {
+    shutdown();
+}
 
 std::string SdlBackend::init() {
     if (videoStarted_) return {};
@@ -88,7 +90,9 @@ int64_t SdlBackend::musicPositionMs(int music) {
     return audio_ ? audio_->positionMs(music) : 0;
 }
 
-int64_t SdlBackend::musicLengthMs(int music) { return audio_ ? audio_->lengthMs(music) : 0; }
+int64_t SdlBackend::musicLengthMs(int music) {
+    return audio_ ? audio_->lengthMs(music) : 0;
+}
 
 void SdlBackend::rewindMusic(int music) {
     if (audio_) audio_->rewind(music);

@@ -16,7 +16,7 @@ class SdlAudio;
 class XrandrModes;
 
 class SdlBackend final : public Backend {
-public:
+  public:
     // Opens nothing; init() starts SDL.
     SdlBackend();
     ~SdlBackend() override;
@@ -53,10 +53,11 @@ public:
     std::optional<DisplayMode> currentDisplayMode() override;
     bool changeDisplayMode(int width, int height) override;
 
-private:
+  private:
     void shutdown();
     void translate(const SDL_Event& event);
     void translateWindowEvent(const SDL_Event& event);
+    std::string restartVideo();
     void fetchSurface();
     void convertShadow(const Rect& rect);
     void fitWindowToScreen(const Rect& monitor);
@@ -64,16 +65,18 @@ private:
 
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;      // the window surface handed out last
-    std::vector<uint32_t> shadow_;        // used when the surface is not 32-bit XRGB
+    SDL_Surface* surface_ = nullptr; // the window surface handed out last
+    std::vector<uint32_t> shadow_;   // used when the surface is not 32-bit XRGB
     bool useShadow_ = false;
     int width_ = 0, height_ = 0;
-    std::deque<Event> pending_;           // translated, not yet returned
-    uint32_t wakeEventType_ = 0;          // SDL user event posted by the audio thread
+    std::deque<Event> pending_;  // translated, not yet returned
+    uint32_t wakeEventType_ = 0; // SDL user event posted by the audio thread
     int timersReserved_ = 0;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<XrandrModes> modes_;
     bool modesTried_ = false;
+    bool screenChanged_ = false; // since SDL's video started
+    bool pointerVisible_ = true;
 };
 
 // Creates the backend and starts SDL; null with the reason when video cannot start.

@@ -36,6 +36,7 @@ bool SdlBackend::changeDisplayMode(int width, int height) {
     XrandrModes* xrandr = modes();
     Rect monitor;
     if (xrandr == nullptr || !xrandr->change(width, height, monitor)) return false;
+    screenChanged_ = true;
     if (window_ != nullptr) fitWindowToScreen(monitor);
     return true;
 }

@@ -22,17 +22,27 @@ namespace {
 
 std::optional<Key> keyOf(SDL_Keycode code) {
     switch (code) {
-    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_ESCAPE:
+        return Key::Escape;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_F4: return Key::F4;
-    default: return std::nullopt;
+    case SDLK_KP_ENTER:
+        return Key::Enter;
+    case SDLK_TAB:
+        return Key::Tab;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_F4:
+        return Key::F4;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -47,10 +57,14 @@ uint32_t modifiersOf(Uint16 mod) {
 
 std::optional<MouseButton> buttonOf(Uint8 button) {
     switch (button) {
-    case SDL_BUTTON_LEFT: return MouseButton::Left;
-    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-    case SDL_BUTTON_RIGHT: return MouseButton::Right;
-    default: return std::nullopt;
+    case SDL_BUTTON_LEFT:
+        return MouseButton::Left;
+    case SDL_BUTTON_MIDDLE:
+        return MouseButton::Middle;
+    case SDL_BUTTON_RIGHT:
+        return MouseButton::Right;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -97,8 +111,8 @@ void SdlBackend::translate(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (auto button = buttonOf(e.button.button)) {
-            out.kind = e.type == SDL_MOUSEBUTTONDOWN ? Event::Kind::MouseDown
-                                                     : Event::Kind::MouseUp;
+            out.kind =
+                e.type == SDL_MOUSEBUTTONDOWN ? Event::Kind::MouseDown : Event::Kind::MouseUp;
             out.x = e.button.x;
             out.y = e.button.y;
             out.button = *button;

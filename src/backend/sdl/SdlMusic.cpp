@@ -34,7 +34,9 @@ Mix_MusicType typeFromExtension(const std::string& path) {
     return MUS_NONE; // let the mixer look at the first bytes
 }
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+std::string quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 // Opens the file for reading without ever blocking: a FIFO or a device would hang the
 // decoder, so only a readable regular file gets through. Returns the stream or null.

@@ -13,6 +13,9 @@ namespace backend {
 std::string SdlBackend::openWindow(const WindowSpec& spec) {
     if (!videoStarted_) return "cannot open the window: the video is not started";
     closeWindow();
+    if (screenChanged_) {
+        if (std::string error = restartVideo(); !error.empty()) return error;
+    }
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(0, &bounds) != 0) {
         return std::string("cannot open the window: ") + SDL_GetError();
@@ -49,6 +52,18 @@ std::string SdlBackend::openWindow(const WindowSpec& spec) {
     return {};
 }
 
+// SDL reads the monitors' sizes only when its video starts: after a change of mode a
+// new window would take the old size, so the video (not the sound) is started afresh.
+std::string SdlBackend::restartVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    screenChanged_ = false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return std::string("cannot open the window: ") + SDL_GetError();
+    }
+    setPointerVisible(pointerVisible_);
+    return {};
+}
+
 void SdlBackend::showWindow() {
     if (window_ == nullptr) return;
     SDL_ShowWindow(window_);
@@ -69,6 +84,7 @@ void SdlBackend::setTitle(const std::string& title) {
 }
 
 void SdlBackend::setPointerVisible(bool visible) {
+    pointerVisible_ = visible;
     if (videoStarted_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
@@ -105,7 +121,8 @@ PixelBuffer SdlBackend::framebuffer() {
 }
 
 void SdlBackend::convertShadow(const Rect& r) {
-    auto* target = static_cast<uint8_t*>(surface_->pixels) + static_cast<ptrdiff_t>(r.y) * surface_->pitch +
+    auto* target = static_cast<uint8_t*>(surface_->pixels) +
+                   static_cast<ptrdiff_t>(r.y) * surface_->pitch +
                    r.x * surface_->format->BytesPerPixel;
     const uint32_t* source = shadow_.data() + static_cast<ptrdiff_t>(r.y) * width_ + r.x;
     SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, source, width_ * 4,
@@ -125,7 +142,8 @@ void SdlBackend::present(std::span<const Rect> rects) {
     if (clipped.empty()) return;
     if (useShadow_) {
         const bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
-        for (const SDL_Rect& r : clipped) convertShadow(Rect{r.x, r.y, r.w, r.h});
+        for (const SDL_Rect& r : clipped)
+            convertShadow(Rect{r.x, r.y, r.w, r.h});
         if (locked) SDL_UnlockSurface(surface_);
     }
     // Fails harmlessly while the surface is stale after a size change; the Resized

@@ -50,7 +50,8 @@ std::optional<Primary> findPrimary(Display* display) {
     };
     const RROutput preferred = XRRGetOutputPrimary(display, root);
     bool found = preferred != 0 && usable(preferred);
-    for (int i = 0; !found && i < res->noutput; ++i) found = usable(res->outputs[i]);
+    for (int i = 0; !found && i < res->noutput; ++i)
+        found = usable(res->outputs[i]);
     if (!found) return std::nullopt;
 
     primary.crtcInfo.reset(XRRGetCrtcInfo(display, res, primary.outputInfo->crtc));
@@ -74,11 +75,13 @@ double refreshRate(const XRRModeInfo& mode) {
 }
 
 DisplayMode describe(const XRRModeInfo& mode, int bitsPerPixel) {
-    return DisplayMode{static_cast<int>(mode.width), static_cast<int>(mode.height),
-                       bitsPerPixel, static_cast<int>(std::lround(refreshRate(mode))), 0};
+    return DisplayMode{static_cast<int>(mode.width), static_cast<int>(mode.height), bitsPerPixel,
+                       static_cast<int>(std::lround(refreshRate(mode))), 0};
 }
 
-bool rotatedSideways(Rotation rotation) { return (rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0; }
+bool rotatedSideways(Rotation rotation) {
+    return (rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
+}
 
 // X errors of our own requests are collected here instead of ending the program.
 int xErrorCount = 0;
@@ -118,7 +121,9 @@ XrandrModes::XrandrModes(Display* display) : display_(display) {
     }
 }
 
-XrandrModes::~XrandrModes() { XCloseDisplay(display_); }
+XrandrModes::~XrandrModes() {
+    XCloseDisplay(display_);
+}
 
 std::vector<DisplayMode> XrandrModes::modes() {
     std::vector<DisplayMode> list;
@@ -196,7 +201,8 @@ bool XrandrModes::change(int width, int height, Rect& monitor) {
     }
 
     const int screen = DefaultScreen(display_);
-    const int oldWidth = DisplayWidth(display_, screen), oldHeight = DisplayHeight(display_, screen);
+    const int oldWidth = DisplayWidth(display_, screen),
+              oldHeight = DisplayHeight(display_, screen);
     // Keep the physical size's dots per millimetre.
     const int widthMm = DisplayWidthMM(display_, screen) * screenWidth / std::max(1, oldWidth);
     const int heightMm = DisplayHeightMM(display_, screen) * screenHeight / std::max(1, oldHeight);
@@ -217,9 +223,9 @@ bool XrandrModes::change(int width, int height, Rect& monitor) {
         XRRSetScreenSize(display_, root, screenWidth, screenHeight, widthMm, heightMm);
     }
     if (status == RRSetConfigSuccess) {
-        status = XRRSetCrtcConfig(display_, res, primary->outputInfo->crtc, CurrentTime, crtc->x,
-                                  crtc->y, chosen->id, crtc->rotation, crtc->outputs,
-                                  crtc->noutput);
+        status =
+            XRRSetCrtcConfig(display_, res, primary->outputInfo->crtc, CurrentTime, crtc->x,
+                             crtc->y, chosen->id, crtc->rotation, crtc->outputs, crtc->noutput);
     }
     XSync(display_, False);
     const bool done = status == RRSetConfigSuccess && xErrorCount == 0;

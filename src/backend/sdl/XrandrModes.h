@@ -12,7 +12,7 @@ struct _XDisplay;
 namespace backend {
 
 class XrandrModes {
-public:
+  public:
     // Connects to the X server named by DISPLAY; null when there is none or it lacks
     // XRandR 1.3.
     static std::unique_ptr<XrandrModes> connect();
@@ -27,7 +27,7 @@ public:
     // hold it; the monitor's new area is stored in `monitor`. False changes nothing.
     bool change(int width, int height, Rect& monitor);
 
-private:
+  private:
     explicit XrandrModes(_XDisplay* display);
     void refreshScreenSize();
 
