@@ -25,8 +25,11 @@ constexpr size_t kMaxDirtyRects = 16;
 
 } // namespace
 
+// A box that opens takes the mouse from the game window at once: a hold that a left
+// press made ends here, even while the button stays down.
 void Screen::AddForm(TForm* form) {
     forms_.push_back(form);
+    if (form->IsBox()) capture_ = nullptr;
     Invalidate({form->Left, form->Top, form->Width, form->Height});
     UpdatePointer();
 }

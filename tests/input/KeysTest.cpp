@@ -1,0 +1,221 @@
+// The keys the game knows, typed as a player types them: Esc ends the program at
+// once, R and r switch the display, 1 to 4 choose the speed, and a box that is open
+// takes the keys for itself.
+#include "input/GameState.h"
+#include "support/GameDriver.h"
+#include "window/break2.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using backend::Key;
+
+const std::string kFirstNotice = "Cambiar a Resolucion 800x600";
+const std::string kQuestion = "Juego Finalizado, Otro Juego?";
+
+// Moves the paddle under the ball's middle through the window background between
+// the banner and the court, where X is the paddle's Left for 2 to 460.
+void followBall(GameDriver& game) {
+    int left = std::clamp(form1->balon->Left + form1->balon->Width / 2 - 65, 2, 460);
+    game.moveMouse(left, 89);
+}
+
+// Runs the game for a new directory holding a tune the media player can open.
+class TuneDirectory {
+  public:
+    TuneDirectory() {
+        char name[] = "/tmp/palumek-keys-XXXXXX";
+        dir_ = mkdtemp(name);
+        // A few frames of silence: MPEG-1 Layer III, 128 kbit/s, 44.1 kHz, mono, 417 bytes
+        // each, with no side information.
+        std::ofstream tune(dir_ / "premio.mp3", std::ios::binary);
+        for (int frame = 0; frame < 20; ++frame)
+            tune << std::string{'\xFF', '\xFB', '\x90', '\xC0'} << std::string(413, '\0');
+        tune.close();
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    ~TuneDirectory() {
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+    }
+
+  private:
+    std::filesystem::path dir_, old_;
+};
+
+TEST(Keys, EscEndsTheProgramAtOnceAndStopsAPlayingTune) {
+    TuneDirectory tune;
+    GameDriver game;
+    game.start();
+    // One return short of the first prize.
+    buenas = 19;
+    seguidas = 9;
+    ASSERT_TRUE(game.runUntil(
+        [&] {
+            if (buenas == 20) return true;
+            followBall(game);
+            return false;
+        },
+        400));
+    const int playing = game.backend().musicPlaying();
+    ASSERT_NE(playing, 0) << "the prize tune should be playing";
+    game.ticks(5);
+
+    game.type(27);
+    EXPECT_TRUE(game.finished());
+    EXPECT_EQ(game.exitCode(), 0);
+    EXPECT_EQ(game.backend().musicPlaying(), 0);
+    const auto& log = game.backend().musicLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "close " + std::to_string(playing));
+    EXPECT_FALSE(game.backend().windowOpen());
+}
+
+TEST(Keys, EscEndsTheProgramWithoutAQuestion) {
+    GameDriver game;
+    game.start();
+    game.ticks(50);
+    const size_t sounds = game.backend().effects().size();
+    game.type(27);
+    EXPECT_TRUE(game.finished());
+    EXPECT_EQ(game.exitCode(), 0);
+    EXPECT_EQ(game.backend().effects().size(), sounds);
+}
+
+TEST(Keys, OnlyRAndLowerCaseRStartTheDisplaySwitch) {
+    struct Case {
+        char typed;
+        bool switches;
+    };
+    const Case cases[] = {
+        {'r', true},
+        {'R', true},
+        {'5', false},
+        {' ', false},
+        {'q', false},
+        {'Q', false},
+        {'0', false},
+        {'s', false},
+        {13, false},
+        {'\xAE', false} /* a registered sign */,
+        {'\xF2', false} /* r with a grave accent, upper-cased by no one */,
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("character ") +
+                     std::to_string(static_cast<unsigned char>(c.typed)));
+        GameDriver game;
+        game.start();
+        game.ticks(2);
+        const GameState before = GameState::now();
+        game.type(c.typed);
+        ASSERT_FALSE(game.finished());
+        if (!c.switches) {
+            EXPECT_EQ(game.box(), nullptr);
+            EXPECT_EQ(GameState::now(), before);
+            EXPECT_TRUE(game.backend().modeRequests().empty());
+            game.ticks(1); // play goes on
+            EXPECT_EQ(form1->balon->Left, before.ballLeft + before.movx);
+            continue;
+        }
+        ASSERT_NE(game.box(), nullptr);
+        EXPECT_EQ(game.box()->Text(), kFirstNotice);
+        game.key(Key::Enter);
+        game.key(Key::Enter);
+        EXPECT_EQ(game.box(), nullptr);
+        EXPECT_EQ(game.backend().modeRequests().size(), 1u);
+        EXPECT_EQ(GameState::now(), before);
+    }
+}
+
+TEST(Keys, ASpeedKeyChangesTheSpeedAndTheStepsTakeItAtTheirNextTurn) {
+    struct Case {
+        char before, typed;
+        int speed;
+    };
+    const Case cases[] = {{'4', '1', 9}, {'4', '2', 7}, {'4', '3', 5}, {'1', '4', 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("key ") + c.typed);
+        GameDriver game;
+        game.start();
+        game.type(c.before);
+        GameState expected = GameState::now();
+        game.type(c.typed);
+        expected.velocidad = c.speed;
+        EXPECT_EQ(GameState::now(), expected) << "only the speed changes";
+
+        // The ball keeps its steps of 3 until it bounces off the right edge ...
+        for (int i = 0; i < 10; ++i) {
+            const int left = form1->balon->Left, top = form1->balon->Top;
+            game.ticks(1);
+            ASSERT_EQ(form1->balon->Left, left + 3);
+            ASSERT_EQ(form1->balon->Top, top + 3);
+        }
+        ASSERT_TRUE(game.runUntil([] { return movx != 3; }, 200));
+        EXPECT_EQ(movx, -c.speed);
+        EXPECT_EQ(movy, 3) << "the vertical step waits for its own turn";
+        const int left = form1->balon->Left;
+        game.ticks(1);
+        EXPECT_EQ(form1->balon->Left, left - c.speed);
+        // ... and the vertical step changes at the paddle, returned or missed.
+        ASSERT_TRUE(game.runUntil([] { return buenas != 0 || vidas != 3; }, 200));
+        EXPECT_EQ(std::abs(movy), c.speed);
+        EXPECT_EQ(velocidad, c.speed);
+    }
+}
+
+TEST(Keys, KeysTypedWhileANoticeIsOpenActOnTheNotice) {
+    GameDriver game;
+    game.start();
+    game.type('r');
+    ASSERT_NE(game.box(), nullptr);
+    TMessageForm* notice = game.box();
+    for (char typed : {'1', 'r', 'R', 'q', ' '}) {
+        SCOPED_TRACE(std::string("key ") + typed);
+        game.type(typed);
+        EXPECT_EQ(velocidad, 3);
+        EXPECT_EQ(game.box(), notice) << "still the first notice, no new one";
+    }
+    // The space bar's key (not its character) presses the focused button, OK.
+    game.key(Key::Space);
+    ASSERT_NE(game.box(), nullptr);
+    EXPECT_EQ(game.box()->Text(), "Pulse Ok Para Continuar");
+    game.type(27);
+    EXPECT_FALSE(game.finished()) << "Esc closes the notice, not the program";
+    EXPECT_EQ(game.box(), nullptr);
+    EXPECT_EQ(game.backend().modeRequests().size(), 1u);
+}
+
+TEST(Keys, KeysTypedWhileTheQuestionIsOpenActOnTheQuestion) {
+    GameDriver game;
+    game.start();
+    vidas = 1;
+    game.moveMouse(2, 89); // the paddle far left, the ball falls at 288 and beyond
+    ASSERT_TRUE(game.runUntil([&] { return game.box() != nullptr; }, 400));
+    ASSERT_EQ(game.box()->Text(), kQuestion);
+    TMessageForm* question = game.box();
+    for (char typed : {'2', 'r', 'R', '4'}) {
+        SCOPED_TRACE(std::string("key ") + typed);
+        game.type(typed);
+        EXPECT_EQ(game.box(), question);
+        EXPECT_EQ(velocidad, 3);
+        EXPECT_TRUE(game.backend().modeRequests().empty());
+    }
+    game.type('y'); // the Yes button's letter: a new game
+    EXPECT_EQ(game.box(), nullptr);
+    EXPECT_FALSE(game.finished());
+    EXPECT_EQ(vidas, 3);
+    game.type('1');
+    EXPECT_EQ(velocidad, 9) << "the window has the keys again";
+}
+
+} // namespace
