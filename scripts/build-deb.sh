@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack, shows what it holds and checks it with lintian.
+# BUILD_DIR picks the build folder (default build-deb). Ends non-zero on a lintian error.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# CPack needs `file` to find the program and dpkg-shlibdeps (dpkg-dev) for its
+# dependencies; lintian checks the result.
+scripts/install-deps.sh
+missing=()
+for p in dpkg-dev file lintian; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  line="apt-get install -y --no-install-recommends ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing Debian packages. Run as root:" >&2
+    echo "  apt-get update && $line" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  $line
+fi
+
+# Debian's own compiler and linker flags, hardening included, as a Debian build uses them.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
+CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+
+
+build=${BUILD_DIR:-build-deb}
+rm -f "$build"/palumek_*.deb
+cmake -S . -B "$build" -DPALUMEK_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS="$CFLAGS" -DCMAKE_CXX_FLAGS="$CXXFLAGS" \
+  -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+(cd "$build" && cpack -G DEB)
+
+debs=("$build"/palumek_*.deb)
+deb=${debs[0]}
+echo
+echo "== $deb"
+dpkg-deb --info "$deb"
+echo
+echo "== contents"
+dpkg-deb --contents "$deb"
+
+# The dependencies must have come from the linked libraries: an empty list means
+# dpkg-shlibdeps did not run.
+depends=$(dpkg-deb --field "$deb" Depends)
+case "$depends" in
+  *libsdl2-2.0-0*) ;;
+  *)
+    echo "build-deb: the package's Depends lacks the libraries it links: '$depends'" >&2
+    exit 1
+    ;;
+esac
+
+echo
+echo "== lintian"
+lintian --display-info --fail-on error "$deb"
+echo "build-deb: $deb"
