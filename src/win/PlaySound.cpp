@@ -27,10 +27,16 @@ const backend::Pcm& defaultSound() {
 
 } // namespace
 
+// Every sound plays in the background, SND_SYNC or not: the program's one thread must
+// never wait for a sound. The effect voice holds one sound, so each play cuts off the
+// last (also the same sound, which starts again from its beginning).
 BOOL PlaySoundA(const char* name, HINSTANCE module, DWORD flags) {
     if (!win::hasMachine()) return 0;
     std::optional<backend::Pcm> pcm;
-    if (name && module && (flags & SND_RESOURCE) == SND_RESOURCE) {
+    // Resources are those of the program's own module; there is no other.
+    bool ownResource =
+        (flags & SND_RESOURCE) == SND_RESOURCE && module == GetModuleHandleA(nullptr);
+    if (name && ownResource) {
         if (const win::Resource* r = win::findResource("WAVE", name)) pcm = win::readWave(r->bytes);
     }
     if (!pcm) {

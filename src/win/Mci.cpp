@@ -1,0 +1,308 @@
+// The media devices: each open device holds one tune of the backend's music voice.
+//
+// Commands and what the device does with them:
+//   MCI_OPEN        the element (a file) on the device its extension or MCI_OPEN_TYPE
+//                   names; the file is checked first, so a FIFO never blocks the open
+//   MCI_CLOSE       stops the tune and frees it; a play's pending notice is aborted
+//   MCI_PLAY        starts playing from where the tune stands (MCI_FROM 0: its start);
+//                   with MCI_NOTIFY the end of the tune posts MM_MCINOTIFY
+//   MCI_SEEK        to the start only
+//   MCI_STATUS      length, position (milliseconds), mode and a few fixed answers
+//   MCI_GETDEVCAPS  an audio-only device that plays files
+//   MCI_WHERE       an empty display area: the device shows no picture
+// Every command but MCI_PLAY finishes before it returns, so MCI_WAIT changes nothing,
+// and MCI_NOTIFY on one of them posts MCI_NOTIFY_SUCCESSFUL at once.
+#include "win/Mci.h"
+
+#include "win/Machine.h"
+#include "win/MciFile.h"
+
+#include <algorithm>
+#include <exception>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+struct Device {
+    MCIDEVICEID id = 0;
+    int music = 0; // the backend's handle of the tune
+    DWORD type = MCI_DEVTYPE_DIGITAL_VIDEO;
+    std::string alias;
+    bool playing = false;
+    HWND notifyWindow = 0; // where the running play's notice goes; 0: none asked
+};
+
+std::vector<Device>& devices() {
+    static std::vector<Device> open;
+    return open;
+}
+
+MCIDEVICEID nextId = 1;
+
+win::MciObserver& observer() {
+    static win::MciObserver o;
+    return o;
+}
+
+Device* find(MCIDEVICEID id) {
+    auto& all = devices();
+    auto found = std::find_if(all.begin(), all.end(), [id](const Device& d) { return d.id == id; });
+    return found == all.end() ? nullptr : &*found;
+}
+
+void post(DWORD_PTR window, WPARAM status, MCIDEVICEID id) {
+    if (window) PostMessageA(static_cast<HWND>(window), MM_MCINOTIFY, status, id);
+}
+
+// A command that ends at once tells so when asked to.
+MCIERROR done(DWORD flags, DWORD_PTR callback, MCIDEVICEID id) {
+    if (flags & MCI_NOTIFY) post(callback, MCI_NOTIFY_SUCCESSFUL, id);
+    return 0;
+}
+
+template <class Parms> DWORD_PTR callbackOf(const Parms* p) {
+    return p ? p->dwCallback : 0;
+}
+
+// The device that plays a file, chosen by the file's extension or by a type name.
+bool deviceForExtension(const std::string& path, DWORD& type) {
+    auto slash = path.rfind('/');
+    auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    const char* ext = path.c_str() + dot + 1;
+    if (strcasecmp(ext, "mp3") == 0 || strcasecmp(ext, "ogg") == 0) {
+        type = MCI_DEVTYPE_DIGITAL_VIDEO;
+        return true;
+    }
+    if (strcasecmp(ext, "wav") == 0) {
+        type = MCI_DEVTYPE_WAVEFORM_AUDIO;
+        return true;
+    }
+    return false;
+}
+
+bool deviceForName(const char* name, DWORD& type) {
+    if (strcasecmp(name, "mpegvideo") == 0 || strcasecmp(name, "digitalvideo") == 0) {
+        type = MCI_DEVTYPE_DIGITAL_VIDEO;
+        return true;
+    }
+    if (strcasecmp(name, "waveaudio") == 0) {
+        type = MCI_DEVTYPE_WAVEFORM_AUDIO;
+        return true;
+    }
+    return false;
+}
+
+bool aliasTaken(const std::string& alias) {
+    return std::any_of(devices().begin(), devices().end(), [&](const Device& d) {
+        return strcasecmp(d.alias.c_str(), alias.c_str()) == 0;
+    });
+}
+
+// The music voice refuses a file it cannot decode, or everything when the machine has
+// no audio device; both backends begin the latter's text with these words.
+MCIERROR codeForRefusal(const std::string& error) {
+    return error.starts_with("no audio device") ? MCIERR_HARDWARE : MCIERR_INVALID_FILE;
+}
+
+MCIERROR open(DWORD flags, MCI_OPEN_PARMSA* p) {
+    if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+    if (flags & (MCI_OPEN_ELEMENT_ID | MCI_OPEN_TYPE_ID)) return MCIERR_UNSUPPORTED_FUNCTION;
+    Device device;
+    if (flags & MCI_OPEN_TYPE) {
+        if (!p->lpstrDeviceType) return MCIERR_MISSING_PARAMETER;
+        if (!deviceForName(p->lpstrDeviceType, device.type)) return MCIERR_INVALID_DEVICE_NAME;
+    }
+    if (!(flags & MCI_OPEN_ELEMENT) || !p->lpstrElementName || !*p->lpstrElementName)
+        return MCIERR_FILENAME_REQUIRED;
+    std::string path = p->lpstrElementName;
+    if (!(flags & MCI_OPEN_TYPE) && !deviceForExtension(path, device.type))
+        return MCIERR_EXTENSION_NOT_FOUND;
+    if (flags & MCI_OPEN_ALIAS) {
+        if (!p->lpstrAlias) return MCIERR_MISSING_PARAMETER;
+        if (aliasTaken(p->lpstrAlias)) return MCIERR_DUPLICATE_ALIAS;
+        device.alias = p->lpstrAlias;
+    }
+    if (!win::hasMachine()) return MCIERR_HARDWARE;
+    if (MCIERROR code = win::checkTuneFile(path)) return code;
+    std::string error;
+    device.music = win::machine().openMusic(path, error);
+    if (device.music == 0) return codeForRefusal(error);
+    device.id = nextId++;
+    devices().push_back(device);
+    p->wDeviceID = device.id;
+    return done(flags, p->dwCallback, device.id);
+}
+
+MCIERROR close(Device& device, DWORD flags, const MCI_GENERIC_PARMS* p) {
+    MCIDEVICEID id = device.id;
+    post(device.notifyWindow, MCI_NOTIFY_ABORTED, id);
+    if (win::hasMachine()) win::machine().closeMusic(device.music);
+    std::erase_if(devices(), [id](const Device& d) { return d.id == id; });
+    return done(flags, callbackOf(p), id);
+}
+
+MCIERROR play(Device& device, DWORD flags, const MCI_PLAY_PARMS* p) {
+    // The play that waits for its end would hold up the program's only thread.
+    if (flags & (MCI_WAIT | MCI_TO)) return MCIERR_UNSUPPORTED_FUNCTION;
+    if ((flags & (MCI_FROM | MCI_NOTIFY)) && !p) return MCIERR_NULL_PARAMETER_BLOCK;
+    if ((flags & MCI_FROM) && p->dwFrom != 0) return MCIERR_OUTOFRANGE;
+    if (!win::hasMachine()) return MCIERR_HARDWARE;
+    if (flags & MCI_FROM) win::machine().rewindMusic(device.music);
+    std::string error;
+    if (!win::machine().playMusic(device.music, error)) return MCIERR_DRIVER;
+    device.playing = true;
+    if (flags & MCI_NOTIFY) {
+        post(device.notifyWindow, MCI_NOTIFY_SUPERSEDED, device.id);
+        device.notifyWindow = static_cast<HWND>(p->dwCallback);
+    }
+    return 0;
+}
+
+// Back to the start; a tune that plays goes on playing from there.
+MCIERROR seek(Device& device, DWORD flags, const MCI_SEEK_PARMS* p) {
+    bool toStart = (flags & MCI_SEEK_TO_START) || ((flags & MCI_TO) && p && p->dwTo == 0);
+    if (flags & MCI_SEEK_TO_END) return MCIERR_UNSUPPORTED_FUNCTION;
+    if ((flags & MCI_SEEK_TO_START) && (flags & MCI_TO)) return MCIERR_FLAGS_NOT_COMPATIBLE;
+    if (!toStart) return (flags & MCI_TO) ? MCIERR_OUTOFRANGE : MCIERR_MISSING_PARAMETER;
+    if (win::hasMachine()) win::machine().rewindMusic(device.music);
+    return done(flags, callbackOf(p), device.id);
+}
+
+MCIERROR status(Device& device, DWORD flags, MCI_STATUS_PARMS* p) {
+    if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+    if (!(flags & MCI_STATUS_ITEM)) return MCIERR_MISSING_PARAMETER;
+    bool machine = win::hasMachine();
+    int64_t length = machine ? win::machine().musicLengthMs(device.music) : 0;
+    int64_t position = machine ? win::machine().musicPositionMs(device.music) : 0;
+    switch (p->dwItem) {
+    case MCI_STATUS_LENGTH:
+        p->dwReturn = static_cast<DWORD_PTR>(length);
+        break;
+    case MCI_STATUS_POSITION:
+        p->dwReturn = static_cast<DWORD_PTR>(position);
+        break;
+    case MCI_STATUS_MODE:
+        p->dwReturn = device.playing && position < length ? MCI_MODE_PLAY : MCI_MODE_STOP;
+        break;
+    case MCI_STATUS_NUMBER_OF_TRACKS:
+        p->dwReturn = 1;
+        break;
+    case MCI_STATUS_MEDIA_PRESENT:
+    case MCI_STATUS_READY:
+        p->dwReturn = 1;
+        break;
+    case MCI_STATUS_TIME_FORMAT:
+        p->dwReturn = MCI_FORMAT_MILLISECONDS;
+        break;
+    default:
+        return MCIERR_UNSUPPORTED_FUNCTION;
+    }
+    return done(flags, p->dwCallback, device.id);
+}
+
+MCIERROR getDevCaps(Device& device, DWORD flags, MCI_GETDEVCAPS_PARMS* p) {
+    if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+    if (!(flags & MCI_GETDEVCAPS_ITEM)) return MCIERR_MISSING_PARAMETER;
+    switch (p->dwItem) {
+    case MCI_GETDEVCAPS_HAS_AUDIO:
+    case MCI_GETDEVCAPS_CAN_PLAY:
+    case MCI_GETDEVCAPS_USES_FILES:
+    case MCI_GETDEVCAPS_COMPOUND_DEVICE:
+        p->dwReturn = 1;
+        break;
+    case MCI_GETDEVCAPS_HAS_VIDEO:
+    case MCI_GETDEVCAPS_CAN_EJECT:
+    case MCI_GETDEVCAPS_CAN_RECORD:
+    case MCI_GETDEVCAPS_CAN_SAVE:
+        p->dwReturn = 0;
+        break;
+    case MCI_GETDEVCAPS_DEVICE_TYPE:
+        p->dwReturn = device.type;
+        break;
+    default:
+        return MCIERR_UNSUPPORTED_FUNCTION;
+    }
+    return done(flags, p->dwCallback, device.id);
+}
+
+MCIERROR where(Device& device, DWORD flags, MCI_DGV_RECT_PARMS* p) {
+    if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
+    if ((flags & MCI_DGV_WHERE_SOURCE) && (flags & MCI_DGV_WHERE_DESTINATION))
+        return MCIERR_FLAGS_NOT_COMPATIBLE;
+    p->rc = {0, 0, 0, 0};
+    return done(flags, p->dwCallback, device.id);
+}
+
+MCIERROR dispatch(MCIDEVICEID id, UINT message, DWORD flags, DWORD_PTR param) {
+    if (message == MCI_OPEN) return open(flags, reinterpret_cast<MCI_OPEN_PARMSA*>(param));
+    Device* device = find(id);
+    if (!device) return MCIERR_INVALID_DEVICE_ID;
+    switch (message) {
+    case MCI_CLOSE:
+        return close(*device, flags, reinterpret_cast<MCI_GENERIC_PARMS*>(param));
+    case MCI_PLAY:
+        return play(*device, flags, reinterpret_cast<MCI_PLAY_PARMS*>(param));
+    case MCI_SEEK:
+        return seek(*device, flags, reinterpret_cast<MCI_SEEK_PARMS*>(param));
+    case MCI_STATUS:
+        return status(*device, flags, reinterpret_cast<MCI_STATUS_PARMS*>(param));
+    case MCI_GETDEVCAPS:
+        return getDevCaps(*device, flags, reinterpret_cast<MCI_GETDEVCAPS_PARMS*>(param));
+    case MCI_WHERE:
+        return where(*device, flags, reinterpret_cast<MCI_DGV_RECT_PARMS*>(param));
+    default:
+        return MCIERR_UNRECOGNIZED_COMMAND;
+    }
+}
+
+// What the observer is told of a command besides its message and flags.
+void describe(UINT message, DWORD_PTR param, win::MciCommand& command) {
+    if (!param) return;
+    if (message == MCI_OPEN) {
+        auto* p = reinterpret_cast<const MCI_OPEN_PARMSA*>(param);
+        if (p->lpstrElementName) command.element = p->lpstrElementName;
+    } else if (message == MCI_STATUS) {
+        command.item = reinterpret_cast<const MCI_STATUS_PARMS*>(param)->dwItem;
+    } else if (message == MCI_GETDEVCAPS) {
+        command.item = reinterpret_cast<const MCI_GETDEVCAPS_PARMS*>(param)->dwItem;
+    }
+}
+
+} // namespace
+
+MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR param) {
+    auto command = static_cast<DWORD>(flags);
+    MCIERROR result;
+    try {
+        result = dispatch(device, message, command, param);
+    } catch (const std::exception&) {
+        // A failure of the machine below is the device's failure, told as a code.
+        result = MCIERR_DRIVER;
+    }
+    if (observer()) {
+        win::MciCommand seen{device, message, command, 0, {}, result};
+        describe(message, param, seen);
+        observer()(seen);
+    }
+    return result;
+}
+
+namespace win {
+
+void mciMusicFinished(int music) {
+    for (Device& device : devices()) {
+        if (device.music != music) continue;
+        device.playing = false;
+        HWND window = device.notifyWindow;
+        device.notifyWindow = 0;
+        post(window, MCI_NOTIFY_SUCCESSFUL, device.id);
+    }
+}
+
+void setMciObserver(MciObserver o) {
+    observer() = std::move(o);
+}
+
+} // namespace win
