@@ -38,7 +38,9 @@ const Checkpoint kCheckpoints[] = {
 TEST(WholeGame, PlaysItselfToTheQuestion) {
     GameDriver game;
     game.start();
-    int done = 0;
+    game.ticks(1);
+    const court::Sprite ball = court::readSprite(game, 291, 3, 21, 20);
+    int done = 1;
     for (const Checkpoint& at : kCheckpoints) {
         SCOPED_TRACE("tick " + std::to_string(at.tick));
         game.ticks(at.tick - done);
@@ -52,6 +54,9 @@ TEST(WholeGame, PlaysItselfToTheQuestion) {
         EXPECT_EQ(form1->lblbuenas->Caption.get(), std::to_string(at.buenas));
         EXPECT_EQ(court::livesStripShownWidth(game), 25 * at.vidas - 25);
         EXPECT_EQ(court::streakBarFilledEnd(game) >= 0, at.seguidas > 0);
+        court::Box paddle{230, 418, 131, 13}, nowhere{0, 0, 0, 0};
+        EXPECT_EQ(court::ballDrawingFaults(game, ball, {at.left, at.top, 21, 20}, nowhere, paddle),
+                  "");
     }
 
     ASSERT_TRUE(game.runUntil([&] { return game.box() != nullptr; }, 1000));
