@@ -31,12 +31,15 @@ void Tform1::Timer1Timer(TObject* Sender) {
         efecto = "rebote";
         toca(Sender, efecto);
     }
+    // Once the ball's bottom has reached the paddle's top the tick decides at once; edges
+    // that only touch count as a return, a gap of one pixel on either side is a miss.
     if (balon->Top + balon->Height < raqueta->Top) return;
-
-    bool missed = balon->Left + balon->Width < raqueta->Left ||
-                  balon->Left > raqueta->Left + raqueta->Width;
-    if (missed) missBall(Sender);
-    else returnBall(Sender);
+    bool missed =
+        balon->Left + balon->Width < raqueta->Left || balon->Left > raqueta->Left + raqueta->Width;
+    if (missed)
+        missBall(Sender);
+    else
+        returnBall(Sender);
 }
 
 void Tform1::returnBall(TObject* Sender) {
@@ -47,6 +50,7 @@ void Tform1::returnBall(TObject* Sender) {
     seguidas = seguidas + 1;
     pb->Position = 10 * seguidas;
     lblbuenas->Caption = IntToStr(buenas);
+    // A faster ball: each step takes the new speed only when it is next set.
     if (isSpeedUpPoint(buenas)) velocidad = velocidad + 1;
     if (seguidas != 10) return;
 
@@ -60,6 +64,7 @@ void Tform1::returnBall(TObject* Sender) {
     imgvidas->Width = 25 * vidas - 25;
     pb->Position = 0;
     seguidas = 0;
+    // The prize tune comes last: a tune that cannot be opened ends the tick here.
     if (isPrizePoint(buenas)) {
         sonido->Close();
         sonido->FileName = "premio.mp3";
