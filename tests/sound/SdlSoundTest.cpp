@@ -1,0 +1,147 @@
+// The sounds through the real SDL backend: an effect and the prize tune played by the
+// media player, captured by SDL's disk audio driver and found again in the capture.
+#include "sdl_backend/DiskAudioFixture.h"
+#include "sdl_backend/Process.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/MPlayer.h"
+#include "win/Mci.h"
+#include "win/Mmsystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using testing_support::Capture;
+using testing_support::dominantFrequency;
+
+constexpr int kRate = Capture::kRate;
+constexpr double kTuneHz = 440;
+constexpr double kTuneSeconds = 0.6;
+constexpr double kBuenaHz = 975;
+
+// What the little program below saw.
+struct Outcome {
+    bool notified = false;
+    bool timedOut = false;
+    std::string openError;
+};
+Outcome outcome;
+
+// A window with a hidden media player, as the game has, and a guard against a notice
+// that never comes.
+class SoundForm : public TForm {
+  public:
+    explicit SoundForm(TComponent* owner) : TForm(owner) {
+        player = new TMediaPlayer(this);
+        player->SetParent(this);
+        player->Visible = false;
+        player->OnNotify = [this](TObject*) {
+            if (player->NotifyValue() != MCI_NOTIFY_SUCCESSFUL) return;
+            outcome.notified = true;
+            Application->Terminate();
+        };
+        guard = new TTimer(this);
+        guard->Interval = 10000;
+        guard->OnTimer = [](TObject*) {
+            outcome.timedOut = true;
+            Application->Terminate();
+        };
+    }
+    TMediaPlayer* player;
+    TTimer* guard;
+};
+SoundForm* form = nullptr;
+
+// The prize's sounds: the return effect, then the tune, until the tune has ended.
+void prizeProgram() {
+    Application->Initialize();
+    Application->CreateForm(form);
+    PlaySoundA("buena", GetModuleHandleA(nullptr), SND_RESOURCE | SND_ASYNC);
+    form->player->FileName = "premio.mp3";
+    try {
+        form->player->Open();
+    } catch (const EMCIDeviceError& error) {
+        outcome.openError = error.what();
+        return;
+    }
+    form->player->Play();
+    Application->Run();
+}
+
+double rms(const std::vector<float>& signal, size_t begin, size_t end) {
+    double sum = 0;
+    for (size_t i = begin; i < end; ++i)
+        sum += signal[i] * signal[i];
+    return std::sqrt(sum / static_cast<double>(end - begin));
+}
+
+class SdlSounds : public testing_support::DiskAudioTest {
+  protected:
+    void SetUp() override {
+        if (!testing_support::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
+        DiskAudioTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string wave = dir_.file("tone.wav");
+        testing_support::writeFile(wave,
+                                   testing_support::makeWaveFile(kRate, kTuneHz, kTuneSeconds));
+        auto made =
+            testing_support::runCommand({"lame", "--silent", wave, dir_.file("premio.mp3")});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path());
+    }
+    void TearDown() override {
+        if (!previous_.empty()) std::filesystem::current_path(previous_);
+        DiskAudioTest::TearDown();
+    }
+    std::filesystem::path previous_;
+};
+
+TEST_F(SdlSounds, EffectAndTuneAreHeardTogether) {
+    outcome = {};
+    EXPECT_EQ(vcl::RunProgram(*backend_, prizeProgram), 0);
+    ASSERT_EQ(outcome.openError, "");
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.notified); // the tune's end reached the player's window
+    Capture capture = finishCapture();
+
+    auto bursts = testing_support::findBursts(capture.left, kRate, 0.02f, 0.05);
+    ASSERT_FALSE(bursts.empty()) << "nothing was heard";
+    const auto& sound = bursts.front();
+    // The effect first, over the start of the tune ...
+    EXPECT_NEAR(dominantFrequency(capture.left, sound.begin, sound.begin + kRate / 25, kRate),
+                kBuenaHz, 40);
+    // ... then the tune alone, at its level, to its end: neither stopped the other.
+    size_t from = sound.begin + kRate / 5, to = sound.begin + kRate / 2;
+    ASSERT_LT(to, capture.left.size());
+    EXPECT_NEAR(dominantFrequency(capture.left, from, to, kRate), kTuneHz, 5);
+    EXPECT_NEAR(rms(capture.left, from, to), 0.5 / std::sqrt(2.0), 0.08);
+    EXPECT_GT(sound.seconds(kRate), kTuneSeconds - 0.05);
+}
+
+// Without an audio device the game runs silent: the effect's request comes back without
+// harm, and the tune's open fails with a text that says why.
+TEST(SdlNoAudio, TheOpenFailsWithAClearText) {
+    testing_support::TempDir dir;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "palumek-no-such-driver", 1);
+    std::string error;
+    auto backend = backend::createSdlBackend(error);
+    ASSERT_NE(backend, nullptr) << error;
+    testing_support::writeFile(dir.file("premio.mp3"), "ID3");
+    auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    outcome = {};
+    EXPECT_EQ(vcl::RunProgram(*backend, prizeProgram), 0);
+    std::filesystem::current_path(previous);
+    char text[4096];
+    ASSERT_TRUE(mciGetErrorStringA(MCIERR_HARDWARE, text, sizeof text));
+    EXPECT_EQ(outcome.openError, text);
+}
+
+} // namespace
