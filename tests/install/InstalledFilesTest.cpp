@@ -1,0 +1,174 @@
+// What `cmake --install` puts under a prefix: the program, its menu entry, icons and metadata.
+#include "install/InstalledTree.h"
+
+#include "sdl_backend/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <regex>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using install_test::installedPrefix;
+using install_test::readBytes;
+using install_test::readDesktopEntry;
+using testing_support::haveProgram;
+using testing_support::runCommand;
+
+class InstalledFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(installedPrefix().empty()) << install_test::installError();
+        prefix_ = installedPrefix();
+    }
+    fs::path desktopFile() const { return prefix_ / "share/applications/palumek.desktop"; }
+    fs::path prefix_;
+};
+
+TEST_F(InstalledFilesTest, ProgramIsAnExecutableUnderBin) {
+    const fs::path program = prefix_ / "bin/palumek";
+    struct stat info {};
+    ASSERT_EQ(stat(program.c_str(), &info), 0) << program << " is not installed";
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0111, 0111u) << "not executable by everyone";
+    EXPECT_EQ(readBytes(program).substr(0, 4), "\x7f"
+                                               "ELF");
+}
+
+uint32_t bigEndian(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = at; i < at + 4; ++i)
+        value = value << 8 | static_cast<uint8_t>(bytes[i]);
+    return value;
+}
+
+// Every icon the theme holds is the assets' picture of that size, in the hicolor folder a
+// desktop looks in for that size.
+TEST_F(InstalledFilesTest, IconsAreTheAssetsPicturesInTheirThemeSizes) {
+    for (const int size : {32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const std::string edge = std::to_string(size);
+        const fs::path icon =
+            prefix_ / "share/icons/hicolor" / (edge + "x" + edge) / "apps" / "palumek.png";
+        const std::string bytes = readBytes(icon);
+        ASSERT_GE(bytes.size(), 24u) << icon << " is missing or too short";
+        EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+        EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+        EXPECT_EQ(bigEndian(bytes, 16), static_cast<uint32_t>(size)) << "width";
+        EXPECT_EQ(bigEndian(bytes, 20), static_cast<uint32_t>(size)) << "height";
+        const fs::path asset =
+            fs::path(PALUMEK_SOURCE_DIR) / "assets" / ("mainicon-" + edge + ".png");
+        EXPECT_TRUE(bytes == readBytes(asset)) << icon << " is not a copy of " << asset;
+    }
+}
+
+TEST_F(InstalledFilesTest, DesktopEntryValidates) {
+    if (!haveProgram("desktop-file-validate")) GTEST_SKIP() << "desktop-file-utils is missing";
+    const auto result = runCommand({"desktop-file-validate", desktopFile().string()});
+    ASSERT_TRUE(result.started && !result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    // It prints its warnings and hints but still ends with 0 for them.
+    EXPECT_EQ(result.out + result.err, "");
+}
+
+TEST_F(InstalledFilesTest, DesktopEntryNamesTheGameItsIconAndItsWindowClass) {
+    const install_test::DesktopEntry entry = readDesktopEntry(desktopFile());
+    ASSERT_FALSE(entry.keys.empty()) << desktopFile() << " has no [Desktop Entry] group";
+    EXPECT_EQ(entry.duplicates, "");
+    struct Expected {
+        const char* key;
+        const char* value;
+    };
+    const Expected rows[] = {
+        {"Type", "Application"},
+        {"Name", "Palu-Mek"},
+        {"Exec", "palumek"},
+        {"TryExec", "palumek"},
+        {"Icon", "palumek"},
+        {"Terminal", "false"},
+        {"Categories", "Game;ArcadeGame;"},
+        // The window's WM_CLASS: a dock groups the running game under this entry by it.
+        {"StartupWMClass", "palumek"},
+    };
+    for (const Expected& row : rows) {
+        SCOPED_TRACE(row.key);
+        const auto found = entry.keys.find(row.key);
+        ASSERT_NE(found, entry.keys.end()) << "missing";
+        EXPECT_EQ(found->second, row.value);
+    }
+    // The program the entry starts is the one installed, found through PATH.
+    EXPECT_TRUE(fs::exists(prefix_ / "bin" / entry.keys.at("Exec")));
+    // Started from a menu the game runs in the player's home folder, where the prize tune
+    // is dropped: the entry must not send it anywhere else.
+    EXPECT_EQ(entry.keys.count("Path"), 0u);
+    // An English comment and a Spanish one of its own.
+    ASSERT_EQ(entry.keys.count("Comment"), 1u);
+    ASSERT_EQ(entry.keys.count("Comment[es]"), 1u);
+    EXPECT_FALSE(entry.keys.at("Comment").empty());
+    EXPECT_FALSE(entry.keys.at("Comment[es]").empty());
+    EXPECT_NE(entry.keys.at("Comment"), entry.keys.at("Comment[es]"));
+}
+
+// The software centres' entry: one metainfo file named after its id, valid, and pointing at
+// the installed desktop entry and program, for this version of the game.
+class MetainfoTest : public InstalledFilesTest {
+  protected:
+    void SetUp() override {
+        InstalledFilesTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::vector<fs::path> found;
+        for (const auto& item : fs::directory_iterator(prefix_ / "share/metainfo")) {
+            found.push_back(item.path());
+        }
+        ASSERT_EQ(found.size(), 1u) << "expected exactly one file in share/metainfo";
+        file_ = found[0];
+        text_ = readBytes(file_);
+    }
+    std::string element(const std::string& pattern) const {
+        std::smatch match;
+        return std::regex_search(text_, match, std::regex(pattern)) ? match[1].str() : "";
+    }
+    fs::path file_;
+    std::string text_;
+};
+
+TEST_F(MetainfoTest, ValidatesWithAppstreamcli) {
+    if (!haveProgram("appstreamcli")) GTEST_SKIP() << "appstream is missing";
+    const auto result = runCommand({"appstreamcli", "validate", "--no-net", file_.string()},
+                                   std::chrono::seconds(30));
+    ASSERT_TRUE(result.started && !result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+}
+
+TEST_F(MetainfoTest, DescribesThisGameAndPointsAtItsEntry) {
+    const std::string id = element("<id>([^<]+)</id>");
+    EXPECT_EQ(file_.filename().string(), id + ".metainfo.xml");
+    EXPECT_EQ(element("<name>([^<]+)</name>"), "Palu-Mek");
+    const std::string launchable = element("<launchable type=\"desktop-id\">([^<]+)</launchable>");
+    EXPECT_EQ(launchable, "palumek.desktop");
+    EXPECT_TRUE(fs::exists(prefix_ / "share/applications" / launchable));
+    EXPECT_EQ(element("<binary>([^<]+)</binary>"), "palumek");
+    EXPECT_TRUE(fs::exists(prefix_ / "bin" / element("<binary>([^<]+)</binary>")));
+    // The newest release, listed first, is the version being built.
+    EXPECT_EQ(element("<release version=\"([^\"]+)\""), PALUMEK_VERSION);
+    EXPECT_EQ(element("<content_rating type=\"([^\"]+)\""), "oars-1.1");
+    EXPECT_NE(element("<developer_name>([^<]+)</developer_name>"), "");
+}
+
+TEST_F(InstalledFilesTest, ManualPageAndDocumentsAreInstalled) {
+    for (const char* name : {"share/man/man6/palumek.6.gz", "share/doc/palumek/changelog.gz"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = readBytes(prefix_ / name);
+        ASSERT_GE(bytes.size(), 10u) << "missing or too short";
+        EXPECT_EQ(bytes.substr(0, 2), "\x1f\x8b") << "not gzip-compressed";
+        // gzip -n: no time stamp, so the same sources give the same files.
+        EXPECT_EQ(bigEndian(bytes, 4), 0u) << "the file carries a time stamp";
+    }
+    EXPECT_NE(readBytes(prefix_ / "share/doc/palumek/copyright").find("Copyright"),
+              std::string::npos);
+}
+
+} // namespace
