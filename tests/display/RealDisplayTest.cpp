@@ -1,0 +1,163 @@
+// The real program on a private X server: R switches the screen to 800 x 600 through
+// XRandR, and the screen stays so after the program has ended.
+#include "display/ServerWatch.h"
+#include "sdl_backend/Process.h"
+#include "sdl_backend/XProbe.h"
+#include "sdl_backend/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::runCommand;
+
+constexpr const char* kProgram = PALUMEK_BINARY_DIR "/palumek";
+constexpr auto kLimit = 15s;
+
+// What the xrandr tool shows: the screen's current size and the mode marked in use.
+struct XrandrView {
+    std::string current, inUse;
+};
+
+XrandrView xrandrView() {
+    const auto result = runCommand({"xrandr", "--current"});
+    XrandrView view;
+    std::smatch match;
+    if (std::regex_search(result.out, match, std::regex(R"(current (\d+) x (\d+))")))
+        view.current = match[1].str() + "x" + match[2].str();
+    if (std::regex_search(result.out, match, std::regex(R"(\n\s+(\d+x\d+)\s+[0-9.]+\*)")))
+        view.inUse = match[1];
+    return view;
+}
+
+class RealDisplayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xrandr", "xdotool"})
+            if (!testing_support::haveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+        ASSERT_EQ(access(kProgram, X_OK), 0) << kProgram << " has not been built";
+        server_ = std::make_unique<testing_support::XvfbServer>(1024, 768);
+        ASSERT_TRUE(server_->running()) << server_->error();
+        // Xvfb lists only its start size; the game's size is added as a second mode.
+        const std::vector<std::vector<std::string>> commands = {
+            {"xrandr", "--newmode", "800x600", "38.25", "800", "832", "912", "1024", "600", "603",
+             "607", "624", "-hsync", "+vsync"},
+            {"xrandr", "--addmode", "screen", "800x600"},
+        };
+        for (const auto& command : commands) {
+            const auto result = runCommand(command);
+            ASSERT_EQ(result.exitCode, 0) << command[1] << ": " << result.err;
+        }
+        watch_ = std::make_unique<display_test::ServerWatch>();
+        ASSERT_TRUE(watch_->connected());
+        probe_ = std::make_unique<testing_support::XProbe>();
+        ASSERT_TRUE(probe_->connected());
+        log_ = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+               "/palumek-display-" + std::to_string(getpid()) + ".log";
+    }
+
+    void TearDown() override {
+        if (game_ > 0) testing_support::stopChild(game_);
+        if (!log_.empty()) unlink(log_.c_str());
+        probe_.reset();
+        watch_.reset();
+        server_.reset();
+    }
+
+    // Starts the real program with SDL's X11 video and no sound device.
+    void startGame() {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        game_ = fork();
+        if (game_ == 0) {
+            const int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int in = open("/dev/null", O_RDONLY);
+            dup2(in, STDIN_FILENO);
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+            execl(kProgram, kProgram, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(game_, 0);
+    }
+
+    std::string gameOutput() const {
+        std::ifstream file(log_);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    bool gameRunning() const { return waitpid(game_, nullptr, WNOHANG) == 0; }
+
+    void keys(const std::vector<std::string>& names) {
+        std::vector<std::string> command = {"xdotool", "key"};
+        command.insert(command.end(), names.begin(), names.end());
+        const auto result = runCommand(command);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+    }
+
+    std::unique_ptr<testing_support::XvfbServer> server_;
+    std::unique_ptr<display_test::ServerWatch> watch_;
+    std::unique_ptr<testing_support::XProbe> probe_;
+    std::string log_;
+    pid_t game_ = -1;
+};
+
+TEST_F(RealDisplayTest, RSwitchesTheScreenTo800x600AndItStaysSoAfterTheEnd) {
+    ASSERT_EQ(xrandrView().current, "1024x768");
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    unsigned long window = 0;
+    const bool shown = watch_->waitUntil(
+        [&] {
+            window = probe_->findWindowByClass("palumek");
+            auto area = window ? probe_->area(window) : std::nullopt;
+            return area && area->viewable && area->width == 1024;
+        },
+        kLimit);
+    ASSERT_TRUE(shown) << "the game's window never showed\n" << gameOutput();
+
+    // The first notice, closed with Enter; the switch follows it.
+    ASSERT_NO_FATAL_FAILURE(keys({"r", "Return"}));
+    const bool switched =
+        watch_->waitUntil([&] { return probe_->screenSize() == std::pair(800, 600); }, kLimit);
+    ASSERT_TRUE(switched) << "the screen was not switched\n" << gameOutput();
+    EXPECT_EQ(xrandrView().current, "800x600");
+    EXPECT_EQ(xrandrView().inUse, "800x600");
+    EXPECT_TRUE(gameRunning());
+    const bool fitted = watch_->waitUntil(
+        [&] {
+            auto area = probe_->area(window);
+            return area && area->x == 0 && area->y == 0 && area->width == 800 &&
+                   area->height == 600;
+        },
+        kLimit);
+    EXPECT_TRUE(fitted) << "the window did not follow the screen";
+
+    // The second notice goes with Enter; Esc in play then ends the program.
+    ASSERT_NO_FATAL_FAILURE(keys({"Return", "Escape"}));
+    int status = 0;
+    ASSERT_TRUE(testing_support::waitForExit(game_, kLimit, &status)) << "the program did not end\n"
+                                                                      << gameOutput();
+    game_ = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << gameOutput();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << gameOutput();
+
+    const XrandrView after = xrandrView();
+    EXPECT_EQ(after.current, "800x600");
+    EXPECT_EQ(after.inUse, "800x600");
+    EXPECT_EQ(probe_->screenSize(), std::pair(800, 600));
+}
+
+} // namespace
