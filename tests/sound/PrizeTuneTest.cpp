@@ -149,6 +149,30 @@ TEST_F(PrizeTune, NoTuneWithoutBothConditions) {
     EXPECT_TRUE(game_.backend().musicLog().empty());
 }
 
+// With AutoRewind a tune that stands at its end is sought back to its start before it
+// plays again; playing with no device open is an error of its own.
+TEST_F(PrizeTune, PlayRewindsAtTheEndAndNeedsAnOpenDevice) {
+    try {
+        form1->sonido->Play();
+        ADD_FAILURE() << "played with no device open";
+    } catch (const EMCIDeviceError& error) {
+        EXPECT_STREQ(error.what(), "No MCI device open");
+    }
+    game_.backend().setMusicLengthMs(500);
+    ASSERT_NO_FATAL_FAILURE(prize(20));
+    MCIDEVICEID id = form1->sonido->DeviceID();
+    game_.ticks(64);
+    ASSERT_EQ(game_.backend().musicPlaying(), 0);
+
+    size_t mark = mci_.commands().size();
+    form1->sonido->Play();
+    EXPECT_EQ(sent(mci_.transport(mark)),
+              (std::vector<Sent>{{MCI_SEEK, id, MCI_WAIT | MCI_SEEK_TO_START},
+                                 {MCI_PLAY, id, MCI_NOTIFY}}));
+    EXPECT_EQ(game_.backend().musicPlaying(), 1);
+    EXPECT_EQ(game_.backend().musicPositionMs(1), 0);
+}
+
 // The program's end destroys the player, which closes the device and stops the tune.
 TEST_F(PrizeTune, ProgramEndStopsTheTune) {
     ASSERT_NO_FATAL_FAILURE(prize(20));
