@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace backend {
 
@@ -20,14 +19,15 @@ std::string SdlBackend::openWindow(const WindowSpec& spec) {
     if (SDL_GetDisplayBounds(0, &bounds) != 0) {
         return std::string("cannot open the window: ") + SDL_GetError();
     }
-    // SDL takes the X11 window class from the environment, read when its video starts;
-    // it is set for a later start, and on this window below.
-    if (!spec.windowClass.empty()) setenv("SDL_VIDEO_X11_WMCLASS", spec.windowClass.c_str(), 1);
     // Without a window manager SDL's desktop full screen keeps the window's first size,
     // so it is made at the monitor's place and size from the start.
     window_ = SDL_CreateWindow(spec.title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
                                SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) return std::string("cannot open the window: ") + SDL_GetError();
+    // SDL takes the window class only from SDL_VIDEO_X11_WMCLASS, read once when its
+    // video starts. Setting that variable here would race with SDL's audio thread,
+    // which reads the environment as it starts (a crash seen in the tests), so the
+    // class is set on the window itself before it is mapped.
     setX11WindowClass(window_, spec.windowClass);
 
     const IconImage* icon = spec.icon;
