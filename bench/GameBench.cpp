@@ -32,14 +32,14 @@ public:
 
     // Measures one iteration: its time (the benchmark's manual time), its allocations
     // and the pixels it presented.
-    template <class F> void measure(backend::HeadlessBackend& backend, F&& body) {
+    template <class F> void measure(BenchBackend& backend, F&& body) {
         const long allocationsBefore = bench::allocationCount();
-        const int64_t areaBefore = backend.presentedArea();
+        const int64_t areaBefore = backend.presentedPixels();
         const Clock::time_point start = Clock::now();
         body();
         const Clock::duration took = Clock::now() - start;
         allocations_ += bench::allocationCount() - allocationsBefore;
-        area_ += backend.presentedArea() - areaBefore;
+        area_ += backend.presentedPixels() - areaBefore;
         state_.SetIterationTime(seconds(took));
         times_.push_back(seconds(took) * 1e6);
     }
@@ -67,9 +67,10 @@ private:
 
 // Runs a benchmark body against a game started at this screen size; a game that would
 // wait for an answer ends the benchmark with an error.
-template <class F> void withGame(benchmark::State& state, int width, int height, F&& body) {
+template <class F>
+void withGame(benchmark::State& state, int width, int height, bool copyOnPresent, F&& body) {
     try {
-        RunningGame game(width, height);
+        RunningGame game(width, height, copyOnPresent);
         body(game);
     } catch (const ProgramStuck&) {
         state.SkipWithError("the game waits for input the benchmark does not give");
@@ -81,7 +82,7 @@ template <class F> void withGame(benchmark::State& state, int width, int height,
 // One tick: the loop's wait for the timer, its delivery and the game's handler, with
 // what it invalidates; painted outside the measurement.
 void BM_TickWithoutPaint(benchmark::State& state) {
-    withGame(state, 1024, 768, [&](RunningGame& game) {
+    withGame(state, 1024, 768, false, [&](RunningGame& game) {
         Samples samples(state);
         for (auto _ : state) {
             game.keepBallInPlay();
@@ -95,7 +96,7 @@ BENCHMARK(BM_TickWithoutPaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // One tick as the player gets it: delivered, handled, the dirty region painted and
 // presented.
 void BM_TickWithPaint(benchmark::State& state) {
-    withGame(state, 1024, 768, [&](RunningGame& game) {
+    withGame(state, 1024, 768, false, [&](RunningGame& game) {
         Samples samples(state);
         for (auto _ : state) {
             game.keepBallInPlay();
@@ -109,7 +110,7 @@ BENCHMARK(BM_TickWithPaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // and the new place painted and presented. The pointer sweeps the court in steps of
 // 24 pixels, as a hand moving the mouse steadily gives them 20 times a second.
 void BM_MouseMoveWithPaint(benchmark::State& state) {
-    withGame(state, 1024, 768, [&](RunningGame& game) {
+    withGame(state, 1024, 768, false, [&](RunningGame& game) {
         Samples samples(state);
         int x = 40, step = 24;
         const int y = 91 + 300; // within the court, above the paddle
@@ -122,10 +123,12 @@ void BM_MouseMoveWithPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_MouseMoveWithPaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The whole window repainted and presented, as after the window was uncovered.
+// The whole window repainted and presented, as after the window was uncovered; with
+// copy:1 the present also copies the window to the backend's screen, as the X server
+// copies it out of the shared memory.
 void BM_FullRepaint(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    withGame(state, width, height, [&](RunningGame& game) {
+    withGame(state, width, height, state.range(2) != 0, [&](RunningGame& game) {
         Samples samples(state);
         for (auto _ : state) {
             samples.measure(game.backend(), [&] {
@@ -136,9 +139,10 @@ void BM_FullRepaint(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_FullRepaint)
-    ->Args({800, 600})
-    ->Args({1920, 1080})
-    ->ArgNames({"w", "h"})
+    ->Args({800, 600, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->ArgNames({"w", "h", "copy"})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

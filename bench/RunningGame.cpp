@@ -15,8 +15,18 @@ namespace {
 struct FirstIdle {};
 } // namespace
 
-RunningGame::RunningGame(int screenWidth, int screenHeight)
-    : backend_(screenWidth, screenHeight) {
+void BenchBackend::present(std::span<const backend::Rect> rects) {
+    ++presents_;
+    for (const backend::Rect& r : rects) {
+        const int w = std::min(r.right(), screenWidth()) - std::max(r.x, 0);
+        const int h = std::min(r.bottom(), screenHeight()) - std::max(r.y, 0);
+        if (w > 0 && h > 0) pixels_ += static_cast<int64_t>(w) * h;
+    }
+    if (copyOnPresent_) HeadlessBackend::present(rects);
+}
+
+RunningGame::RunningGame(int screenWidth, int screenHeight, bool copyOnPresent)
+    : backend_(screenWidth, screenHeight, copyOnPresent) {
     // The clock may not move: the first wait for the timer ends the start.
     backend_.setTimeLimit(0);
     backend_.setIdleHook([](std::optional<int64_t>) { throw FirstIdle{}; });
@@ -31,7 +41,7 @@ RunningGame::RunningGame(int screenWidth, int screenHeight)
     } catch (const FirstIdle&) {
     }
     backend_.setIdleHook([](std::optional<int64_t>) { throw ProgramStuck{}; });
-    if (backend_.presentCount() == 0) throw std::runtime_error("the game did not paint its window");
+    if (backend_.presents() == 0) throw std::runtime_error("the game did not paint its window");
 }
 
 RunningGame::~RunningGame() {
@@ -47,9 +57,9 @@ RunningGame::~RunningGame() {
 }
 
 void RunningGame::runUntilPresented() {
-    const int before = backend_.presentCount();
+    const int before = backend_.presents();
     Application->Loop().Run([&] {
-        return backend_.presentCount() != before && !Application->Screen().HasDirty();
+        return backend_.presents() != before && !Application->Screen().HasDirty();
     });
 }
 

@@ -7,18 +7,36 @@
 
 #include <cstdint>
 
+// The headless backend as the benchmarks use it: a present is counted, and copied to
+// the backend's screen only when asked, since on the machine that copy is the X
+// server's work (it shows in the server's CPU, not the game's).
+class BenchBackend : public backend::HeadlessBackend {
+public:
+    BenchBackend(int width, int height, bool copyOnPresent)
+        : HeadlessBackend(width, height), copyOnPresent_(copyOnPresent) {}
+
+    void present(std::span<const backend::Rect> rects) override;
+    int presents() const { return presents_; }
+    int64_t presentedPixels() const { return pixels_; }
+
+private:
+    bool copyOnPresent_;
+    int presents_ = 0;
+    int64_t pixels_ = 0;
+};
+
 // Thrown when the program would wait for something the benchmark does not give it (a
 // box waiting for an answer): the benchmark stops with an error instead of hanging.
 struct ProgramStuck {};
 
 class RunningGame {
 public:
-    RunningGame(int screenWidth, int screenHeight);
+    RunningGame(int screenWidth, int screenHeight, bool copyOnPresent = false);
     ~RunningGame();
     RunningGame(const RunningGame&) = delete;
     RunningGame& operator=(const RunningGame&) = delete;
 
-    backend::HeadlessBackend& backend() { return backend_; }
+    BenchBackend& backend() { return backend_; }
 
     // One timer period passes: the loop delivers the tick, then paints and presents it.
     void tick();
@@ -38,5 +56,5 @@ public:
 private:
     void runUntilPresented();
 
-    backend::HeadlessBackend backend_;
+    BenchBackend backend_;
 };
