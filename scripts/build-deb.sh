@@ -6,29 +6,13 @@ cd "$(dirname "$0")/.."
 
 # CPack needs `file` to find the program and dpkg-shlibdeps (dpkg-dev) for its
 # dependencies; lintian checks the result.
-scripts/install-deps.sh
-missing=()
-for p in dpkg-dev file lintian; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  line="apt-get install -y --no-install-recommends ${missing[*]}"
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing Debian packages. Run as root:" >&2
-    echo "  apt-get update && $line" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  $line
-fi
+scripts/install-deps.sh --deb
 
 # Debian's own compiler and linker flags, hardening included, as a Debian build uses them.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
 CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
-
 
 build=${BUILD_DIR:-build-deb}
 rm -f "$build"/palumek_*.deb

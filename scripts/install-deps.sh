@@ -8,9 +8,14 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libxrandr-dev
   libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev zlib1g-dev fonts-dejavu-core fonts-liberation2
 )
-if [ "${1:-}" = "--tests" ]; then
-  packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame desktop-file-utils appstream)
-fi
+# --tests adds what the test suite needs, --deb what building the Debian package needs.
+for extra in "$@"; do
+  case "$extra" in
+    --tests) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame desktop-file-utils appstream) ;;
+    --deb) packages+=(dpkg-dev file lintian) ;;
+    *) echo "usage: $0 [--tests] [--deb]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

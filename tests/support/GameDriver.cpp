@@ -88,17 +88,16 @@ void GameDriver::moveMouse(int x, int y) {
 }
 
 void GameDriver::press(int x, int y, backend::MouseButton button) {
-    backend::Event e;
-    e.kind = backend::Event::Kind::MouseDown;
-    e.x = x;
-    e.y = y;
-    e.button = button;
-    send(e);
+    mouseButton(backend::Event::Kind::MouseDown, x, y, button);
 }
 
 void GameDriver::release(int x, int y, backend::MouseButton button) {
+    mouseButton(backend::Event::Kind::MouseUp, x, y, button);
+}
+
+void GameDriver::mouseButton(backend::Event::Kind kind, int x, int y, backend::MouseButton button) {
     backend::Event e;
-    e.kind = backend::Event::Kind::MouseUp;
+    e.kind = kind;
     e.x = x;
     e.y = y;
     e.button = button;

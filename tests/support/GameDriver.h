@@ -55,6 +55,7 @@ public:
 
 private:
     void send(const backend::Event& event);
+    void mouseButton(backend::Event::Kind kind, int x, int y, backend::MouseButton button);
     void resumeAndWait();
     void parkGame(); // the game thread's side
 

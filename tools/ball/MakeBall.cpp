@@ -65,22 +65,7 @@ Color sample(double px, double py) {
     return white;
 }
 
-Image drawBall() {
-    Image image(ballWidth, ballHeight);
-    const double step = 1.0 / samplesPerSide;
-    for (int y = 0; y < ballHeight; ++y) {
-        for (int x = 0; x < ballWidth; ++x) {
-            Color sum;
-            for (int sy = 0; sy < samplesPerSide; ++sy) {
-                for (int sx = 0; sx < samplesPerSide; ++sx) {
-                    sum = sum + sample(x + (sx + 0.5) * step, y + (sy + 0.5) * step);
-                }
-            }
-            image.at(x, y) = toRgb(sum * (1.0 / (samplesPerSide * samplesPerSide)));
-        }
-    }
-    return image;
-}
+Image drawBall() { return supersample(ballWidth, ballHeight, samplesPerSide, sample); }
 
 } // namespace
 

@@ -36,4 +36,20 @@ Image Image::scaledNearest(int width, int height) const {
     return out;
 }
 
+Image supersample(int width, int height, int samplesPerSide,
+                  const std::function<Color(double x, double y)>& sample) {
+    Image image(width, height);
+    const double step = 1.0 / samplesPerSide;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            Color sum;
+            for (int sy = 0; sy < samplesPerSide; ++sy)
+                for (int sx = 0; sx < samplesPerSide; ++sx)
+                    sum = sum + sample(x + (sx + 0.5) * step, y + (sy + 0.5) * step);
+            image.at(x, y) = toRgb(sum * (1.0 / (samplesPerSide * samplesPerSide)));
+        }
+    }
+    return image;
+}
+
 } // namespace assets

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace assets {
@@ -46,5 +47,10 @@ class Image {
     int height_;
     std::vector<Rgb> pixels_;
 };
+
+// Renders a picture by averaging samplesPerSide x samplesPerSide samples of `sample`
+// (picture coordinates, x to the right, y down) over every pixel: smooth edges.
+Image supersample(int width, int height, int samplesPerSide,
+                  const std::function<Color(double x, double y)>& sample);
 
 } // namespace assets

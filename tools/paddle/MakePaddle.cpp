@@ -64,22 +64,7 @@ Color sample(double px, double py) {
     return white;
 }
 
-Image drawPaddle() {
-    Image image(paddleWidth, paddleHeight);
-    const double step = 1.0 / samplesPerSide;
-    for (int y = 0; y < paddleHeight; ++y) {
-        for (int x = 0; x < paddleWidth; ++x) {
-            Color sum;
-            for (int sy = 0; sy < samplesPerSide; ++sy) {
-                for (int sx = 0; sx < samplesPerSide; ++sx) {
-                    sum = sum + sample(x + (sx + 0.5) * step, y + (sy + 0.5) * step);
-                }
-            }
-            image.at(x, y) = toRgb(sum * (1.0 / (samplesPerSide * samplesPerSide)));
-        }
-    }
-    return image;
-}
+Image drawPaddle() { return supersample(paddleWidth, paddleHeight, samplesPerSide, sample); }
 
 } // namespace
 
