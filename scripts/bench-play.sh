@@ -14,19 +14,19 @@
 #      server stop: the game-over question is up with the timer off), then count the main
 #      thread's context switches over --box-seconds: its wake-ups while the box waits;
 #   6. Esc answers the box with No, which ends the game.
-# As root, with perf, it also places uprobes on the game's tick handler and on the
-# backend's present and records them system-wide with the exec of the game: the exact
-# time from exec to the first present, and every tick's time during play (the rate, the
-# shortest and longest gap). Each uprobe hit costs the game about 2 us (~0.03 % of a core
-# at 64 ticks and 64 presents a second); --no-probes leaves them out.
+# As root, with perf, it also places uprobes on the game's tick handler, on its message
+# box and on SDL's window update, and records them system-wide with the exec of the
+# game: the exact time from exec to the first frame, and every tick's time during play
+# (the rate, the shortest and longest gap). Each uprobe hit costs the game about 2 us
+# (~0.03 % of a core at 64 ticks and 64 presents a second); --no-probes leaves them out.
 #
 # Output: one line of key=value per run, then with several runs the median of each.
 #   cpu_pct          the game, all its threads, % of one core over the play
 #   xserver_cpu_pct  Xvfb over the same time
 #   peak_rss_mb      the game's VmHWM at the end of play (its peak since exec)
 #   play_rss_mb      the highest VmRSS sampled during play
-#   first_frame_ms   exec -> the first present has returned (probes); else "~" and the
-#                    screen grab's figure
+#   first_frame_ms   exec -> SDL's first window update has returned, the frame is with
+#                    the X server (probes); else "~" and the screen grab's figure
 #   first_seen_ms    spawn -> the first xwd grab that shows the frame (an upper bound;
 #                    one grab takes ~25 ms)
 #   tick_hz          ticks per second of play, counted while the timer runs (pauses of
@@ -36,6 +36,9 @@
 #   pauses           how often the question stopped the timer during play
 #   box_wakeups_hz   the main thread's context switches a second while the box waits
 #   box_all_wakeups_hz  the same for all its threads (the audio thread included)
+#   load             the machine's load average when the run began: other work on the
+#                    machine slows the game's start and its wake-ups, so compare runs
+#                    made at a low load
 #
 # Needs: Xvfb (xvfb), xdotool, xdpyinfo (x11-utils), xwd (x11-apps); perf (linux-perf)
 # and root for the probes.
@@ -194,19 +197,23 @@ start_play_input() {
 }
 
 add_probes() {
-    local tick present box def
+    local tick box sdl def
     local -a symbols
     mapfile -t symbols < <(nm "$BIN" 2>/dev/null | awk '$2 ~ /^[Tt]$/ && $3 !~ /\./ { print $3 }')
     tick=$(printf '%s\n' "${symbols[@]}" | grep -m1 '^_ZN6Tform111Timer1TimerE')
-    present=$(printf '%s\n' "${symbols[@]}" | grep -m1 '^_ZN7backend10SdlBackend7presentE')
     box=$(printf '%s\n' "${symbols[@]}" | grep -m1 '^_ZN3vcl7ShowBoxE')
-    if [[ -z $tick || -z $present || -z $box ]]; then
-        echo "$PROG: the binary lacks the symbols of the tick, the present or the box: no probes" >&2
+    sdl=$(ldd "$BIN" 2>/dev/null | awk '$1 ~ /^libSDL2-2\.0\.so/ { print $3; exit }')
+    if [[ -z $tick || -z $box || -z $sdl ]]; then
+        echo "$PROG: no symbols for the tick or the box, or no SDL2 library: no probes" >&2
         return 1
     fi
     GROUP=palumek_bench_$$
-    for def in "tick=$tick" "present=$present%return" "box=$box"; do
-        perf probe -q -x "$BIN" --no-demangle -a "$GROUP:$def" >/dev/null 2>&1 || {
+    # The present's end is SDL's: its window update returns once the X server has the
+    # pixels (it syncs); what the backend does after it is not part of the frame.
+    for def in "-x $BIN --no-demangle -a $GROUP:tick=$tick" "-x $BIN --no-demangle -a $GROUP:box=$box" \
+        "-x $sdl -a $GROUP:present=SDL_UpdateWindowSurfaceRects%return"; do
+        # shellcheck disable=SC2086 # the words of each definition are perf's arguments
+        perf probe -q $def >/dev/null 2>&1 || {
             echo "$PROG: perf probe failed (is tracefs mounted?): no probes" >&2
             remove_probes
             return 1
@@ -219,14 +226,25 @@ declare -a RESULTS=()
 one_run() {
     local run=$1
     local first_seen=NA first_frame=NA cpu=NA xcpu=NA hwm=NA prss=NA box=NA boxall=NA
-    local tick_hz=NA tick_min=NA tick_max=NA bursts=NA pauses=NA status=ok
+    local tick_hz=NA tick_min=NA tick_max=NA bursts=NA pauses=NA status=ok load
+    read -r load _ </proc/loadavg
     start_xvfb || return 1
     xdotool mousemove $((SCR_W - 1)) $((SCR_H - 1)) >/dev/null 2>&1
     if [[ -n $GROUP ]]; then
-        perf record -q -a -k CLOCK_MONOTONIC -e sched:sched_process_exec -e "$GROUP:tick" \
-            -e "$GROUP:present__return" -e "$GROUP:box" -o "$TMP/perf.data" >"$TMP/perf.log" 2>&1 &
+        # Started with its events off; "enable" is acknowledged once they are on, so
+        # that nothing of the game's start is missed.
+        rm -f "$TMP/perf.ctl" "$TMP/perf.ack"
+        mkfifo "$TMP/perf.ctl" "$TMP/perf.ack"
+        perf record -q -a -D -1 --control "fifo:$TMP/perf.ctl,$TMP/perf.ack" -k CLOCK_MONOTONIC \
+            -e sched:sched_process_exec -e "$GROUP:tick" -e "$GROUP:present__return" \
+            -e "$GROUP:box" -o "$TMP/perf.data" >"$TMP/perf.log" 2>&1 &
         PERF_PID=$!
-        nap 0.5 # perf is recording before the game starts
+        local ctl ack reply=
+        exec {ctl}<>"$TMP/perf.ctl" {ack}<>"$TMP/perf.ack"
+        echo enable >&"$ctl"
+        read -r -t 20 -u "$ack" reply
+        exec {ctl}>&- {ack}<&-
+        [[ $reply == ack ]] || echo "$PROG: perf did not start recording; no tick figures" >&2
     fi
     mkdir -p "$TMP/cwd"
     (
@@ -344,8 +362,8 @@ one_run() {
     fi
     [[ $first_frame == NA ]] && first_frame="~$first_seen"
     RESULTS+=("$cpu $xcpu $hwm $prss $first_frame $first_seen $tick_hz $tick_min $tick_max $bursts $pauses $box $boxall")
-    printf 'run=%d status=%s cpu_pct=%s xserver_cpu_pct=%s peak_rss_mb=%s play_rss_mb=%s first_frame_ms=%s first_seen_ms=%s tick_hz=%s tick_min_ms=%s tick_max_ms=%s tick_bursts=%s pauses=%s box_wakeups_hz=%s box_all_wakeups_hz=%s\n' \
-        "$run" "$status" "$cpu" "$xcpu" "$hwm" "$prss" "$first_frame" "$first_seen" "$tick_hz" \
+    printf 'run=%d status=%s load=%s cpu_pct=%s xserver_cpu_pct=%s peak_rss_mb=%s play_rss_mb=%s first_frame_ms=%s first_seen_ms=%s tick_hz=%s tick_min_ms=%s tick_max_ms=%s tick_bursts=%s pauses=%s box_wakeups_hz=%s box_all_wakeups_hz=%s\n' \
+        "$run" "$status" "$load" "$cpu" "$xcpu" "$hwm" "$prss" "$first_frame" "$first_seen" "$tick_hz" \
         "$tick_min" "$tick_max" "$bursts" "$pauses" "$box" "$boxall"
     if ((KEEP)); then
         for f in game.log perf.data ticks; do [[ -e $TMP/$f ]] && mv "$TMP/$f" "$TMP/run$run-$f"; done
