@@ -5,9 +5,11 @@
 #include "sdl_backend/Process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,8 +34,12 @@ XvfbServer::XvfbServer(int width, int height) {
         args.push_back(arg.data());
     args.push_back(nullptr);
 
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // The server goes with the test program, even when that crashes.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
         // Only the write end of the pipe is handed down.
         fcntl(ready[1], F_SETFD, 0);
         const int devNull = open("/dev/null", O_RDWR);
