@@ -66,7 +66,9 @@ public:
     const std::string& Title() const { return title_; }
 
     // Builds a form from its layout. The reference is set before the form's own
-    // construction begins, so the creation handler finds it set.
+    // construction begins, so the creation handler finds it set. A form whose layout
+    // fails is destroyed with whatever of it was built, as a failed construction is:
+    // no half-made component (a running timer, say) outlives the failure.
     template <class T> void CreateForm(T*& reference) {
         void* memory = ::operator new(sizeof(T));
         reference = static_cast<T*>(memory);
@@ -78,7 +80,14 @@ public:
             ::operator delete(memory);
             throw;
         }
-        FormConstructed(*form);
+        try {
+            FormConstructed(*form);
+        } catch (...) {
+            reference = nullptr;
+            form->~T();
+            ::operator delete(memory);
+            throw;
+        }
     }
 
     void Run();

@@ -1,0 +1,87 @@
+// The prize tune's open path: the bytes become premio.mp3, which the SDL backend opens,
+// measures and plays to its end (or for a bounded time), then closes. The backend runs
+// on SDL's dummy video and its disk audio writing to /dev/null with no delay, so the
+// decoder goes through the whole file as fast as it can.
+#include "Check.h"
+
+#include "backend/sdl/SdlBackend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace fuzzing {
+
+namespace {
+
+constexpr int64_t kPlayLimitUs = 2'000'000;
+
+backend::SdlBackend& machine() {
+    static std::unique_ptr<backend::SdlBackend> started = [] {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        auto sdl = std::make_unique<backend::SdlBackend>();
+        const std::string error = sdl->init();
+        if (!error.empty()) throw Finding("the SDL backend does not start: " + error);
+        return sdl;
+    }();
+    return *started;
+}
+
+// The tune's file in a folder of its own, written anew for each input.
+const std::string& tunePath() {
+    static const std::string path = [] {
+        char folder[] = "/tmp/palumek-fuzz-tune-XXXXXX";
+        if (!mkdtemp(folder)) throw Finding("no temporary folder");
+        return std::string(folder) + "/premio.mp3";
+    }();
+    return path;
+}
+
+void writeTune(Bytes bytes) {
+    FILE* file = std::fopen(tunePath().c_str(), "wb");
+    if (!file) throw Finding("cannot write " + tunePath());
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+// Waits for the end of the tune, handing out whatever else comes; false at the limit.
+bool playsToItsEnd(backend::SdlBackend& sdl, int music) {
+    const int64_t deadline = sdl.nowUs() + kPlayLimitUs;
+    backend::Event event;
+    while (sdl.waitEvent(event, deadline)) {
+        if (event.kind == backend::Event::Kind::MusicFinished && event.music == music) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void tune(Bytes bytes) {
+    backend::SdlBackend& sdl = machine();
+    writeTune(bytes);
+    std::string error;
+    const int music = sdl.openMusic(tunePath(), error);
+    if (music == 0) {
+        require(!error.empty(), "a tune refused without a message");
+        return;
+    }
+    require(error.empty(), "a tune opened with an error: " + error);
+    const int64_t length = sdl.musicLengthMs(music);
+    require(length > 0, "an open tune of no length");
+    if (sdl.playMusic(music, error)) {
+        playsToItsEnd(sdl, music);
+        const int64_t position = sdl.musicPositionMs(music);
+        require(position >= 0 && position <= length, "a position outside the tune");
+    } else {
+        require(!error.empty(), "a tune that does not play, without a message");
+    }
+    sdl.closeMusic(music);
+}
+
+} // namespace fuzzing

@@ -1,0 +1,73 @@
+// A window layout that fails after some of its components were made: the start fails
+// with the error box and exit code 1, and nothing half-made of the window (its timer
+// above all) runs meanwhile.
+#include "support/GameDriver.h"
+#include "win/Resources.h"
+#include "window/break2.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::string realLayout() {
+    std::ifstream in(PALUMEK_SOURCE_DIR "/assets/form1.layout", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct BrokenLayout {
+    const char* name;
+    std::string (*edit)(std::string layout);
+    const char* message; // part of the text the error box shows
+};
+
+// Each fault comes after the timer with its tick handler has been built.
+const BrokenLayout kBroken[] = {
+    {"UnknownPropertyAtTheEnd",
+     [](std::string s) { return s.insert(s.rfind("end"), "  Bogus = 1\n"); },
+     "unknown property Bogus"},
+    {"TextAfterTheLastEnd", [](std::string s) { return s + "object extra: TLabel\nend\n"; },
+     "text after the last end"},
+    {"ABoundComponentMissing",
+     [](std::string s) { return s.replace(s.find("object raqueta:"), 15, "object raqueto:"); },
+     "no component named raqueta"},
+};
+
+class BrokenLayoutStart : public ::testing::TestWithParam<BrokenLayout> {
+  protected:
+    void TearDown() override { win::overrideResource("LAYOUT", "TFORM1", {}); }
+    std::string text_;
+};
+
+TEST_P(BrokenLayoutStart, ShowsTheErrorRunsNoTickAndEndsWithCodeOne) {
+    const BrokenLayout& row = GetParam();
+    const std::string original = realLayout();
+    ASSERT_NE(original.find("OnTimer = Timer1Timer"), std::string::npos);
+    text_ = row.edit(original);
+    win::overrideResource("LAYOUT", "TFORM1",
+                          {reinterpret_cast<const unsigned char*>(text_.data()), text_.size()});
+    GameDriver game;
+    game.start();
+    ASSERT_FALSE(game.finished());
+    TMessageForm* box = game.box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Caption, "Application Error");
+    EXPECT_NE(box->Text().find(row.message), std::string::npos) << box->Text();
+    EXPECT_EQ(form1, nullptr) << "the half-made window is gone";
+
+    // A tick of the game would move the ball and sound its bounces: none comes.
+    game.ticks(40);
+    EXPECT_TRUE(game.backend().effects().empty());
+    ASSERT_NE(game.box(), nullptr);
+    game.clickButton("OK");
+    EXPECT_TRUE(game.finished());
+    EXPECT_EQ(game.exitCode(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BrokenLayoutStart, ::testing::ValuesIn(kBroken),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
