@@ -25,25 +25,35 @@ void MessageLoop::turn() {
     if (!posted_.empty()) {
         Posted message = std::move(posted_.front());
         posted_.pop_front();
+        justWaited_ = false;
         guarded(message.action);
         return;
     }
     backend::Event event;
     int64_t now = backend_.nowUs();
-    if (backend_.waitEvent(event, now)) {
+    TTimer* due = dueTimer(now);
+    // Input goes before painting and timers. Each look at the backend costs system
+    // calls, so it is left out where it cannot find anything new: just after a wait
+    // that came back empty, and when there is nothing to do but wait (the wait looks).
+    if ((screen_.HasDirty() || due) && !justWaited_ && backend_.waitEvent(event, now)) {
         guarded([&] { dispatch(event); });
         return;
     }
+    justWaited_ = false;
     if (screen_.HasDirty()) {
         guarded([&] { screen_.Paint(); });
         return;
     }
-    if (TTimer* timer = dueTimer(now)) {
-        timer->Delivered(now);
-        guarded([&] { timer->Fire(); });
+    if (due) {
+        due->Delivered(now);
+        guarded([&] { due->Fire(); });
         return;
     }
-    if (backend_.waitEvent(event, nextDue())) guarded([&] { dispatch(event); });
+    if (backend_.waitEvent(event, nextDue())) {
+        guarded([&] { dispatch(event); });
+    } else {
+        justWaited_ = true;
+    }
 }
 
 void MessageLoop::dispatch(const backend::Event& event) {

@@ -58,6 +58,7 @@ private:
     Screen& screen_;
     std::deque<Posted> posted_;
     std::vector<TTimer*> timers_;
+    bool justWaited_ = false; // the last turn waited and nothing came
 };
 
 } // namespace vcl
