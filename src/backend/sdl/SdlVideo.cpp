@@ -41,7 +41,11 @@ std::string SdlBackend::openWindow(const WindowSpec& spec) {
             SDL_FreeSurface(picture);
         }
     }
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // With no window manager the window already covers the monitor, and SDL's request
+    // for full screen would wait 100 ms for an answer that never comes.
+    if (!x11WithoutWindowManager(window_)) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     SDL_StartTextInput();
     fetchSurface();
     if (surface_ == nullptr) {

@@ -1,9 +1,10 @@
-// Direct X11 requests on SDL's window: its class hint, and its area after a mode change.
+// Direct X11 requests on SDL's window: class hint, area after a mode change, window manager.
 #include "backend/sdl/X11Window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <vector>
@@ -47,6 +48,24 @@ bool moveResizeX11Window(SDL_Window* window, const Rect& area) {
                       static_cast<unsigned>(area.h));
     XFlush(display);
     return true;
+}
+
+bool x11WithoutWindowManager(SDL_Window* window) {
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!x11Window(window, display, xwindow)) return false;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, rest = 0;
+    unsigned char* data = nullptr;
+    const bool named =
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &rest, &data) == Success &&
+        type == XA_WINDOW && count == 1;
+    if (data != nullptr) XFree(data);
+    return !named;
 }
 
 } // namespace backend

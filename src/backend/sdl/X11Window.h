@@ -1,4 +1,4 @@
-// The two things done to SDL's X11 window directly, where SDL offers no call for them.
+// The things done to SDL's X11 window directly, where SDL offers no call for them.
 #pragma once
 
 #include "backend/Backend.h"
@@ -17,5 +17,9 @@ void setX11WindowClass(SDL_Window* window, const std::string& name);
 // Moves and resizes the window on the X server; SDL learns the new size from the
 // server's reply and reports it as a size change. False when it is no X11 window.
 bool moveResizeX11Window(SDL_Window* window, const Rect& area);
+
+// True when the window is an X11 window and no window manager runs on its screen (none
+// has named its check window on the root window, as the desktop specification asks).
+bool x11WithoutWindowManager(SDL_Window* window);
 
 } // namespace backend
