@@ -41,9 +41,7 @@ std::string SdlBackend::openWindow(const WindowSpec& spec) {
             SDL_FreeSurface(picture);
         }
     }
-    // With no window manager the window already covers the monitor, and SDL's request
-    // for full screen would wait 100 ms for an answer that never comes.
-    if (!x11WithoutWindowManager(window_)) {
+    if (!setX11FullscreenState(window_)) {
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     SDL_StartTextInput();

@@ -1,4 +1,4 @@
-// Direct X11 requests on SDL's window: class hint, area after a mode change, window manager.
+// Direct X11 requests on SDL's window: class hint, full-screen state, area after a mode change.
 #include "backend/sdl/X11Window.h"
 
 #include <SDL.h>
@@ -50,22 +50,16 @@ bool moveResizeX11Window(SDL_Window* window, const Rect& area) {
     return true;
 }
 
-bool x11WithoutWindowManager(SDL_Window* window) {
+bool setX11FullscreenState(SDL_Window* window) {
     Display* display = nullptr;
     Window xwindow = 0;
     if (!x11Window(window, display, xwindow)) return false;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return true;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, rest = 0;
-    unsigned char* data = nullptr;
-    const bool named =
-        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &rest, &data) == Success &&
-        type == XA_WINDOW && count == 1;
-    if (data != nullptr) XFree(data);
-    return !named;
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(display, xwindow, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&fullscreen), 1);
+    XFlush(display);
+    return true;
 }
 
 } // namespace backend

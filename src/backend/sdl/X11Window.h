@@ -18,8 +18,10 @@ void setX11WindowClass(SDL_Window* window, const std::string& name);
 // server's reply and reports it as a size change. False when it is no X11 window.
 bool moveResizeX11Window(SDL_Window* window, const Rect& area);
 
-// True when the window is an X11 window and no window manager runs on its screen (none
-// has named its check window on the root window, as the desktop specification asks).
-bool x11WithoutWindowManager(SDL_Window* window);
+// Marks the window, before it is mapped, as one the window manager shows full screen
+// from the start. SDL's own request waits up to 100 ms for the window manager to answer
+// once the window is shown (all of it when none runs or nothing changes, as for a window
+// made at the monitor's size). False when it is no X11 window.
+bool setX11FullscreenState(SDL_Window* window);
 
 } // namespace backend
