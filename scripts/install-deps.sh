@@ -8,12 +8,14 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libxrandr-dev
   libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev zlib1g-dev fonts-dejavu-core fonts-liberation2
 )
-# --tests adds what the test suite needs, --deb what building the Debian package needs.
+# --tests adds what the test suite needs, --deb what building the Debian package needs,
+# --bench what the benchmarks and scripts/bench-play.sh need.
 for extra in "$@"; do
   case "$extra" in
     --tests) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame desktop-file-utils appstream) ;;
     --deb) packages+=(dpkg-dev file lintian) ;;
-    *) echo "usage: $0 [--tests] [--deb]" >&2; exit 2 ;;
+    --bench) packages+=(libbenchmark-dev xvfb xdotool x11-utils x11-apps linux-perf) ;;
+    *) echo "usage: $0 [--tests] [--deb] [--bench]" >&2; exit 2 ;;
   esac
 done
 
