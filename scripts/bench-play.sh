@@ -34,6 +34,8 @@
 #   tick_min_ms tick_max_ms  the shortest and the longest gap between two ticks of play
 #   tick_bursts      gaps shorter than half a period (a catch-up would show here)
 #   pauses           how often the question stopped the timer during play
+#   tick_to_screen_us  the median time from a tick's start to the end of SDL's update
+#                    of the window that shows it (handler, paint, present, X server)
 #   box_wakeups_hz   the main thread's context switches a second while the box waits
 #   box_all_wakeups_hz  the same for all its threads (the audio thread included)
 #   load             the machine's load average when the run began: other work on the
@@ -226,7 +228,7 @@ declare -a RESULTS=()
 one_run() {
     local run=$1
     local first_seen=NA first_frame=NA cpu=NA xcpu=NA hwm=NA prss=NA box=NA boxall=NA
-    local tick_hz=NA tick_min=NA tick_max=NA bursts=NA pauses=NA status=ok load
+    local tick_hz=NA tick_min=NA tick_max=NA bursts=NA pauses=NA latency=NA status=ok load
     read -r load _ </proc/loadavg
     start_xvfb || return 1
     xdotool mousemove $((SCR_W - 1)) $((SCR_H - 1)) >/dev/null 2>&1
@@ -326,17 +328,22 @@ one_run() {
     if [[ -n $GROUP && -s $TMP/perf.data && -s $TMP/play ]]; then
         read -r p0 p1 <"$TMP/play"
         perf script -i "$TMP/perf.data" -F pid,time,event,trace 2>/dev/null |
-            awk -v pid="$game" -v bin="$BIN" -v spawn="$t_spawn" -v p0="$p0" -v p1="$p1" '
+            awk -v pid="$game" -v bin="$BIN" -v spawn="$t_spawn" -v p0="$p0" -v p1="$p1" \
+                -v latencies="$TMP/latencies" '
             BEGIN { n = 0 }
             $1 != pid { next }
             { t = $2; sub(/:$/, "", t); t *= 1e6 }          # microseconds, monotonic
             $3 ~ /sched_process_exec/ && index($0, "filename=" bin " ") { ex = t; next }
             ex == "" { next }
-            $3 ~ /present__return/ { if (first == "") first = t; next }
+            $3 ~ /present__return/ && first == "" { first = t }
             # play times are wall clock; the spawn ties the two clocks together
             { w = t - ex + spawn; if (w < p0 || w > p1) next }
-            $3 ~ /:box:/ { boxed = 1; next }                # a box opens within a tick
-            $3 ~ /:tick:/ { ticks[n] = t; paused[n] = boxed; boxed = 0; n++ }
+            $3 ~ /present__return/ {                        # the frame that shows a tick
+                if (open != "") print t - open > latencies
+                open = ""; next
+            }
+            $3 ~ /:box:/ { boxed = 1; open = ""; next }     # a box opens within a tick
+            $3 ~ /:tick:/ { ticks[n] = t; paused[n] = boxed; boxed = 0; n++; open = t }
             END {
                 if (ex == "") { print "NA NA NA NA NA NA"; exit }
                 ff = first == "" ? "NA" : sprintf("%.1f", (first - ex) / 1000)
@@ -359,16 +366,18 @@ one_run() {
             }' >"$TMP/ticks" 2>"$TMP/gaps"
         ((VERBOSE)) && sed "s/^/$PROG: run $run: /" "$TMP/gaps" >&2
         read -r first_frame tick_hz tick_min tick_max bursts pauses <"$TMP/ticks"
+        [[ -s $TMP/latencies ]] && latency=$(sort -n "$TMP/latencies" |
+            awk '{ a[NR] = $1 } END { printf "%.0f", a[int((NR + 1) / 2)] }')
     fi
     [[ $first_frame == NA ]] && first_frame="~$first_seen"
-    RESULTS+=("$cpu $xcpu $hwm $prss $first_frame $first_seen $tick_hz $tick_min $tick_max $bursts $pauses $box $boxall")
-    printf 'run=%d status=%s load=%s cpu_pct=%s xserver_cpu_pct=%s peak_rss_mb=%s play_rss_mb=%s first_frame_ms=%s first_seen_ms=%s tick_hz=%s tick_min_ms=%s tick_max_ms=%s tick_bursts=%s pauses=%s box_wakeups_hz=%s box_all_wakeups_hz=%s\n' \
+    RESULTS+=("$cpu $xcpu $hwm $prss $first_frame $first_seen $tick_hz $tick_min $tick_max $bursts $pauses $latency $box $boxall")
+    printf 'run=%d status=%s load=%s cpu_pct=%s xserver_cpu_pct=%s peak_rss_mb=%s play_rss_mb=%s first_frame_ms=%s first_seen_ms=%s tick_hz=%s tick_min_ms=%s tick_max_ms=%s tick_bursts=%s pauses=%s tick_to_screen_us=%s box_wakeups_hz=%s box_all_wakeups_hz=%s\n' \
         "$run" "$status" "$load" "$cpu" "$xcpu" "$hwm" "$prss" "$first_frame" "$first_seen" "$tick_hz" \
-        "$tick_min" "$tick_max" "$bursts" "$pauses" "$box" "$boxall"
+        "$tick_min" "$tick_max" "$bursts" "$pauses" "$latency" "$box" "$boxall"
     if ((KEEP)); then
         for f in game.log perf.data ticks; do [[ -e $TMP/$f ]] && mv "$TMP/$f" "$TMP/run$run-$f"; done
     fi
-    rm -f "$TMP/play" "$TMP/spawn" "$TMP/perf.data" "$TMP/grab.xwd"
+    rm -f "$TMP/play" "$TMP/spawn" "$TMP/perf.data" "$TMP/grab.xwd" "$TMP/latencies"
 }
 
 ((PROBES)) && add_probes
@@ -386,9 +395,9 @@ if ((RUNS > 1)); then
             return n % 2 ? a[(n - 1) / 2] : (a[n / 2 - 1] + a[n / 2]) / 2
         }
         END {
-            split("cpu_pct xserver_cpu_pct peak_rss_mb play_rss_mb first_frame_ms first_seen_ms tick_hz tick_min_ms tick_max_ms tick_bursts pauses box_wakeups_hz box_all_wakeups_hz", name)
+            split("cpu_pct xserver_cpu_pct peak_rss_mb play_rss_mb first_frame_ms first_seen_ms tick_hz tick_min_ms tick_max_ms tick_bursts pauses tick_to_screen_us box_wakeups_hz box_all_wakeups_hz", name)
             line = "median_of=" runs
-            for (i = 1; i <= 13; i++) line = line " " name[i] "=" median(i)
+            for (i = 1; i <= 14; i++) line = line " " name[i] "=" median(i)
             print line
         }'
 fi
