@@ -28,7 +28,8 @@
 #   first_frame_ms   exec -> SDL's first window update has returned, the frame is with
 #                    the X server (probes); else "~" and the screen grab's figure
 #   first_seen_ms    spawn -> the first xwd grab that shows the frame (an upper bound;
-#                    one grab takes ~25 ms)
+#                    one grab takes ~25 ms); with the probes the screen is grabbed only
+#                    after 1.5 s, so that the grabs do not slow the start: "<1500" or so
 #   tick_hz          ticks per second of play, counted while the timer runs (pauses of
 #                    the game-over question left out)
 #   tick_min_ms tick_max_ms  the shortest and the longest gap between two ticks of play
@@ -258,16 +259,21 @@ one_run() {
     GAME_PID=$!
     local game=$GAME_PID
 
-    # The first frame: grabbed until the screen is no longer all black.
-    local t_spawn before after i
+    # The first frame: grabbed until the screen is no longer all black. A grab keeps the
+    # X server busy for ~20 ms, which delays the game's own requests while it starts;
+    # with the probes timing the frame exactly, the screen is grabbed only once the
+    # start is over, to see that the frame is there.
+    local t_spawn i
     for ((i = 0; i < 100; i++)); do [[ -s $TMP/spawn ]] && break; nap 0.001; done
     t_spawn=$(<"$TMP/spawn")
+    [[ -n $GROUP ]] && nap 1.5
     for ((i = 0; i < 400; i++)); do
         kill -0 "$GAME_PID" 2>/dev/null || { status=exited; break; }
         if grab_shows_frame; then
             now_us; first_seen=$(((_NOW - t_spawn) / 1000)); break
         fi
     done
+    [[ -n $GROUP && $first_seen != NA ]] && first_seen="<$first_seen"
     [[ $first_seen == NA && $status == ok ]] && status=no_frame
     log "run $run: first frame seen after $first_seen ms"
 
@@ -387,7 +393,7 @@ for ((r = 1; r <= RUNS; r++)); do one_run "$r"; done
 if ((RUNS > 1)); then
     # The median of each figure over the runs (a figure missing in a run is left out).
     printf '%s\n' "${RESULTS[@]}" | awk -v runs="$RUNS" '
-        { for (i = 1; i <= NF; i++) { v = $i; sub(/^~/, "", v); if (v != "NA") col[i, cnt[i]++] = v } }
+        { for (i = 1; i <= NF; i++) { v = $i; sub(/^[~<]/, "", v); if (v != "NA") col[i, cnt[i]++] = v } }
         function median(i,   n, a, j, k, t) {
             n = cnt[i]; if (n == 0) return "NA"
             for (j = 0; j < n; j++) a[j] = col[i, j] + 0
