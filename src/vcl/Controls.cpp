@@ -154,9 +154,64 @@ void TWinControl::PaintBackground(vcl::Canvas& canvas) {
     canvas.fillRect({0, 0, Width, Height}, ColorToRGB(EffectiveColor()));
 }
 
+namespace {
+
+constexpr int kMaxBackgroundParts = 32;
+
+// Cuts `hole` out of the `count` rectangles in `parts`; false when the pieces would not
+// fit (the caller then paints the whole background).
+bool cutOut(TRect (&parts)[kMaxBackgroundParts], int& count, const TRect& hole) {
+    TRect kept[kMaxBackgroundParts];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const TRect& r = parts[i];
+        const TRect h = intersect(r, hole);
+        TRect pieces[4];
+        int k = 0;
+        if (h.empty()) {
+            pieces[k++] = r;
+        } else {
+            if (h.y > r.y) pieces[k++] = {r.x, r.y, r.w, h.y - r.y};
+            if (h.bottom() < r.bottom())
+                pieces[k++] = {r.x, h.bottom(), r.w, r.bottom() - h.bottom()};
+            if (h.x > r.x) pieces[k++] = {r.x, h.y, h.x - r.x, h.h};
+            if (h.right() < r.right()) pieces[k++] = {h.right(), h.y, r.right() - h.right(), h.h};
+        }
+        if (n + k > kMaxBackgroundParts) return false;
+        for (int j = 0; j < k; ++j) kept[n++] = pieces[j];
+    }
+    std::copy(kept, kept + n, parts);
+    count = n;
+    return true;
+}
+
+} // namespace
+
 void TWinControl::PaintTree(vcl::Canvas& canvas) {
-    PaintBackground(canvas);
     TRect clip = canvas.clipInTarget();
+    // The background goes only where no visible windowed child lies: those paint all of
+    // their box themselves, so filling under them first would be drawn over at once.
+    TRect parts[kMaxBackgroundParts] = {clip};
+    int count = 1;
+    bool cut = true;
+    for (TControl* child : children_) {
+        if (!child->IsWindowed() || !child->Visible || child->Width <= 0 || child->Height <= 0)
+            continue;
+        cut = cutOut(parts, count,
+                     {child->ScreenLeft(), child->ScreenTop(), child->Width, child->Height});
+        if (!cut) break;
+    }
+    if (!cut) {
+        PaintBackground(canvas);
+    } else {
+        const int left = ScreenLeft(), top = ScreenTop();
+        for (int i = 0; i < count; ++i) {
+            const TRect& part = parts[i];
+            canvas.save({part.x - left, part.y - top, part.w, part.h}, 0, 0);
+            PaintBackground(canvas);
+            canvas.restore();
+        }
+    }
     auto visibleOnCanvas = [&](TControl* child) {
         if (!child->Visible || child->Width <= 0 || child->Height <= 0) return false;
         TRect onScreen{child->ScreenLeft(), child->ScreenTop(), child->Width, child->Height};
