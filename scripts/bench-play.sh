@@ -5,7 +5,8 @@
 # One run:
 #   1. start Xvfb (black root, so that the game's first frame is told apart from nothing);
 #   2. start the game (cwd: an empty folder, SDL's dummy audio driver unless --audio);
-#   3. grab the screen with xwd until it shows anything: the first frame seen;
+#   3. grab the screen with xwd until it shows anything: the first frame seen (with the
+#      probes, only once the start is over);
 #   4. play for --seconds: the mouse moves over the court every 50 ms, and every 0.5 s
 #      a "y" is typed, which answers "Yes" when the game-over question is up (and means
 #      nothing to the game otherwise); the game's and the X server's CPU time are read
@@ -40,8 +41,8 @@
 #   box_wakeups_hz   the main thread's context switches a second while the box waits
 #   box_all_wakeups_hz  the same for all its threads (the audio thread included)
 #   load             the machine's load average when the run began: other work on the
-#                    machine slows the game's start and its wake-ups, so compare runs
-#                    made at a low load
+#                    machine changes what a wake-up costs, so compare runs made at a
+#                    like load
 #
 # Needs: Xvfb (xvfb), xdotool, xdpyinfo (x11-utils), xwd (x11-apps); perf (linux-perf)
 # and root for the probes.
@@ -107,7 +108,7 @@ nap() { read -r -t "$1" -u "$SLEEPFD" _ 2>/dev/null || :; } # sleeps without a p
 COURT_X=2 COURT_Y=91 COURT_W=591 COURT_H=433
 
 # ------------------------------------------------------------------ processes ----
-XPID= GAME_PID= CHAIN_PID= PERF_PID= GROUP=
+XPID='' GAME_PID='' CHAIN_PID='' PERF_PID='' GROUP=''
 stop() { # stop PID: TERM, a grace period, then KILL
     local pid=$1 i
     [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0
@@ -158,7 +159,7 @@ start_xvfb() {
 # CPU time in ns of all the threads of a process (their scheduler run time).
 cpu_ns() {
     local t sum=0 run rest
-    for t in /proc/$1/task/*/schedstat; do
+    for t in /proc/"$1"/task/*/schedstat; do
         read -r run rest <"$t" 2>/dev/null && sum=$((sum + run))
     done
     echo $sum
@@ -170,7 +171,7 @@ switches_of() { # voluntary + involuntary context switches of one thread
 }
 all_switches_of() {
     local t sum=0
-    for t in /proc/$1/task/*/status; do sum=$((sum + $(switches_of "$t"))); done
+    for t in /proc/"$1"/task/*/status; do sum=$((sum + $(switches_of "$t"))); done
     echo $sum
 }
 
