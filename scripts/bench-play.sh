@@ -211,6 +211,12 @@ add_probes() {
         echo "$PROG: no symbols for the tick or the box, or no SDL2 library: no probes" >&2
         return 1
     fi
+    # perf places its probes through tracefs, which some systems do not mount by themselves.
+    if [[ ! -e /sys/kernel/tracing/uprobe_events ]] &&
+        ! mount -t tracefs nodev /sys/kernel/tracing 2>/dev/null; then
+        echo "$PROG: tracefs is not mounted and cannot be: no probes" >&2
+        return 1
+    fi
     GROUP=palumek_bench_$$
     # The present's end is SDL's: its window update returns once the X server has the
     # pixels (it syncs); what the backend does after it is not part of the frame.
@@ -218,7 +224,7 @@ add_probes() {
         "-x $sdl -a $GROUP:present=SDL_UpdateWindowSurfaceRects%return"; do
         # shellcheck disable=SC2086 # the words of each definition are perf's arguments
         perf probe -q $def >/dev/null 2>&1 || {
-            echo "$PROG: perf probe failed (is tracefs mounted?): no probes" >&2
+            echo "$PROG: perf probe failed: no probes" >&2
             remove_probes
             return 1
         }
