@@ -73,12 +73,12 @@ struct Figures {
 };
 
 class Soak {
-public:
+  public:
     Soak(int64_t ticks, uint32_t seed) : target_(ticks), bot_(seed) {}
 
     int run();
 
-private:
+  private:
     void runProgram(const fs::path& folder);
     void idle(SoakBackend& machine);
     void checkRules();

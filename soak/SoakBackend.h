@@ -7,12 +7,12 @@
 #include <cstdint>
 
 class SoakBackend : public backend::HeadlessBackend {
-public:
+  public:
     SoakBackend(int width, int height) : HeadlessBackend(width, height) {}
 
     void playEffect(const backend::Pcm& pcm) override;
     int64_t effectsPlayed() const { return effects_; }
 
-private:
+  private:
     int64_t effects_ = 0;
 };

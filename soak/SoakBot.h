@@ -10,7 +10,7 @@
 #include <string>
 
 class SoakBot {
-public:
+  public:
     explicit SoakBot(uint32_t seed) : random_(seed) {}
 
     // The input for this tick (a mouse move, a typed key), if any; `screenWidth` and
@@ -23,10 +23,12 @@ public:
     int64_t yesAnswers() const { return yes_; }
     int64_t noAnswers() const { return no_; }
 
-private:
+  private:
     enum class Spell { Follow, Wander, Still };
     bool chance(int oneIn) { return std::uniform_int_distribution<int>(1, oneIn)(random_) == 1; }
-    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    int between(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random_);
+    }
 
     std::mt19937 random_;
     Spell spell_ = Spell::Follow;

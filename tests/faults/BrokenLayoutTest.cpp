@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -62,9 +63,12 @@ TEST_P(BrokenLayoutStart, ShowsTheErrorRunsNoTickAndEndsWithCodeOne) {
     game.ticks(40);
     EXPECT_TRUE(game.backend().effects().empty());
     ASSERT_NE(game.box(), nullptr);
+    const std::string shown = box->Text().substr(box->Text().find("Layout line"));
     game.clickButton("OK");
     EXPECT_TRUE(game.finished());
     EXPECT_EQ(game.exitCode(), 1);
+    std::printf("fault: layout %s -> error box \"%s\", no tick ran; exit %d\n", row.name,
+                shown.c_str(), game.exitCode());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BrokenLayoutStart, ::testing::ValuesIn(kBroken),

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The fault runs: the real game under a private Xvfb with part of the machine taken away
+# or broken (no audio device, no display, no fonts or unreadable ones, a refused display
+# change, SIGTERM, premio.mp3 changed under the playing tune), and starts on a broken
+# window layout. Every run is bounded; one line per fault says what the game did.
+#
+#   scripts/fault-runs.sh              builds into build-faults (BUILD_DIR) and runs all
+#   SANITIZE=1 scripts/fault-runs.sh   the same with the game built with the sanitizers
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --tests
+
+build=${BUILD_DIR:-build-faults}
+options=(-DPALUMEK_TESTS=ON)
+if [ "${SANITIZE:-0}" = 1 ]; then
+  build=${BUILD_DIR:-build-faults-asan}
+  options+=(-DPALUMEK_SANITIZE=address,undefined)
+  export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0
+  export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+fi
+cmake -S . -B "$build" "${options[@]}" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target palumek real_binary_fault_tests broken_start_tests \
+  >/dev/null
+
+log=$build/fault-runs.log
+status=0
+{
+  # The runs that play up to the prize tune take half a minute or more each.
+  timeout 900 "$build/tests/faults/real_binary_fault_tests" --gtest_also_run_disabled_tests ||
+    status=$?
+  timeout 120 "$build/tests/faults/broken_start_tests" || status=$?
+} >"$log" 2>&1 || true
+
+echo "What the game did:"
+grep '^fault: ' "$log" | sed 's/^fault: /  /'
+if [ "$status" -ne 0 ]; then
+  echo "FAILED (exit $status); the runs' output is in $log:"
+  grep -E '^\[  FAILED  \]' "$log" | sort -u
+  exit 1
+fi
+echo "All fault runs passed ($(grep -c '^\[       OK \]' "$log") runs); output in $log"

@@ -1,0 +1,261 @@
+// The real game under Xvfb with a part of the machine taken away or broken: no audio
+// device, no display, no fonts or a broken font file, a display that refuses the
+// mode change, and the end by SIGTERM. Each is bounded; each says what the game did.
+#include "faults/GameProcess.h"
+#include "faults/ScreenWatch.h"
+#include "sdl_backend/Process.h"
+#include "sdl_backend/TempDir.h"
+#include "sdl_backend/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using faults::Area;
+using faults::GameExit;
+using faults::GameProcess;
+
+namespace fs = std::filesystem;
+
+constexpr auto kLimit = 20s;
+constexpr const char* kWindowClass = "palumek";
+// Parts of the window as the layout places them on an 800 x 600 screen: the court
+// above the paddle, and two labels, "Puntos:" and "Power".
+constexpr Area kCourt{4, 93, 586, 400};
+constexpr Area kPointsLabel{598, 346, 36, 13};
+constexpr Area kPowerLabel{2, 526, 89, 23};
+// On a 1024 x 768 screen, right of the court, where a notice in the middle shows.
+constexpr Area kNoticeArea{600, 370, 40, 30};
+
+// What the sanitizers print when they find something in the game.
+bool sanitizerReport(const std::string& output) {
+    for (const char* sign : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
+        if (output.find(sign) != std::string::npos) return true;
+    return false;
+}
+
+// A label shows text when it has dark pixels (its glyphs) among its background.
+int darkPixels(const std::vector<uint32_t>& pixels) {
+    int dark = 0;
+    for (uint32_t p : pixels)
+        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100) ++dark;
+    return dark;
+}
+
+class RealBinaryFault : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!testing_support::haveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_EQ(access(faults::kGameBinary, X_OK), 0) << faults::kGameBinary << " is not built";
+        ASSERT_FALSE(dir_.path().empty());
+    }
+
+    void startServer(int width = 800, int height = 600) {
+        server_ = std::make_unique<testing_support::XvfbServer>(width, height);
+        ASSERT_TRUE(server_->running()) << server_->error();
+        watch_ = std::make_unique<faults::ScreenWatch>();
+        ASSERT_TRUE(watch_->connected());
+        ASSERT_TRUE(watch_->hasDamage()) << "the X server has no DAMAGE extension";
+    }
+
+    // Starts the game with SDL's X11 video and its dummy sound, changed by `faults`.
+    void startGame(GameProcess::Environment changes = {}) {
+        GameProcess::Environment environment = {{"SDL_VIDEODRIVER", "x11"},
+                                                {"SDL_AUDIODRIVER", "dummy"}};
+        for (const auto& [name, value] : changes)
+            environment[name] = value;
+        game_ = std::make_unique<GameProcess>(environment, dir_.path());
+        ASSERT_TRUE(game_->started());
+    }
+
+    void waitForWindow() {
+        window_ = watch_->waitForWindow(kWindowClass, kLimit);
+        ASSERT_NE(window_, 0u) << "the game's window never showed\n" << game_->output();
+        watch_->watchDrawing(window_);
+    }
+
+    // The game plays: the court changes twice in a row, so it is the ball that moves
+    // and not one repaint.
+    void expectPlaying() {
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(faults::waitForChange(*watch_, window_, kCourt, kLimit))
+                << "the ball does not move\n"
+                << game_->output();
+        EXPECT_TRUE(game_->running());
+    }
+
+    GameExit waitForEnd() {
+        const std::optional<GameExit> end = game_->waitForExit(kLimit);
+        EXPECT_TRUE(end.has_value()) << "the game did not end\n" << game_->output();
+        return end.value_or(GameExit{});
+    }
+
+    void expectCleanEnd(const GameExit& end) {
+        EXPECT_TRUE(end.exited) << "ended by signal " << end.code << "\n" << game_->output();
+        EXPECT_EQ(end.code, 0) << game_->output();
+        EXPECT_FALSE(sanitizerReport(game_->output())) << game_->output();
+        EXPECT_TRUE(watch_->windowGone(kWindowClass));
+    }
+
+    // One line for the fault runs' summary: the fault and what the game did.
+    void report(const std::string& fault, const std::string& did, const GameExit& end) {
+        std::string output = game_->output();
+        if (output.empty()) output = "nothing";
+        if (output.back() == '\n') output.pop_back();
+        std::printf("fault: %s -> %s; %s %d; printed: %s\n", fault.c_str(), did.c_str(),
+                    end.exited ? "exit" : "signal", end.code, output.c_str());
+    }
+
+    void TearDown() override {
+        game_.reset();
+        watch_.reset();
+        server_.reset();
+    }
+
+    testing_support::TempDir dir_;
+    std::unique_ptr<testing_support::XvfbServer> server_;
+    std::unique_ptr<faults::ScreenWatch> watch_;
+    std::unique_ptr<GameProcess> game_;
+    unsigned long window_ = 0;
+};
+
+TEST_F(RealBinaryFault, NoDisplaySaysSoOnStderrAndEndsWithOne) {
+    startGame({{"DISPLAY", std::nullopt}});
+    const GameExit end = waitForEnd();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.code, 1);
+    const std::string output = game_->output();
+    EXPECT_EQ(output.rfind("palumek: cannot start the video: ", 0), 0u) << output;
+    EXPECT_FALSE(sanitizerReport(output)) << output;
+    report("no display", "no window", end);
+}
+
+TEST_F(RealBinaryFault, NoAudioDevicePlaysSilent) {
+    startServer();
+    startGame({{"SDL_AUDIODRIVER", "no-such-audio-driver"}});
+    ASSERT_NO_FATAL_FAILURE(waitForWindow());
+    ASSERT_NO_FATAL_FAILURE(expectPlaying());
+    watch_->requestClose(window_);
+    const GameExit end = waitForEnd();
+    expectCleanEnd(end);
+    EXPECT_EQ(game_->output(), "");
+    report("no audio device", "played silent, closed by the desktop", end);
+}
+
+TEST_F(RealBinaryFault, SigtermClosesTheGameAsTheDesktopsCloseDoes) {
+    startServer();
+    startGame();
+    ASSERT_NO_FATAL_FAILURE(waitForWindow());
+    ASSERT_NO_FATAL_FAILURE(expectPlaying());
+    game_->signal(SIGTERM);
+    const GameExit end = waitForEnd();
+    expectCleanEnd(end);
+    EXPECT_EQ(game_->output(), "");
+    report("SIGTERM in play", "closed its window and ended", end);
+}
+
+TEST_F(RealBinaryFault, ARefusedDisplayChangeLeavesTheScreenAndTheGameGoesOn) {
+    if (!testing_support::haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    // Xvfb offers its start size only: 800 x 600 is refused.
+    startServer(1024, 768);
+    startGame();
+    ASSERT_NO_FATAL_FAILURE(waitForWindow());
+    ASSERT_NO_FATAL_FAILURE(expectPlaying());
+    // R shows its first notice in the middle of the screen, over the score panel.
+    const std::vector<uint32_t> before = watch_->capture(window_, kNoticeArea);
+    const auto r = testing_support::runCommand({"xdotool", "key", "r"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(faults::waitForChange(*watch_, window_, kNoticeArea, before, kLimit))
+        << "no notice";
+    // Enter for each of its two notices.
+    const auto enter = testing_support::runCommand({"xdotool", "key", "Return", "Return"});
+    ASSERT_EQ(enter.exitCode, 0) << enter.err;
+    ASSERT_NO_FATAL_FAILURE(expectPlaying());
+    EXPECT_EQ(watch_->screenSize(), std::pair(1024, 768));
+    watch_->requestClose(window_);
+    const GameExit end = waitForEnd();
+    expectCleanEnd(end);
+    EXPECT_EQ(game_->output(), "");
+    report("display change to 800 x 600 refused",
+           "answered its notices, kept the screen at 1024 x 768 and played on", end);
+}
+
+// Fonts: the game draws its labels with whatever face there is, and with a face of
+// its own when fontconfig has none it can open.
+struct FontFault {
+    const char* name;
+    // Writes a fontconfig configuration into the folder and returns its path.
+    std::string (*prepare)(const fs::path& folder);
+};
+
+std::string emptyConfig(const fs::path& folder) {
+    const fs::path config = folder / "empty.conf";
+    testing_support::writeFile(config, "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    return config;
+}
+
+// Overwrites a file's bytes with zeros in place: the folder looks unchanged, so
+// fontconfig's cache still lists the face, but FreeType cannot read it any more.
+void spoil(const fs::path& font) {
+    const int fd = open(font.c_str(), O_WRONLY);
+    const std::string zeros(static_cast<size_t>(fs::file_size(font)), '\0');
+    if (fd >= 0 && write(fd, zeros.data(), zeros.size()) < 0) zeros.size();
+    if (fd >= 0) close(fd);
+}
+
+// A private font folder with DejaVu Sans and Serif, cached, then spoilt: every face
+// fontconfig matches is an unreadable file.
+std::string spoiltFonts(const fs::path& folder) {
+    const fs::path fonts = folder / "fonts", cache = folder / "cache";
+    fs::create_directories(fonts);
+    for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif-Bold.ttf"})
+        fs::copy_file(fs::path("/usr/share/fonts/truetype/dejavu") / face, fonts / face);
+    const fs::path config = folder / "fonts.conf";
+    testing_support::writeFile(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
+                                           fonts.string() + "</dir><cachedir>" + cache.string() +
+                                           "</cachedir></fontconfig>\n");
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    const auto cached = testing_support::runCommand({"fc-cache", "-f"}, 30s);
+    unsetenv("FONTCONFIG_FILE");
+    if (cached.exitCode != 0) return {};
+    for (const auto& entry : fs::directory_iterator(fonts))
+        spoil(entry.path());
+    return config;
+}
+
+class FontFaultRun : public RealBinaryFault, public ::testing::WithParamInterface<FontFault> {};
+
+TEST_P(FontFaultRun, TheLabelsAreDrawnAndTheGamePlays) {
+    if (!testing_support::haveProgram("fc-cache")) GTEST_SKIP() << "fc-cache is not installed";
+    const std::string config = GetParam().prepare(dir_.path());
+    ASSERT_FALSE(config.empty()) << "the font configuration could not be made";
+    startServer();
+    startGame({{"FONTCONFIG_FILE", config}});
+    ASSERT_NO_FATAL_FAILURE(waitForWindow());
+    ASSERT_NO_FATAL_FAILURE(expectPlaying());
+    const int points = darkPixels(watch_->capture(window_, kPointsLabel));
+    const int power = darkPixels(watch_->capture(window_, kPowerLabel));
+    EXPECT_GT(points, 10) << "no text in Puntos:";
+    EXPECT_GT(power, 10) << "no text in Power";
+    watch_->requestClose(window_);
+    const GameExit end = waitForEnd();
+    expectCleanEnd(end);
+    report(std::string("fonts: ") + GetParam().name,
+           "drew its labels with its own face (" + std::to_string(points) + " and " +
+               std::to_string(power) + " text pixels) and played",
+           end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FontFaultRun,
+                         ::testing::Values(FontFault{"NoFontAtAll", emptyConfig},
+                                           FontFault{"EveryMatchedFileUnreadable", spoiltFonts}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
