@@ -302,6 +302,9 @@ one_run() {
         now_us; p1=$_NOW
         hwm=$(status_field "$GAME_PID" VmHWM)
         stop "$CHAIN_PID"; CHAIN_PID=
+        # Stopped between the press and the release of a "y", the key would stay down and
+        # repeat, answering every question at once.
+        xdotool keyup y >/dev/null 2>&1
         cpu=$(awk -v c=$((c1 - c0)) -v w=$((p1 - p0)) 'BEGIN { printf "%.2f", c / w / 10 }')
         xcpu=$(awk -v c=$((x1 - x0)) -v w=$((p1 - p0)) 'BEGIN { printf "%.2f", c / w / 10 }')
         hwm=$(awk -v k="${hwm:-0}" 'BEGIN { printf "%.1f", k / 1024 }')
@@ -312,14 +315,19 @@ one_run() {
 
     if [[ $status == ok ]]; then
         # Waits for the game-over question: a whole second without a write to the X
-        # server (no tick, no paint). Input has stopped, so the last lives run out.
-        local w0 w1 quiet=0
+        # server (no tick, no paint). With no input the last lives run out, unless the
+        # paddle stands where the ball keeps coming down: so every 2 s it is put somewhere
+        # else along the court (and left there, so that the quiet can be seen).
+        local w0 w1 quiet=0 y=$((COURT_Y + COURT_H * 3 / 4))
         w0=$(writes_of "$GAME_PID")
-        for ((i = 0; i < 240 && quiet < 4; i++)); do
+        for ((i = 1; i <= 240 && quiet < 4; i++)); do
             nap 0.25
             w1=$(writes_of "$GAME_PID")
             if [[ $w1 == "$w0" ]]; then ((quiet++)); else quiet=0; fi
-            w0=$w1
+            if ((i % 8 == 0 && quiet == 0)); then
+                xdotool mousemove $((COURT_X + 10 + (i * 211) % (COURT_W - 20))) "$y" >/dev/null 2>&1
+            fi
+            w0=$(writes_of "$GAME_PID")
         done
         if ((quiet >= 4)); then
             local s0 s1 a0 a1
@@ -333,6 +341,7 @@ one_run() {
             for ((i = 0; i < 60; i++)); do kill -0 "$GAME_PID" 2>/dev/null || break; nap 0.05; done
         else
             status=no_box
+            ((KEEP)) && xwd -silent -root -out "$TMP/nobox-run$run.xwd" 2>/dev/null
         fi
         log "run $run: box wake-ups $box /s (all threads $boxall /s)"
     fi
