@@ -91,10 +91,12 @@ void Screen::Resized() {
 
 void Screen::Paint() {
     if (dirty_.empty()) return;
-    std::vector<TRect> rects;
-    rects.swap(dirty_);
+    // Painting may mark new places dirty (a picture reporting an error, say): those wait
+    // for the next paint. Both lists keep their storage, so a paint allocates nothing.
+    painting_.swap(dirty_);
+    dirty_.clear();
     Canvas canvas(backend_.framebuffer());
-    for (const TRect& rect : rects) {
+    for (const TRect& rect : painting_) {
         canvas.save(rect, 0, 0);
         for (TForm* form : forms_) {
             if (!form->Visible) continue;
@@ -104,7 +106,7 @@ void Screen::Paint() {
         }
         canvas.restore();
     }
-    backend_.present(rects);
+    backend_.present(painting_);
 }
 
 void Screen::Dispatch(const backend::Event& event) {

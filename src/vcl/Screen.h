@@ -60,6 +60,7 @@ class Screen {
     backend::Backend& backend_;
     std::vector<TForm*> forms_;
     std::vector<TRect> dirty_;
+    std::vector<TRect> painting_; // the rectangles of the paint under way
     int width_ = 0;
     int height_ = 0;
     TControl* capture_ = nullptr;
