@@ -50,15 +50,8 @@ class RealDisplayTest : public ::testing::Test {
         server_ = std::make_unique<testing_support::XvfbServer>(1024, 768);
         ASSERT_TRUE(server_->running()) << server_->error();
         // Xvfb lists only its start size; the game's size is added as a second mode.
-        const std::vector<std::vector<std::string>> commands = {
-            {"xrandr", "--newmode", "800x600", "38.25", "800", "832", "912", "1024", "600", "603",
-             "607", "624", "-hsync", "+vsync"},
-            {"xrandr", "--addmode", "screen", "800x600"},
-        };
-        for (const auto& command : commands) {
-            const auto result = runCommand(command);
-            ASSERT_EQ(result.exitCode, 0) << command[1] << ": " << result.err;
-        }
+        const std::string added = testing_support::addMode800x600();
+        ASSERT_TRUE(added.empty()) << added;
         watch_ = std::make_unique<display_test::ServerWatch>();
         ASSERT_TRUE(watch_->connected());
         probe_ = std::make_unique<testing_support::XProbe>();

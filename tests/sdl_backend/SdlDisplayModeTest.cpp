@@ -31,15 +31,8 @@ class DisplayModeTest : public testing_support::XvfbBackendTest {
         startServer(1024, 768);
         if (IsSkipped()) return;
         if (!haveProgram("xrandr")) GTEST_SKIP() << "xrandr is not installed";
-        const std::vector<std::vector<std::string>> commands = {
-            {"xrandr", "--newmode", "800x600", "38.25", "800", "832", "912", "1024", "600", "603",
-             "607", "624", "-hsync", "+vsync"},
-            {"xrandr", "--addmode", "screen", "800x600"},
-        };
-        for (const auto& command : commands) {
-            const auto result = runCommand(command);
-            ASSERT_EQ(result.exitCode, 0) << command[1] << ": " << result.err;
-        }
+        const std::string added = testing_support::addMode800x600();
+        ASSERT_TRUE(added.empty()) << added;
     }
 
     void expectWindowFills(int width, int height) {

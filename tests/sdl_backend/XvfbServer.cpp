@@ -84,4 +84,17 @@ XvfbServer::~XvfbServer() {
     stopChild(pid_);
 }
 
+std::string addMode800x600() {
+    const std::vector<std::vector<std::string>> commands = {
+        {"xrandr", "--newmode", "800x600", "38.25", "800", "832", "912", "1024", "600", "603",
+         "607", "624", "-hsync", "+vsync"},
+        {"xrandr", "--addmode", "screen", "800x600"},
+    };
+    for (const auto& command : commands) {
+        const CommandResult result = runCommand(command);
+        if (result.exitCode != 0) return command[1] + ": " + result.err;
+    }
+    return {};
+}
+
 } // namespace testing_support

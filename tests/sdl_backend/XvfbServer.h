@@ -25,4 +25,8 @@ class XvfbServer {
     std::string error_;
 };
 
+// Adds 800 x 600 to the modes of the running Xvfb (which lists only its start size) with
+// xrandr; returns what went wrong, or an empty text.
+std::string addMode800x600();
+
 } // namespace testing_support

@@ -89,7 +89,7 @@ bool fontconfigReady() {
     return ready;
 }
 
-// Walks fontconfig's ranking for the spec and opens the first candidate FreeType can
+// Walks fontconfig's ranking for the wanted face and opens the first candidate FreeType can
 // read and size; nullptr when there is none.
 std::unique_ptr<FontFace> openBestMatch(const FontSpec& spec, int height) {
     FT_Library library = freeType();
