@@ -1,5 +1,6 @@
 // Starting and stopping SDL, the clock, the timer count and the hand-off to the voices.
 #include "backend/sdl/SdlBackend.h"
+#include "backend/sdl/X11Window.h"
 
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/XrandrModes.h"
@@ -31,6 +32,7 @@ std::string SdlBackend::init() {
         return error;
     }
     videoStarted_ = true;
+    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") tolerateGoneWindows();
     wakeEventType_ = SDL_RegisterEvents(1);
     audio_ = std::make_unique<SdlAudio>(wakeEventType_);
     audio_->open();

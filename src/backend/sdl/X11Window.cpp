@@ -62,4 +62,18 @@ bool setX11FullscreenState(SDL_Window* window) {
     return true;
 }
 
+namespace {
+XErrorHandler previousErrorHandler = nullptr;
+
+int onXError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow) return 0;
+    return previousErrorHandler ? previousErrorHandler(display, error) : 0;
+}
+} // namespace
+
+void tolerateGoneWindows() {
+    XErrorHandler previous = XSetErrorHandler(onXError);
+    if (previous != onXError) previousErrorHandler = previous;
+}
+
 } // namespace backend

@@ -24,4 +24,9 @@ bool moveResizeX11Window(SDL_Window* window, const Rect& area);
 // made at the monitor's size). False when it is no X11 window.
 bool setX11FullscreenState(SDL_Window* window);
 
+// Keeps the program alive through an X error about a window that is already gone (a
+// request in flight as the window closes): Xlib's own handler would end the process.
+// Every other error goes on to the handler that was there before.
+void tolerateGoneWindows();
+
 } // namespace backend
