@@ -74,7 +74,7 @@ void SdlBackend::showWindow() {
 
 void SdlBackend::closeWindow() {
     if (window_ == nullptr) return;
-    SDL_DestroyWindow(window_);
+    destroyWindowAndSettle(window_);
     window_ = nullptr;
     surface_ = nullptr;
     shadow_.clear();

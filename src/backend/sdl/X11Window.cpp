@@ -76,4 +76,12 @@ void tolerateGoneWindows() {
     if (previous != onXError) previousErrorHandler = previous;
 }
 
+void destroyWindowAndSettle(SDL_Window* window) {
+    Display* display = nullptr;
+    Window xwindow = 0;
+    bool onX11 = x11Window(window, display, xwindow);
+    SDL_DestroyWindow(window);
+    if (onX11) XSync(display, False);
+}
+
 } // namespace backend

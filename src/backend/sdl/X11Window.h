@@ -29,4 +29,9 @@ bool setX11FullscreenState(SDL_Window* window);
 // Every other error goes on to the handler that was there before.
 void tolerateGoneWindows();
 
+// Destroys the window and, on X11, waits for the server's answers to what was sent
+// for it, so that an error about it arrives while tolerateGoneWindows' handler stands
+// (SDL puts Xlib's own handler back when its video stops).
+void destroyWindowAndSettle(SDL_Window* window);
+
 } // namespace backend
