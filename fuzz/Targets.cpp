@@ -4,8 +4,9 @@
 namespace fuzzing {
 
 std::span<const Target> targets() {
-    static const Target all[] = {{"bmp", bmp},   {"ico", ico},       {"jpeg", jpeg},
-                                 {"wave", wave}, {"layout", layout}, {"tune", tune}};
+    static const Target all[] = {{"bmp", bmp},      {"ico", ico},       {"jpeg", jpeg},
+                                 {"wave", wave},    {"layout", layout}, {"tune", tune},
+                                 {"events", events}};
     return all;
 }
 

@@ -25,6 +25,7 @@ void jpeg(Bytes bytes);   // vcl::readJpegHeader and vcl::decodeJpeg
 void wave(Bytes bytes);   // win::readWave
 void layout(Bytes bytes); // the program's start on these bytes as its window layout
 void tune(Bytes bytes);   // these bytes as premio.mp3, opened and played by the SDL backend
+void events(Bytes bytes); // these bytes as the player's input to the running game
 
 struct Target {
     const char* name;

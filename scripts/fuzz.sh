@@ -4,14 +4,14 @@
 # and ends non-zero when a target crashed (the input is kept under build-fuzz/crashes/).
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     default: 60 seconds, every target
-#   targets: bmp ico jpeg wave layout tune
+#   targets: bmp ico jpeg wave layout tune events
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(bmp ico jpeg wave layout tune)
+[ ${#targets[@]} -eq 0 ] && targets=(bmp ico jpeg wave layout tune events)
 
 need=()
 command -v clang++ >/dev/null || need+=(clang)
@@ -28,7 +28,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DPALUMEK_FUZZERS=ON -DPALUMEK_TESTS
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 # Seeds: the assets each reader reads, the sounds encoded as tunes, and every input
-# that once broke a reader.
+# that once broke a reader. The player's input starts from nothing.
 seed() {
   local target=$1 corpus=$build/corpus/$1
   mkdir -p "$corpus"
@@ -56,6 +56,8 @@ for target in "${targets[@]}"; do
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$build/crashes/$target/")
   [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+  # A stream of input is worth more the longer it is.
+  [ "$target" = events ] && options+=(-max_len=4096)
   # Twice the time is the bound of a run that does not stop on its own.
   timeout $((2 * seconds + 60)) "$build/fuzz/fuzz_$target" "${options[@]}" "$build/corpus/$target" \
     >"$logs/$target.log" 2>&1 &
