@@ -24,16 +24,44 @@ cmake --build "$build" -j"$(nproc)" --target palumek real_binary_fault_tests bro
   >/dev/null
 
 log=$build/fault-runs.log
+tests=$build/tests/faults/real_binary_fault_tests
 status=0
 {
   # The runs that play up to the prize tune take half a minute or more each.
-  timeout 900 "$build/tests/faults/real_binary_fault_tests" --gtest_also_run_disabled_tests ||
+  timeout 900 "$tests" --gtest_also_run_disabled_tests --gtest_filter=-*DesktopsClose* ||
     status=$?
   timeout 120 "$build/tests/faults/broken_start_tests" || status=$?
 } >"$log" 2>&1 || true
 
+# The desktop's close after input, one game (and X server) per processor at a time, four
+# rounds: the load on the X servers is what lets a late message of SDL's find the
+# window gone.
+closes=0
+closeFailures=0
+for round in 1 2 3 4; do
+  pids=()
+  for game in $(seq "$(nproc)"); do
+    timeout 120 "$tests" --gtest_also_run_disabled_tests --gtest_filter=*DesktopsClose* \
+      >"$build/desktop-close.$game.log" 2>&1 &
+    pids+=($!)
+  done
+  for game in "${!pids[@]}"; do
+    closes=$((closes + 1))
+    if ! wait "${pids[$game]}"; then
+      closeFailures=$((closeFailures + 1))
+      cat "$build/desktop-close.$((game + 1)).log" >>"$log"
+    fi
+  done
+done
+
 echo "What the game did:"
 grep '^fault: ' "$log" | sed 's/^fault: /  /'
+echo "  the desktop's close after input, under load: $((closes - closeFailures)) of $closes" \
+  "games ended with exit 0"
+if [ "$closeFailures" -gt 0 ]; then
+  echo "    the others printed: $(grep -h -m1 'X Error' "$log" | head -1)"
+  status=1
+fi
 if [ "$status" -ne 0 ]; then
   echo "FAILED (exit $status); the runs' output is in $log:"
   grep -E '^\[  FAILED  \]' "$log" | sort -u

@@ -140,7 +140,11 @@ TEST_P(TuneFaultRun, TheGameGoesOnOrEndsCleanly) {
                 << "the game stopped drawing\n"
                 << game.output();
         ASSERT_TRUE(game.running()) << game.output();
-        watch.requestClose(window);
+        // Ended with no input on its way (see the desktop's close in the other runs).
+        const faults::Area court{4, 93, 586, 400};
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(faults::waitForChange(watch, window, court, kLimit)) << game.output();
+        game.signal(SIGTERM);
     }
     const std::optional<GameExit> end = game.waitForExit(kLimit);
     ASSERT_TRUE(end.has_value()) << "the game did not end\n" << game.output();
@@ -158,7 +162,7 @@ TEST_P(TuneFaultRun, TheGameGoesOnOrEndsCleanly) {
     if (printed.size() > 160) printed = printed.substr(0, 160) + " ...";
     std::printf("fault: premio.mp3 %s while the tune plays -> %s; exit %d; printed: %s\n",
                 GetParam().name,
-                GetParam().endsTheGame ? "ended" : "played on, closed by the desktop", end->code,
+                GetParam().endsTheGame ? "ended" : "played on, then ended by SIGTERM", end->code,
                 printed.empty() ? "nothing" : printed.c_str());
 }
 
