@@ -28,7 +28,7 @@ tests=$build/tests/faults/real_binary_fault_tests
 status=0
 {
   # The runs that play up to the prize tune take half a minute or more each.
-  timeout 900 "$tests" --gtest_also_run_disabled_tests --gtest_filter=-*DesktopsClose* ||
+  timeout 900 "$tests" --gtest_also_run_disabled_tests --gtest_filter=-*.DISABLED_TheDesktopsClose* ||
     status=$?
   timeout 120 "$build/tests/faults/broken_start_tests" || status=$?
 } >"$log" 2>&1 || true
@@ -38,10 +38,12 @@ status=0
 # window gone.
 closes=0
 closeFailures=0
+closeLog=$build/desktop-close-failures.log
+: >"$closeLog"
 for round in 1 2 3 4; do
   pids=()
   for game in $(seq "$(nproc)"); do
-    timeout 120 "$tests" --gtest_also_run_disabled_tests --gtest_filter=*DesktopsClose* \
+    timeout 120 "$tests" --gtest_also_run_disabled_tests --gtest_filter=*.DISABLED_TheDesktopsClose* \
       >"$build/desktop-close.$game.log" 2>&1 &
     pids+=($!)
   done
@@ -49,7 +51,7 @@ for round in 1 2 3 4; do
     closes=$((closes + 1))
     if ! wait "${pids[$game]}"; then
       closeFailures=$((closeFailures + 1))
-      cat "$build/desktop-close.$((game + 1)).log" >>"$log"
+      cat "$build/desktop-close.$((game + 1)).log" >>"$closeLog"
     fi
   done
 done
@@ -59,7 +61,7 @@ grep '^fault: ' "$log" | sed 's/^fault: /  /'
 echo "  the desktop's close after input, under load: $((closes - closeFailures)) of $closes" \
   "games ended with exit 0"
 if [ "$closeFailures" -gt 0 ]; then
-  echo "    the others printed: $(grep -h -m1 'X Error' "$log" | head -1)"
+  echo "    the others printed: $(grep -h -m1 'X Error' "$closeLog" | head -1) (all in $closeLog)"
   status=1
 fi
 if [ "$status" -ne 0 ]; then
