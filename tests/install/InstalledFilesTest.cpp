@@ -1,6 +1,8 @@
 // What `cmake --install` puts under a prefix: the program, its menu entry, icons and metadata.
 #include "install/InstalledTree.h"
 
+#include "install/CopyrightFile.h"
+
 #include "sdl_backend/Process.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using install_test::installedPrefix;
 using install_test::readBytes;
+using install_test::readCopyrightFile;
 using install_test::readDesktopEntry;
 using testing_support::haveProgram;
 using testing_support::runCommand;
@@ -137,10 +140,15 @@ class MetainfoTest : public InstalledFilesTest {
 
 TEST_F(MetainfoTest, ValidatesWithAppstreamcli) {
     if (!haveProgram("appstreamcli")) GTEST_SKIP() << "appstream is missing";
-    const auto result = runCommand({"appstreamcli", "validate", "--no-net", file_.string()},
-                                   std::chrono::seconds(30));
+    const auto result =
+        runCommand({"appstreamcli", "validate", "--pedantic", "--no-net", file_.string()},
+                   std::chrono::seconds(30));
     ASSERT_TRUE(result.started && !result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    // Infos and pedantic hints still end with 0; each is a line "<letter>: <id>:<line>: …".
+    EXPECT_FALSE(std::regex_search(result.out + result.err,
+                                   std::regex("(^|\\n)[A-Z]: ")))
+        << result.out << result.err;
 }
 
 TEST_F(MetainfoTest, DescribesThisGameAndPointsAtItsEntry) {
@@ -158,6 +166,12 @@ TEST_F(MetainfoTest, DescribesThisGameAndPointsAtItsEntry) {
     EXPECT_NE(element("<developer_name>([^<]+)</developer_name>"), "");
 }
 
+// The game and this entry are under the MIT licence; AppStream names it by its SPDX id.
+TEST_F(MetainfoTest, NamesTheMitLicenceForTheGameAndTheEntry) {
+    EXPECT_EQ(element("<project_license>([^<]+)</project_license>"), "MIT");
+    EXPECT_EQ(element("<metadata_license>([^<]+)</metadata_license>"), "MIT");
+}
+
 TEST_F(InstalledFilesTest, ManualPageAndDocumentsAreInstalled) {
     for (const char* name : {"share/man/man6/palumek.6.gz", "share/doc/palumek/changelog.gz"}) {
         SCOPED_TRACE(name);
@@ -169,6 +183,57 @@ TEST_F(InstalledFilesTest, ManualPageAndDocumentsAreInstalled) {
     }
     EXPECT_NE(readBytes(prefix_ / "share/doc/palumek/copyright").find("Copyright"),
               std::string::npos);
+}
+
+// The package's copyright file is in Debian's machine-readable form: a header, then
+// paragraphs naming files, their holder and their licence, every licence named there
+// given in full. Everything is under the MIT licence (Debian's name for it is Expat),
+// word for word the text of the source tree's LICENSE.
+TEST_F(InstalledFilesTest, CopyrightFileGivesTheMitLicenceInDebiansMachineReadableForm) {
+    const auto copyright = readCopyrightFile(prefix_ / "share/doc/palumek/copyright");
+    EXPECT_EQ(copyright.malformed, "");
+    ASSERT_GE(copyright.paragraphs.size(), 3u) << "a header, a files paragraph and a licence";
+    const auto& header = copyright.paragraphs.front();
+    const auto field = [](const install_test::CopyrightParagraph& paragraph,
+                          const std::string& name) {
+        const auto found = paragraph.find(name);
+        return found == paragraph.end() ? std::string() : found->second;
+    };
+    EXPECT_EQ(field(header, "Format"),
+              "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    EXPECT_EQ(field(header, "Upstream-Name"), "Palu-Mek");
+
+    // A licence field's first line is its short name; further lines are its text.
+    std::map<std::string, std::string> licenceTexts;
+    std::vector<std::string> namedLicences;
+    bool wholeTreeCovered = false;
+    for (size_t i = 1; i < copyright.paragraphs.size(); ++i) {
+        const auto& paragraph = copyright.paragraphs[i];
+        SCOPED_TRACE("paragraph " + std::to_string(i));
+        const std::string licence = field(paragraph, "License");
+        ASSERT_NE(licence, "") << "every paragraph after the header names a licence";
+        const size_t newline = licence.find('\n');
+        const std::string name = licence.substr(0, newline);
+        if (newline != std::string::npos) licenceTexts[name] = licence.substr(newline + 1);
+        if (paragraph.count("Files") == 0) continue;
+        namedLicences.push_back(name);
+        EXPECT_EQ(field(paragraph, "Copyright"), "2026 The Palu-Mek developers");
+        if (field(paragraph, "Files") == "*") wholeTreeCovered = true;
+    }
+    EXPECT_TRUE(wholeTreeCovered) << "no paragraph for Files: *";
+    ASSERT_FALSE(namedLicences.empty());
+    for (const std::string& name : namedLicences) {
+        EXPECT_EQ(name, "Expat");
+        EXPECT_EQ(licenceTexts.count(name), 1u) << "the text of " << name << " is missing";
+    }
+
+    const std::string licenceFile = readBytes(fs::path(PALUMEK_SOURCE_DIR) / "LICENSE");
+    const std::string heading = "MIT License\n\nCopyright (c) 2026 The Palu-Mek developers\n\n";
+    ASSERT_EQ(licenceFile.substr(0, heading.size()), heading);
+    std::string permission = licenceFile.substr(heading.size());
+    while (!permission.empty() && permission.back() == '\n')
+        permission.pop_back();
+    EXPECT_EQ(licenceTexts["Expat"], permission);
 }
 
 } // namespace
