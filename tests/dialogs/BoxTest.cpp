@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 // A plain form that asks a question at every typed "q", counting the ticks and the
@@ -85,6 +87,17 @@ struct Answer {
     std::function<void(GameDriver&, TMessageForm&)> give;
     int result;
 };
+
+// Shown in the test's name: the way of answering, and the answer it gives.
+void PrintTo(const Answer& answer, std::ostream* out) {
+    *out << answer.how << " answers ";
+    switch (answer.result) {
+    case mrYes: *out << "Yes"; break;
+    case mrNo: *out << "No"; break;
+    case mrCancel: *out << "Cancel"; break;
+    default: *out << answer.result;
+    }
+}
 
 class Answers : public Box, public ::testing::WithParamInterface<Answer> {};
 

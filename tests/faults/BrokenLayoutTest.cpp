@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -24,6 +25,11 @@ struct BrokenLayout {
     std::string (*edit)(std::string layout);
     const char* message; // part of the text the error box shows
 };
+
+// Shown in the test's name: the fault and what the box says about it.
+void PrintTo(const BrokenLayout& broken, std::ostream* out) {
+    *out << broken.name << ", the box says: " << broken.message;
+}
 
 // Each fault comes after the timer with its tick handler has been built.
 const BrokenLayout kBroken[] = {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct Input {
     std::string target;
     fs::path file;
 };
+
+// Shown in the test's name: the target and the file, from the source tree's top.
+void PrintTo(const Input& input, std::ostream* out) {
+    *out << input.target << " reads "
+         << input.file.lexically_relative(PALUMEK_SOURCE_DIR).generic_string();
+}
 
 // Which assets seed which target. The tune's seeds are the sounds encoded as MP3,
 // made by the test below.

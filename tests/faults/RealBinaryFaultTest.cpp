@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <unistd.h>
 
 namespace {
@@ -219,6 +220,9 @@ struct FontFault {
     // Writes a fontconfig configuration into the folder and returns its path.
     std::string (*prepare)(const fs::path& folder);
 };
+
+// Shown in the test's name.
+void PrintTo(const FontFault& fault, std::ostream* out) { *out << fault.name; }
 
 std::string emptyConfig(const fs::path& folder) {
     const fs::path config = folder / "empty.conf";

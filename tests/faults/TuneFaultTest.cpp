@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <unistd.h>
 
@@ -81,6 +82,11 @@ struct TuneFault {
     void (*act)(const fs::path& tune, GameProcess& game);
     bool endsTheGame;
 };
+
+// Shown in the test's name: the fault and how the game takes it.
+void PrintTo(const TuneFault& fault, std::ostream* out) {
+    *out << fault.name << (fault.endsTheGame ? ", the game ends" : ", the game goes on");
+}
 
 const TuneFault kTuneFaults[] = {
     {"OverwrittenWithNoise", [](const fs::path& tune, GameProcess&) { overwriteWithNoise(tune); },

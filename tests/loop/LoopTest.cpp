@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,19 @@ struct ErrorText {
     std::string shown;
 };
 
+// Shown in the test's name: the handler's message and the box's text.
+void PrintTo(const ErrorText& text, std::ostream* out) {
+    *out << text.message << " is shown as " << text.shown;
+}
+
+// The case's name: the message's letters and digits.
+std::string errorTextName(const ::testing::TestParamInfo<ErrorText>& info) {
+    std::string name;
+    for (const char c : info.param.message)
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    return name;
+}
+
 class ErrorBoxTest : public LoopTest, public ::testing::WithParamInterface<ErrorText> {};
 
 TEST_P(ErrorBoxTest, AFailingHandlerShowsTheErrorBoxWhileTheTimerTicksOn) {
@@ -147,7 +162,8 @@ TEST_P(ErrorBoxTest, AFailingHandlerShowsTheErrorBoxWhileTheTimerTicksOn) {
 INSTANTIATE_TEST_SUITE_P(Messages, ErrorBoxTest,
                          ::testing::Values(ErrorText{"Boom", "Boom."}, ErrorText{"Done.", "Done."},
                                            ErrorText{"Wow!", "Wow!"}, ErrorText{"code 9", "code 9."},
-                                           ErrorText{"a (b)", "a (b)"}));
+                                           ErrorText{"a (b)", "a (b)"}),
+                         errorTextName);
 
 TEST_F(LoopTest, TheSilentAbortShowsNoBox) {
     probe.abortOnKey = true;
