@@ -92,10 +92,17 @@ struct Answer {
 void PrintTo(const Answer& answer, std::ostream* out) {
     *out << answer.how << " answers ";
     switch (answer.result) {
-    case mrYes: *out << "Yes"; break;
-    case mrNo: *out << "No"; break;
-    case mrCancel: *out << "Cancel"; break;
-    default: *out << answer.result;
+    case mrYes:
+        *out << "Yes";
+        break;
+    case mrNo:
+        *out << "No";
+        break;
+    case mrCancel:
+        *out << "Cancel";
+        break;
+    default:
+        *out << answer.result;
     }
 }
 

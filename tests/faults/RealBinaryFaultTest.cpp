@@ -222,7 +222,9 @@ struct FontFault {
 };
 
 // Shown in the test's name.
-void PrintTo(const FontFault& fault, std::ostream* out) { *out << fault.name; }
+void PrintTo(const FontFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
 
 std::string emptyConfig(const fs::path& folder) {
     const fs::path config = folder / "empty.conf";

@@ -146,8 +146,7 @@ TEST_F(MetainfoTest, ValidatesWithAppstreamcli) {
     ASSERT_TRUE(result.started && !result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     // Infos and pedantic hints still end with 0; each is a line "<letter>: <id>:<line>: …".
-    EXPECT_FALSE(std::regex_search(result.out + result.err,
-                                   std::regex("(^|\\n)[A-Z]: ")))
+    EXPECT_FALSE(std::regex_search(result.out + result.err, std::regex("(^|\\n)[A-Z]: ")))
         << result.out << result.err;
 }
 

@@ -161,7 +161,8 @@ TEST_P(ErrorBoxTest, AFailingHandlerShowsTheErrorBoxWhileTheTimerTicksOn) {
 
 INSTANTIATE_TEST_SUITE_P(Messages, ErrorBoxTest,
                          ::testing::Values(ErrorText{"Boom", "Boom."}, ErrorText{"Done.", "Done."},
-                                           ErrorText{"Wow!", "Wow!"}, ErrorText{"code 9", "code 9."},
+                                           ErrorText{"Wow!", "Wow!"},
+                                           ErrorText{"code 9", "code 9."},
                                            ErrorText{"a (b)", "a (b)"}),
                          errorTextName);
 
