@@ -9,13 +9,15 @@ packages=(
   libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev zlib1g-dev fonts-dejavu-core fonts-liberation2
 )
 # --tests adds what the test suite needs, --deb what building the Debian package needs,
-# --bench what the benchmarks and scripts/bench-play.sh need.
+# --bench what the benchmarks and scripts/bench-play.sh need, --lint what
+# scripts/check-format.sh and scripts/check-tidy.sh need.
 for extra in "$@"; do
   case "$extra" in
     --tests) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame desktop-file-utils appstream libxdamage-dev) ;;
     --deb) packages+=(dpkg-dev file lintian) ;;
     --bench) packages+=(libbenchmark-dev xvfb xdotool x11-utils x11-apps linux-perf) ;;
-    *) echo "usage: $0 [--tests] [--deb] [--bench]" >&2; exit 2 ;;
+    --lint) packages+=(clang-format-14 clang-tidy-14) ;;
+    *) echo "usage: $0 [--tests] [--deb] [--bench] [--lint]" >&2; exit 2 ;;
   esac
 done
 

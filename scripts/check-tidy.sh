@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs clang-tidy with the checked-in .clang-tidy over the project's C++ files: every file
+# the build compiles under src/, tests/, bench/, soak/, fuzz/ and tools/, and the
+# project's headers they include. Ends non-zero on any finding (the checks are errors).
+#
+#   scripts/check-tidy.sh             all of them
+#   scripts/check-tidy.sh REGEX...    only the files whose path matches a REGEX
+#
+# BUILD_DIR picks the build folder whose compile_commands.json it reads (default
+# build-tidy); it is configured with the tests and the benchmarks, so that their files
+# are checked too. Nothing is built: the checks need the compile commands only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh --tests --bench --lint
+tidy=${CLANG_TIDY:-clang-tidy-14}
+runner=${RUN_CLANG_TIDY:-run-clang-tidy-14}
+build=${BUILD_DIR:-build-tidy}
+
+cmake -S . -B "$build" -DPALUMEK_TESTS=ON -DPALUMEK_BENCHMARKS=ON \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+
+if [ $# -gt 0 ]; then
+  files=("$@")
+else
+  files=("^$PWD/(src|tests|bench|soak|fuzz|tools)/")
+fi
+log=$build/clang-tidy.log
+if "$runner" -clang-tidy-binary "$(command -v "$tidy")" -p "$build" -j "$(nproc)" -quiet \
+  "${files[@]}" >"$log" 2>&1; then
+  echo "check-tidy: no findings ($(grep -c '"file"' "$build/compile_commands.json") files compiled, log in $log)"
+  exit 0
+fi
+# The findings, without the colour codes and the counts of warnings it suppressed.
+sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -v -E '^[0-9]+ warnings? (generated|treated as errors)\.$' \
+  | grep -v -E '^Suppressed [0-9]+ warnings|^Use -header-filter' >&2 || true
+echo "check-tidy: clang-tidy found something (full log in $log)" >&2
+exit 1
