@@ -26,7 +26,7 @@ backend::SdlBackend& machine() {
         setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
         setenv("SDL_DISKAUDIODELAY", "0", 1);
         auto sdl = std::make_unique<backend::SdlBackend>();
-        const std::string error = sdl->init();
+        const std::string error = sdl->init(backend::VideoDriverChoice::AsNamed);
         if (!error.empty()) throw Finding("the SDL backend does not start: " + error);
         return sdl;
     }();

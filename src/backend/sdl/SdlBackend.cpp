@@ -2,43 +2,76 @@
 #include "backend/sdl/SdlBackend.h"
 #include "backend/sdl/X11Window.h"
 
+#include "backend/sdl/Presenter.h"
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/XrandrModes.h"
 
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace backend {
 
-SdlBackend::SdlBackend() = default;
+SdlBackend::SdlBackend(std::string appId) : appId_(std::move(appId)) {}
 
 SdlBackend::~SdlBackend() {
     shutdown();
 }
 
-std::string SdlBackend::init() {
+std::string SdlBackend::init(VideoDriverChoice choice) {
     if (videoStarted_) return {};
-    // Without this SDL draws the window surface through software OpenGL, which costs
-    // milliseconds per present instead of microseconds.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A full-screen window must stay up when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // Closing the window is one close request, not also a quit event.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::string error = std::string("cannot start the video: ") + SDL_GetError();
-        SDL_Quit();
-        return error;
+    // The compositor finds the desktop entry (and its icon) by the app id. SDL reads
+    // it from the environment when its video starts; no other thread runs yet.
+    if (!appId_.empty()) setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId_.c_str(), 1);
+
+    const VideoDriverPlan plan = planVideoDrivers(choice);
+    if (!plan.refusal.empty()) return "cannot start the video: " + plan.refusal;
+    std::vector<VideoDriverFailure> failures;
+    for (const std::string& driver : plan.drivers) {
+        std::string error;
+        if (startVideo(driver, error)) break;
+        failures.push_back({driver, videoDriverProblem(driver), error});
     }
-    videoStarted_ = true;
-    if (std::string(SDL_GetCurrentVideoDriver()) == "x11") tolerateGoneWindows();
+    if (!videoStarted_) {
+        SDL_Quit();
+        return describeVideoFailure(failures);
+    }
     wakeEventType_ = SDL_RegisterEvents(1);
     audio_ = std::make_unique<SdlAudio>(wakeEventType_);
     audio_->open();
     return {};
 }
 
+// Starts SDL's video on this driver alone; false with SDL's error when it does not start.
+bool SdlBackend::startVideo(const std::string& driver, std::string& error) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+    if (driver == "x11") {
+        // Without this SDL draws the window surface through software OpenGL, which
+        // costs milliseconds per present instead of microseconds. On Wayland the same
+        // hint leaves the window with no surface at all.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // SDL keeps the X error handler it finds when its video starts and puts it back
+        // when the video stops, closing its connections after that: an error about a
+        // window already gone, arriving then, must meet this handler and not Xlib's,
+        // which ends the process.
+        tolerateGoneWindows();
+    } else {
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    }
+    SDL_ClearError();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    videoStarted_ = true;
+    driver_ = driver;
+    return true;
+}
 void SdlBackend::shutdown() {
     if (!videoStarted_) return;
     audio_.reset();
@@ -102,7 +135,7 @@ void SdlBackend::rewindMusic(int music) {
 
 std::unique_ptr<Backend> createSdlBackend(std::string& error) {
     auto backend = std::make_unique<SdlBackend>();
-    error = backend->init();
+    error = backend->init(VideoDriverChoice::AsNamed);
     if (!error.empty()) return nullptr;
     return backend;
 }

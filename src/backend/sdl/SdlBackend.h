@@ -2,6 +2,7 @@
 #pragma once
 
 #include "backend/Backend.h"
+#include "backend/sdl/VideoDrivers.h"
 
 #include <deque>
 #include <memory>
@@ -12,20 +13,26 @@ union SDL_Event;
 
 namespace backend {
 
+class Presenter;
 class SdlAudio;
 class XrandrModes;
 
 class SdlBackend final : public Backend {
   public:
-    // Opens nothing; init() starts SDL.
-    SdlBackend();
+    // Opens nothing; init() starts SDL. `appId` is the program's desktop entry name, the
+    // Wayland app id (read by SDL only when its video starts).
+    explicit SdlBackend(std::string appId = "palumek");
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
     // Starts SDL's video and events, then the audio device (a missing audio device
-    // only makes the game silent). Returns an empty text, or why video cannot start.
-    std::string init();
+    // only makes the game silent). Returns an empty text, or why video cannot start:
+    // every driver tried, the display it tried, the cause and SDL's error.
+    std::string init(VideoDriverChoice choice = VideoDriverChoice::Windowed);
+    // The video driver SDL runs on, and what the window is presented through.
+    std::string videoDriver() const { return driver_; }
+    std::string presentPath() const;
 
     std::string openWindow(const WindowSpec& spec) override;
     void showWindow() override;
@@ -57,16 +64,22 @@ class SdlBackend final : public Backend {
     void shutdown();
     void translate(const SDL_Event& event);
     void translateWindowEvent(const SDL_Event& event);
+    bool startVideo(const std::string& driver, std::string& error);
     std::string restartVideo();
+    std::string makeWindow(const WindowSpec& spec, bool throughRenderer);
+    bool drawable() const;
     void fetchSurface();
     void convertShadow(const Rect& rect);
     void fitWindowToScreen(const Rect& monitor);
     XrandrModes* modes();
 
+    std::string appId_;
     bool videoStarted_ = false;
+    std::string driver_;
+    std::unique_ptr<Presenter> presenter_; // when SDL's window surface cannot be used
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr; // the window surface handed out last
-    std::vector<uint32_t> shadow_;   // used when the surface is not 32-bit XRGB
+    std::vector<uint32_t> shadow_;   // used when the surface is not 32-bit XRGB, or by presenter_
     bool useShadow_ = false;
     int width_ = 0, height_ = 0;
     std::deque<Event> pending_;  // translated, not yet returned
@@ -79,7 +92,9 @@ class SdlBackend final : public Backend {
     bool pointerVisible_ = true;
 };
 
-// Creates the backend and starts SDL; null with the reason when video cannot start.
+// Creates the backend and starts SDL on the video driver SDL_VIDEODRIVER names, of any
+// kind (tests and tools run on SDL's dummy driver); null with the reason when video
+// cannot start.
 std::unique_ptr<Backend> createSdlBackend(std::string& error);
 
 } // namespace backend

@@ -1,6 +1,7 @@
 // The window: borderless over the whole monitor, its software surface, presenting rectangles.
 #include "backend/sdl/SdlBackend.h"
 
+#include "backend/sdl/Presenter.h"
 #include "backend/sdl/X11Window.h"
 
 #include <SDL.h>
@@ -15,15 +16,62 @@ std::string SdlBackend::openWindow(const WindowSpec& spec) {
     if (screenChanged_) {
         if (std::string error = restartVideo(); !error.empty()) return error;
     }
+    // On Wayland SDL has no window surface of its own (it would make one through a
+    // renderer anyway): the picture goes through a renderer of ours, which uploads
+    // only what changed.
+    const bool wayland = driver_ == "wayland";
+    if (std::string error = makeWindow(spec, wayland); !error.empty()) return error;
+    if (wayland) {
+        std::string error;
+        presenter_ = createTexturePresenter(window_, error);
+        if (!presenter_) {
+            closeWindow();
+            return "cannot draw into the window (wayland): " + error;
+        }
+    } else {
+        fetchSurface();
+        if (surface_ == nullptr) {
+            // A screen whose pixel format SDL has no name for (depth 30, 8-bit true
+            // colour): the picture goes through X images in the window's visual.
+            std::string surfaceError = SDL_GetError();
+            if (surfaceError.empty()) surfaceError = "no surface and no error given";
+            std::string error;
+            presenter_ = createX11ImagePresenter(window_, error);
+            if (!presenter_) {
+                closeWindow();
+                return "cannot draw into the window (" + driver_ + "): SDL's window surface: " +
+                       surfaceError + "; X images: " + error;
+            }
+        }
+    }
+    fetchSurface();
+    if (!drawable()) {
+        std::string error = SDL_GetError();
+        if (error.empty()) error = "the window has no pixels";
+        closeWindow();
+        return "cannot draw into the window (" + driver_ + "): " + error;
+    }
+    return {};
+}
+
+std::string SdlBackend::makeWindow(const WindowSpec& spec, bool throughRenderer) {
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(0, &bounds) != 0) {
-        return std::string("cannot open the window: ") + SDL_GetError();
+        return std::string("cannot open the window (") + driver_ + "): no monitor: " + SDL_GetError();
     }
     // Without a window manager SDL's desktop full screen keeps the window's first size,
-    // so it is made at the monitor's place and size from the start.
-    window_ = SDL_CreateWindow(spec.title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
-                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    if (window_ == nullptr) return std::string("cannot open the window: ") + SDL_GetError();
+    // so it is made at the monitor's place and size from the start. A window drawn
+    // through a renderer is made for OpenGL at once, so that SDL need not make it anew.
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (throughRenderer) flags |= SDL_WINDOW_OPENGL;
+    window_ = SDL_CreateWindow(spec.title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h, flags);
+    if (window_ == nullptr && throughRenderer) {
+        window_ = SDL_CreateWindow(spec.title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
+                                   flags & ~SDL_WINDOW_OPENGL);
+    }
+    if (window_ == nullptr) {
+        return std::string("cannot open the window (") + driver_ + "): " + SDL_GetError();
+    }
     // SDL takes the window class only from SDL_VIDEO_X11_WMCLASS, read once when its
     // video starts. Setting that variable here would race with SDL's audio thread,
     // which reads the environment as it starts (a crash seen in the tests), so the
@@ -45,13 +93,19 @@ std::string SdlBackend::openWindow(const WindowSpec& spec) {
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     SDL_StartTextInput();
-    fetchSurface();
-    if (surface_ == nullptr) {
-        std::string error = std::string("cannot draw into the window: ") + SDL_GetError();
-        closeWindow();
-        return error;
-    }
     return {};
+}
+
+bool SdlBackend::drawable() const {
+    if (window_ == nullptr) return false;
+    return presenter_ ? width_ > 0 && height_ > 0 : surface_ != nullptr;
+}
+
+std::string SdlBackend::presentPath() const {
+    if (presenter_) return presenter_->name();
+    if (surface_ == nullptr) return "nothing";
+    return std::string("SDL's window surface (") + SDL_GetPixelFormatName(surface_->format->format) +
+           (useShadow_ ? ", converted from a copy)" : ")");
 }
 
 // SDL reads the monitors' sizes only when its video starts: after a change of mode a
@@ -59,8 +113,11 @@ std::string SdlBackend::openWindow(const WindowSpec& spec) {
 std::string SdlBackend::restartVideo() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     screenChanged_ = false;
+    // The driver stays the one chosen at the start (its hint is kept); the X error
+    // handler goes in first again, as at the start.
+    if (driver_ == "x11") tolerateGoneWindows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return std::string("cannot open the window: ") + SDL_GetError();
+        return "cannot open the window: the video (" + driver_ + ") did not start again: " + SDL_GetError();
     }
     setPointerVisible(pointerVisible_);
     return {};
@@ -74,6 +131,7 @@ void SdlBackend::showWindow() {
 
 void SdlBackend::closeWindow() {
     if (window_ == nullptr) return;
+    presenter_.reset();
     destroyWindowAndSettle(window_);
     window_ = nullptr;
     surface_ = nullptr;
@@ -93,6 +151,20 @@ void SdlBackend::setPointerVisible(bool visible) {
 // SDL makes a new surface after the window changed size and frees the old one then,
 // so this runs only when the caller asks for the framebuffer again.
 void SdlBackend::fetchSurface() {
+    if (presenter_) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        if (width == width_ && height == height_ && !shadow_.empty()) return;
+        useShadow_ = true;
+        width_ = width;
+        height_ = height;
+        shadow_.assign(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0), 0);
+        if (width <= 0 || height <= 0 || !presenter_->resize(width, height).empty()) {
+            width_ = height_ = 0;
+            shadow_.clear();
+        }
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) {
         surface_ = nullptr;
@@ -116,7 +188,7 @@ void SdlBackend::fetchSurface() {
 PixelBuffer SdlBackend::framebuffer() {
     if (window_ == nullptr) return {};
     fetchSurface();
-    if (surface_ == nullptr) return {};
+    if (!drawable()) return {};
     if (useShadow_) return PixelBuffer{shadow_.data(), width_, height_, width_};
     return PixelBuffer{static_cast<uint32_t*>(surface_->pixels), width_, height_,
                        surface_->pitch / 4};
@@ -132,7 +204,7 @@ void SdlBackend::convertShadow(const Rect& r) {
 }
 
 void SdlBackend::present(std::span<const Rect> rects) {
-    if (window_ == nullptr || surface_ == nullptr) return;
+    if (!drawable()) return;
     std::vector<SDL_Rect> clipped;
     clipped.reserve(rects.size());
     for (const Rect& rect : rects) {
@@ -142,6 +214,14 @@ void SdlBackend::present(std::span<const Rect> rects) {
         clipped.push_back(SDL_Rect{left, top, right - left, bottom - top});
     }
     if (clipped.empty()) return;
+    if (presenter_) {
+        std::vector<Rect> areas;
+        areas.reserve(clipped.size());
+        for (const SDL_Rect& r : clipped)
+            areas.push_back(Rect{r.x, r.y, r.w, r.h});
+        presenter_->present(shadow_.data(), width_, areas);
+        return;
+    }
     if (useShadow_) {
         const bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
         for (const SDL_Rect& r : clipped)

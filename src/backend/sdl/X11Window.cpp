@@ -11,9 +11,7 @@
 
 namespace backend {
 
-namespace {
-
-bool x11Window(SDL_Window* window, Display*& display, Window& xwindow) {
+bool x11WindowOf(SDL_Window* window, Display*& display, unsigned long& xwindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
@@ -25,12 +23,10 @@ bool x11Window(SDL_Window* window, Display*& display, Window& xwindow) {
     return true;
 }
 
-} // namespace
-
 void setX11WindowClass(SDL_Window* window, const std::string& name) {
     Display* display = nullptr;
     Window xwindow = 0;
-    if (name.empty() || !x11Window(window, display, xwindow)) return;
+    if (name.empty() || !x11WindowOf(window, display, xwindow)) return;
     std::vector<char> text(name.begin(), name.end());
     text.push_back('\0');
     XClassHint hint;
@@ -43,7 +39,7 @@ void setX11WindowClass(SDL_Window* window, const std::string& name) {
 bool moveResizeX11Window(SDL_Window* window, const Rect& area) {
     Display* display = nullptr;
     Window xwindow = 0;
-    if (area.empty() || !x11Window(window, display, xwindow)) return false;
+    if (area.empty() || !x11WindowOf(window, display, xwindow)) return false;
     XMoveResizeWindow(display, xwindow, area.x, area.y, static_cast<unsigned>(area.w),
                       static_cast<unsigned>(area.h));
     XFlush(display);
@@ -53,7 +49,7 @@ bool moveResizeX11Window(SDL_Window* window, const Rect& area) {
 bool setX11FullscreenState(SDL_Window* window) {
     Display* display = nullptr;
     Window xwindow = 0;
-    if (!x11Window(window, display, xwindow)) return false;
+    if (!x11WindowOf(window, display, xwindow)) return false;
     const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
     XChangeProperty(display, xwindow, state, XA_ATOM, 32, PropModeReplace,
@@ -79,7 +75,7 @@ void tolerateGoneWindows() {
 void destroyWindowAndSettle(SDL_Window* window) {
     Display* display = nullptr;
     Window xwindow = 0;
-    bool onX11 = x11Window(window, display, xwindow);
+    bool onX11 = x11WindowOf(window, display, xwindow);
     SDL_DestroyWindow(window);
     if (onX11) XSync(display, False);
 }

@@ -6,8 +6,12 @@
 #include <string>
 
 struct SDL_Window;
+struct _XDisplay;
 
 namespace backend {
+
+// SDL's X connection and X window for the window; false when it is no X11 window.
+bool x11WindowOf(SDL_Window* window, _XDisplay*& display, unsigned long& xwindow);
 
 // Sets WM_CLASS (instance and class name). SDL reads its own setting for it once, when
 // the video starts, so a class chosen later is set here, before the window is mapped.

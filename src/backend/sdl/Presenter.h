@@ -1,0 +1,42 @@
+// Putting the game's picture on a window whose own surface SDL cannot hand out in a
+// format the game draws into: the game draws into a copy (0x00RRGGBB) and a presenter
+// carries the changed rectangles over.
+#pragma once
+
+#include "backend/Backend.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+struct SDL_Window;
+
+namespace backend {
+
+class Presenter {
+  public:
+    virtual ~Presenter() = default;
+    // Called with the window's size in pixels before the first present and after
+    // every change of it; an empty text, or why the window cannot be drawn into.
+    virtual std::string resize(int width, int height) = 0;
+    // Shows these rectangles (clipped to the size) of the picture, rows `pitch`
+    // pixels apart.
+    virtual void present(const uint32_t* pixels, int pitch, std::span<const Rect> rects) = 0;
+    // What it presents through, for the figures of its cost.
+    virtual std::string name() const = 0;
+};
+
+// An SDL renderer and a streaming texture: only the changed rectangles are uploaded,
+// then the texture is drawn and presented. On Wayland this is the one path SDL offers
+// (it has no window surface of its own there). Null with the reason when no renderer
+// can be made.
+std::unique_ptr<Presenter> createTexturePresenter(SDL_Window* window, std::string& error);
+
+// X images in the window's own visual (depth 30, 8-bit true colour, anything with
+// plain channel masks), converted by us and sent with XPutImage: for X screens whose
+// pixel format SDL does not know. Null with the reason when the window is no X11 window
+// or its visual has no channel masks.
+std::unique_ptr<Presenter> createX11ImagePresenter(SDL_Window* window, std::string& error);
+
+} // namespace backend
