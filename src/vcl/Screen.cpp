@@ -161,6 +161,16 @@ void Screen::mouse(const backend::Event& event) {
     UpdatePointer();
 }
 
+// A key pressed with Alt held makes a system character, which is the desktop's (its menu
+// keys, its shortcuts) and never a typed one: Alt+R or Alt+1 type nothing for the
+// window. A character that the third level of the layout made (AltGr, right Alt on many
+// layouts) is typed as usual, even though Alt is held for it.
+bool Screen::IsSystemCharacter(const backend::Event& event) {
+    if (!(event.modifiers & backend::ModAlt)) return false;
+    // Esc and Enter are keys of their own: no level of the layout makes them.
+    return event.kind != backend::Event::Kind::Text || !(event.modifiers & backend::ModAltGr);
+}
+
 void Screen::key(const backend::Event& event) {
     using Kind = backend::Event::Kind;
     if (TForm* box = TopBox()) {
@@ -174,6 +184,7 @@ void Screen::key(const backend::Event& event) {
             form->Close(); // the desktop's close key
             return;
         }
+        if (IsSystemCharacter(event)) return;
         char typed = event.key == backend::Key::Escape  ? 27
                      : event.key == backend::Key::Enter ? 13
                                                         : 0;
@@ -181,7 +192,7 @@ void Screen::key(const backend::Event& event) {
         return;
     }
     // Typed characters are single bytes (Latin-1); others have no byte to be typed as.
-    if (event.codepoint == 0 || event.codepoint > 0xFF) return;
+    if (event.codepoint == 0 || event.codepoint > 0xFF || IsSystemCharacter(event)) return;
     char typed = static_cast<char>(event.codepoint);
     form->KeyPress(typed);
 }
