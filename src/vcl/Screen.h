@@ -47,6 +47,10 @@ class Screen {
     void Paint();
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // The part of the window the player's screen shows, in the window's coordinates.
+    TRect ScreenArea();
+    // Where a box of this size stands: in the middle of the screen as it is now.
+    TRect BoxPlace(int width, int height);
     void Resized();
 
     void Dispatch(const backend::Event& event);
