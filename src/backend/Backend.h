@@ -44,7 +44,9 @@ enum class MouseButton : uint8_t { Left, Middle, Right };
 // Text events.
 enum class Key : uint8_t { Other, Escape, Enter, Tab, Space, Left, Right, Up, Down, F4 };
 
-enum Modifier : uint32_t { ModShift = 1, ModCtrl = 2, ModAlt = 4, ModCaps = 8 };
+// Modifiers held when a key went down. ModAlt is an Alt key acting as Alt; ModAltGr the
+// key that chooses the third level of the layout (AltGr), even when it is a right Alt.
+enum Modifier : uint32_t { ModShift = 1, ModCtrl = 2, ModAlt = 4, ModCaps = 8, ModAltGr = 16 };
 
 struct Event {
     enum class Kind : uint8_t {
@@ -52,7 +54,7 @@ struct Event {
         MouseDown,     // x, y, button
         MouseUp,       // x, y, button
         KeyDown,       // key, modifiers
-        Text,          // codepoint: one typed character
+        Text,          // codepoint: one typed character; modifiers held as its key went down
         CloseRequest,  // the desktop asks the window to close
         Resized,       // the window changed size: fetch the framebuffer again
         Exposed,       // the window's contents were lost: repaint all of it

@@ -165,6 +165,7 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() {
+    win::markProgramEnding();
     loop_->Post(nullptr, [this] { terminated_ = true; });
 }
 

@@ -120,8 +120,8 @@ void TMessageForm::layOut() {
     textRect_.x += kFrame;
     textRect_.y += kFrame + kCaptionHeight + 1;
 
-    vcl::Screen& screen = Application->Screen();
-    SetBounds((screen.Width() - width) / 2, (screen.Height() - height) / 2, width, height);
+    const TRect place = Application->Screen().BoxPlace(width, height);
+    SetBounds(place.x, place.y, place.w, place.h);
 }
 
 TRect TMessageForm::ButtonRect(int index) const {

@@ -4,6 +4,7 @@
 #include "vcl/Forms.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vcl {
 namespace {
@@ -76,16 +77,36 @@ void Screen::InvalidateAll() {
     Invalidate({0, 0, width_, height_});
 }
 
-// A new display mode: the open boxes stay centred on the screen, as they were shown. A
-// box shown just after a mode change was placed before the new size was known.
+// The window covers its monitor from the top-left corner. After a change of display
+// mode it may be larger than the monitor for a while, or for good: a window manager
+// resizes a full-screen window when it gets to it, and some never do. What the player
+// sees then is the part of the window that the mode covers.
+TRect Screen::ScreenArea() {
+    TRect area{0, 0, width_, height_};
+    if (std::optional<backend::DisplayMode> mode = backend_.currentDisplayMode()) {
+        if (mode->width > 0) area.w = std::min(area.w, mode->width);
+        if (mode->height > 0) area.h = std::min(area.h, mode->height);
+    }
+    return area;
+}
+
+// A box stands in the middle of the screen as it is now.
+TRect Screen::BoxPlace(int width, int height) {
+    const TRect area = ScreenArea();
+    return {area.x + (area.w - width) / 2, area.y + (area.h - height) / 2, width, height};
+}
+
+// The window changed size (with a new display mode at once, or when the window manager
+// got to it): the open boxes are placed in the middle of the screen again.
 void Screen::Resized() {
     backend::PixelBuffer buffer = backend_.framebuffer();
     width_ = buffer.width;
     height_ = buffer.height;
     for (TForm* form : forms_)
-        if (form->IsBox())
-            form->SetBounds((width_ - form->Width) / 2, (height_ - form->Height) / 2, form->Width,
-                            form->Height);
+        if (form->IsBox()) {
+            const TRect place = BoxPlace(form->Width, form->Height);
+            form->SetBounds(place.x, place.y, place.w, place.h);
+        }
     InvalidateAll();
 }
 
@@ -161,6 +182,16 @@ void Screen::mouse(const backend::Event& event) {
     UpdatePointer();
 }
 
+// A key pressed with Alt held makes a system character, which is the desktop's (its menu
+// keys, its shortcuts) and never a typed one: Alt+R or Alt+1 type nothing for the
+// window. A character that the third level of the layout made (AltGr, right Alt on many
+// layouts) is typed as usual, even though Alt is held for it.
+bool Screen::IsSystemCharacter(const backend::Event& event) {
+    if (!(event.modifiers & backend::ModAlt)) return false;
+    // Esc and Enter are keys of their own: no level of the layout makes them.
+    return event.kind != backend::Event::Kind::Text || !(event.modifiers & backend::ModAltGr);
+}
+
 void Screen::key(const backend::Event& event) {
     using Kind = backend::Event::Kind;
     if (TForm* box = TopBox()) {
@@ -174,6 +205,7 @@ void Screen::key(const backend::Event& event) {
             form->Close(); // the desktop's close key
             return;
         }
+        if (IsSystemCharacter(event)) return;
         char typed = event.key == backend::Key::Escape  ? 27
                      : event.key == backend::Key::Enter ? 13
                                                         : 0;
@@ -181,7 +213,7 @@ void Screen::key(const backend::Event& event) {
         return;
     }
     // Typed characters are single bytes (Latin-1); others have no byte to be typed as.
-    if (event.codepoint == 0 || event.codepoint > 0xFF) return;
+    if (event.codepoint == 0 || event.codepoint > 0xFF || IsSystemCharacter(event)) return;
     char typed = static_cast<char>(event.codepoint);
     form->KeyPress(typed);
 }

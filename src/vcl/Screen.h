@@ -16,7 +16,8 @@
 // While a box is open the game window takes no input and the pointer shows everywhere.
 //
 // Keys become typed characters of one byte: Esc is 27, Enter 13, and a text event
-// its character when that is Latin-1. The main form holds the keyboard focus (no
+// its character when that is Latin-1. A key pressed with Alt held is a system character
+// and types nothing; a character made with AltGr (the layout's third level) is typed. The main form holds the keyboard focus (no
 // control of the game takes it), so it gets every character while no box is open;
 // while one is, the topmost box gets the keys.
 #pragma once
@@ -46,11 +47,16 @@ class Screen {
     void Paint();
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // The part of the window the player's screen shows, in the window's coordinates.
+    TRect ScreenArea();
+    // Where a box of this size stands: in the middle of the screen as it is now.
+    TRect BoxPlace(int width, int height);
     void Resized();
 
     void Dispatch(const backend::Event& event);
     void UpdatePointer();
     void ControlDestroyed(TControl* control);
+    static bool IsSystemCharacter(const backend::Event& event);
 
   private:
     void mouse(const backend::Event& event);

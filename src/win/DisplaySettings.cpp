@@ -60,6 +60,9 @@ int32_t ChangeDisplaySettingsA(DEVMODEA* mode, uint32_t flags) {
     if (mode && watcher()) watcher()(*mode, flags);
     if (flags != 0) return DISP_CHANGE_BADFLAGS;
     if (!mode || !win::hasMachine()) return DISP_CHANGE_BADPARAM;
+    // A program on its way out (the desktop's close came while a box was open, say)
+    // leaves the display as the player had it.
+    if (win::programEnding()) return DISP_CHANGE_FAILED;
     std::optional<backend::DisplayMode> current = win::machine().currentDisplayMode();
     bool sized = (mode->dmFields & DM_PELSWIDTH) && (mode->dmFields & DM_PELSHEIGHT);
     if (!current && !sized) return DISP_CHANGE_FAILED;

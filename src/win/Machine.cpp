@@ -6,9 +6,17 @@
 namespace win {
 namespace {
 backend::Backend* current = nullptr;
+bool ending = false;
+} // namespace
+
+void attachMachine(backend::Backend* machine) {
+    current = machine;
+    ending = false;
 }
 
-void attachMachine(backend::Backend* machine) { current = machine; }
+void markProgramEnding() { ending = true; }
+
+bool programEnding() { return ending; }
 
 backend::Backend& machine() {
     if (!current) throw std::logic_error("no backend attached");

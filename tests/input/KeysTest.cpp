@@ -137,6 +137,55 @@ TEST(Keys, OnlyRAndLowerCaseRStartTheDisplaySwitch) {
     }
 }
 
+// A key pressed with Alt held is the desktop's, never a typed character: Alt+R and
+// Alt+1 do nothing. The third level of a layout (AltGr) still types its characters,
+// whatever they are.
+TEST(Keys, AltCombinationsTypeNothingWhileAltGrCharactersAreTyped) {
+    using backend::ModAlt, backend::ModAltGr, backend::ModShift, backend::ModCaps;
+    enum class Does { Nothing, Switch, Speed9, End };
+    struct Case {
+        const char* what;
+        char typed;
+        uint32_t modifiers;
+        Does does;
+    };
+    const Case cases[] = {
+        {"Alt+r", 'r', ModAlt, Does::Nothing},
+        {"Alt+Shift+R", 'R', ModAlt | ModShift, Does::Nothing},
+        {"Alt+R with Caps Lock", 'R', ModAlt | ModCaps, Does::Nothing},
+        {"Alt+1", '1', ModAlt, Does::Nothing},
+        {"Alt+Esc", 27, ModAlt, Does::Nothing},
+        {"Shift+R", 'R', ModShift, Does::Switch},
+        {"r made with AltGr", 'r', ModAltGr, Does::Switch},
+        {"1 made with AltGr", '1', ModAltGr, Does::Speed9},
+        {"1 made with AltGr, left Alt held too", '1', ModAltGr | ModAlt, Does::Speed9},
+        {"Esc with Shift", 27, ModShift, Does::End},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDriver game;
+        game.start();
+        game.ticks(2);
+        const GameState before = GameState::now();
+        game.type(c.typed, c.modifiers);
+        EXPECT_EQ(game.finished(), c.does == Does::End);
+        if (c.does == Does::End) continue;
+        EXPECT_EQ(velocidad, c.does == Does::Speed9 ? 9 : 3);
+        if (c.does != Does::Switch) {
+            EXPECT_EQ(game.box(), nullptr);
+            EXPECT_TRUE(game.backend().modeRequests().empty());
+            game.ticks(1); // play goes on
+            EXPECT_EQ(form1->balon->Left, before.ballLeft + before.movx);
+            continue;
+        }
+        ASSERT_NE(game.box(), nullptr);
+        EXPECT_EQ(game.box()->Text(), kFirstNotice);
+        game.key(Key::Enter);
+        game.key(Key::Enter);
+        EXPECT_EQ(game.backend().modeRequests().size(), 1u);
+    }
+}
+
 TEST(Keys, ASpeedKeyChangesTheSpeedAndTheStepsTakeItAtTheirNextTurn) {
     struct Case {
         char before, typed;

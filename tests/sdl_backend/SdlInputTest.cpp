@@ -160,3 +160,43 @@ TEST_F(InputTest, WindowManagerCloseRequestArrivesOnce) {
 }
 
 } // namespace
+
+// A typed character carries the modifiers held as its key went down, and tells the
+// layout's third-level key (AltGr) from an Alt key: on a US layout the right Alt is
+// Alt, on a German or Spanish one it is AltGr.
+TEST_F(InputTest, TextCarriesItsKeysModifiersWithAltGrToldFromAlt) {
+    if (!haveProgram("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+    struct Row {
+        const char* layout;
+        const char* keys; // xdotool key chord
+        char32_t typed;
+        uint32_t modifiers;
+    };
+    const Row rows[] = {
+        {"us", "r", U'r', 0},
+        {"us", "shift+r", U'R', backend::ModShift},
+        {"us", "alt+r", U'r', backend::ModAlt},
+        {"us", "Alt_R+1", U'1', backend::ModAlt},
+        {"de", "alt+r", U'r', backend::ModAlt},
+        {"de", "ISO_Level3_Shift+q", U'@', backend::ModAltGr},
+        {"de", "ISO_Level3_Shift+2", U'²', backend::ModAltGr},
+        {"es", "ISO_Level3_Shift+2", U'@', backend::ModAltGr},
+        {"es", "ISO_Level3_Shift+1", U'|', backend::ModAltGr},
+        {"es", "alt+1", U'1', backend::ModAlt},
+    };
+    std::string layout;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.layout) + " " + row.keys);
+        if (layout != row.layout) {
+            layout = row.layout;
+            const auto set = runCommand({"setxkbmap", "-layout", layout});
+            ASSERT_EQ(set.exitCode, 0) << set.err;
+        }
+        xdotool({"key", row.keys});
+        auto text = waitForEvent(*backend_, isKind(Event::Kind::Text), kEventLimit);
+        ASSERT_TRUE(text) << "no text";
+        EXPECT_EQ(text->codepoint, static_cast<uint32_t>(row.typed));
+        EXPECT_EQ(text->modifiers, row.modifiers);
+    }
+    runCommand({"setxkbmap", "-layout", "us"});
+}

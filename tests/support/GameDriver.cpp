@@ -111,12 +111,13 @@ void GameDriver::click(int x, int y) {
 
 // A typed character: Esc and Enter come as keys, everything else as text, as from a
 // real keyboard.
-void GameDriver::type(char c) {
-    if (c == 27) return key(backend::Key::Escape);
-    if (c == 13) return key(backend::Key::Enter);
+void GameDriver::type(char c, uint32_t modifiers) {
+    if (c == 27) return key(backend::Key::Escape, modifiers);
+    if (c == 13) return key(backend::Key::Enter, modifiers);
     backend::Event e;
     e.kind = backend::Event::Kind::Text;
     e.codepoint = static_cast<unsigned char>(c);
+    e.modifiers = modifiers;
     send(e);
 }
 

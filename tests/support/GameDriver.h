@@ -38,7 +38,8 @@ public:
     void press(int x, int y, backend::MouseButton button = backend::MouseButton::Left);
     void release(int x, int y, backend::MouseButton button = backend::MouseButton::Left);
     void click(int x, int y);
-    void type(char c);
+    // A typed character, with the modifiers held for it (backend::ModAlt ...).
+    void type(char c, uint32_t modifiers = 0);
     void key(backend::Key key, uint32_t modifiers = 0);
     void closeWindow();
 

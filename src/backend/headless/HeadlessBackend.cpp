@@ -12,7 +12,7 @@
 namespace backend {
 
 HeadlessBackend::HeadlessBackend(int screenWidth, int screenHeight)
-    : width_(screenWidth), height_(screenHeight) {
+    : width_(screenWidth), height_(screenHeight), modeWidth_(screenWidth), modeHeight_(screenHeight) {
     modes_ = {{screenWidth, screenHeight, 32, 60, 0}};
 }
 
@@ -270,8 +270,8 @@ void HeadlessBackend::postMusicEnds() {
 
 std::optional<DisplayMode> HeadlessBackend::currentDisplayMode() {
     for (const DisplayMode& m : modes_)
-        if (m.width == width_ && m.height == height_) return m;
-    return DisplayMode{width_, height_, 32, 60, 0};
+        if (m.width == modeWidth_ && m.height == modeHeight_) return m;
+    return DisplayMode{modeWidth_, modeHeight_, 32, 60, 0};
 }
 
 bool HeadlessBackend::changeDisplayMode(int width, int height) {
@@ -280,7 +280,9 @@ bool HeadlessBackend::changeDisplayMode(int width, int height) {
         return m.width == width && m.height == height;
     });
     if (found == modes_.end()) return false;
-    if (width != width_ || height != height_) resize(width, height);
+    modeWidth_ = width;
+    modeHeight_ = height;
+    if (windowFollowsMode_ && (width != width_ || height != height_)) resize(width, height);
     return true;
 }
 

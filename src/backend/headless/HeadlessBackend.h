@@ -91,6 +91,13 @@ public:
     void setAudioAvailable(bool available) { audio_ = available; }
 
     void setDisplayModes(std::vector<DisplayMode> modes) { modes_ = std::move(modes); }
+    // Under a window manager the window follows a new mode only when the manager
+    // resizes it, some time later: with false, a mode change leaves the window's size
+    // and resizeWindow plays the manager's part.
+    void setWindowFollowsMode(bool follows) { windowFollowsMode_ = follows; }
+    void resizeWindow(int width, int height) { resize(width, height); }
+    int modeWidth() const { return modeWidth_; }
+    int modeHeight() const { return modeHeight_; }
     const std::vector<std::pair<int, int>>& modeRequests() const { return modeRequests_; }
     void setTimersAvailable(int count) { timersFree_ = count; }
 
@@ -106,8 +113,11 @@ private:
     void postMusicEnds();
     void resize(int width, int height);
 
-    int width_;
+    int width_;  // the window's size, which is its framebuffer's
     int height_;
+    int modeWidth_; // the display mode's size
+    int modeHeight_;
+    bool windowFollowsMode_ = true;
     std::vector<uint32_t> framebuffer_;
     std::vector<uint32_t> screen_;
     WindowSpec spec_;

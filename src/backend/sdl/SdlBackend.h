@@ -65,6 +65,7 @@ class SdlBackend final : public Backend {
     void translate(const SDL_Event& event);
     void translateWindowEvent(const SDL_Event& event);
     bool startVideo(const std::string& driver, std::string& error);
+    bool rightAltIsAltGr();
     std::string restartVideo();
     std::string makeWindow(const WindowSpec& spec, bool throughRenderer);
     bool drawable() const;
@@ -83,6 +84,8 @@ class SdlBackend final : public Backend {
     bool useShadow_ = false;
     int width_ = 0, height_ = 0;
     std::deque<Event> pending_;  // translated, not yet returned
+    uint32_t keyModifiers_ = 0;  // of the last key down, for the text it types
+    bool rightAltKnown_ = false, rightAltIsAltGr_ = false;
     uint32_t wakeEventType_ = 0; // SDL user event posted by the audio thread
     int timersReserved_ = 0;
     std::unique_ptr<SdlAudio> audio_;

@@ -2,7 +2,8 @@
 //
 //   mouse motion, buttons (left, middle, right)  -> MouseMove / MouseDown / MouseUp
 //   Escape, Return, keypad Enter, Tab, Space, arrows, F4 -> KeyDown with modifiers
-//   typed text (UTF-8)                           -> one Text event per code point
+//   typed text (UTF-8)                           -> one Text event per code point, with
+//                                                   the modifiers held as its key went down
 //   quit, window close                           -> CloseRequest
 //   window size changed / exposed                -> Resized / Exposed
 //   the audio thread's wake-up after a tune ends -> MusicFinished
@@ -11,6 +12,7 @@
 
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/Utf8.h"
+#include "backend/sdl/X11Keyboard.h"
 
 #include <SDL.h>
 
@@ -46,11 +48,15 @@ std::optional<Key> keyOf(SDL_Keycode code) {
     }
 }
 
-uint32_t modifiersOf(Uint16 mod) {
+// SDL calls the third-level key of a German or Spanish layout right Alt, as it calls the
+// right Alt of a US layout; which of the two it is comes from the keyboard map.
+uint32_t modifiersOf(Uint16 mod, bool rightAltIsAltGr) {
     uint32_t result = 0;
     if (mod & KMOD_SHIFT) result |= ModShift;
     if (mod & KMOD_CTRL) result |= ModCtrl;
-    if (mod & KMOD_ALT) result |= ModAlt;
+    if (mod & KMOD_LALT) result |= ModAlt;
+    if (mod & KMOD_RALT) result |= rightAltIsAltGr ? ModAltGr : ModAlt;
+    if (mod & KMOD_MODE) result |= ModAltGr;
     if (mod & KMOD_CAPS) result |= ModCaps;
     return result;
 }
@@ -120,10 +126,13 @@ void SdlBackend::translate(const SDL_Event& e) {
         }
         break;
     case SDL_KEYDOWN:
+        // The text a key types follows its key-down: it takes these modifiers along.
+        keyModifiers_ =
+            modifiersOf(e.key.keysym.mod, (e.key.keysym.mod & KMOD_RALT) && rightAltIsAltGr());
         if (auto key = keyOf(e.key.keysym.sym)) {
             out.kind = Event::Kind::KeyDown;
             out.key = *key;
-            out.modifiers = modifiersOf(e.key.keysym.mod);
+            out.modifiers = keyModifiers_;
             pending_.push_back(out);
         }
         break;
@@ -131,8 +140,12 @@ void SdlBackend::translate(const SDL_Event& e) {
         for (uint32_t point : decodeUtf8(e.text.text)) {
             out.kind = Event::Kind::Text;
             out.codepoint = point;
+            out.modifiers = keyModifiers_;
             pending_.push_back(out);
         }
+        break;
+    case SDL_KEYMAPCHANGED:
+        rightAltKnown_ = false;
         break;
     case SDL_QUIT:
         out.kind = Event::Kind::CloseRequest;
@@ -151,6 +164,16 @@ void SdlBackend::translate(const SDL_Event& e) {
         }
         break;
     }
+}
+
+// Asked of the X server once per keyboard map. Where it cannot be asked, the right Alt
+// counts as AltGr, so that no layout loses the characters of its third level.
+bool SdlBackend::rightAltIsAltGr() {
+    if (!rightAltKnown_ && window_ != nullptr) {
+        rightAltKnown_ = true;
+        rightAltIsAltGr_ = x11RightAltIsAltGr(window_).value_or(true);
+    }
+    return rightAltKnown_ ? rightAltIsAltGr_ : true;
 }
 
 void SdlBackend::translateWindowEvent(const SDL_Event& e) {

@@ -1,0 +1,113 @@
+// The desktop's close while a box is open (the window manager's close, the task bar's
+// Close, SIGTERM): the box goes, the program ends with exit code 0, and from the
+// request on it changes nothing that outlasts it: no display switch, no new game.
+#include "support/GameDriver.h"
+#include "window/break2.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using backend::Key;
+
+// Starts in a folder of its own with no premio.mp3, so a prize is an error box.
+class EmptyFolder {
+  public:
+    EmptyFolder() {
+        char name[] = "/tmp/palumek-close-XXXXXX";
+        dir_ = mkdtemp(name);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    ~EmptyFolder() {
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+    }
+
+  private:
+    std::filesystem::path dir_, old_;
+};
+
+// The last ball falls beside the paddle: the next tick asks the game-over question.
+void loseTheLastBall(GameDriver& game) {
+    form1->balon->Left = 100;
+    form1->balon->Top = 395;
+    movx = -9;
+    movy = 5;
+    velocidad = 9;
+    vidas = 1;
+    game.ticks(1);
+}
+
+// The tenth return in a row at 20 points: the prize, whose tune is not there.
+void winThePrize(GameDriver& game) {
+    buenas = 19;
+    seguidas = 9;
+    movy = velocidad;
+    movx = velocidad;
+    form1->raqueta->Left = 230;
+    form1->balon->Left = 280 - movx;
+    form1->balon->Top = form1->raqueta->Top - form1->balon->Height - movy;
+    game.ticks(1);
+}
+
+struct Case {
+    const char* name;
+    std::function<void(GameDriver&)> openBox;
+    std::string boxText;
+    size_t modeRequests; // display switches asked of the machine, all before the close
+    int livesAfter;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class CloseDuringABox : public testing::TestWithParam<Case> {};
+
+TEST_P(CloseDuringABox, EndsTheProgramWithCodeZeroAndChangesNothingAfterTheRequest) {
+    const Case& c = GetParam();
+    EmptyFolder folder;
+    GameDriver game(1024, 768);
+    game.backend().setDisplayModes({{1024, 768, 32, 60, 0}, {800, 600, 32, 60, 0}});
+    game.start();
+    game.ticks(2);
+    c.openBox(game);
+    ASSERT_NE(game.box(), nullptr) << "no box";
+    ASSERT_EQ(game.box()->Text(), c.boxText);
+    const int width = game.backend().screenWidth(), height = game.backend().screenHeight();
+
+    game.closeWindow();
+    game.ticks(10);
+    ASSERT_TRUE(game.finished()) << "still running, with "
+                                 << (game.box() ? game.box()->Text() : "no box");
+    EXPECT_EQ(game.exitCode(), 0);
+    EXPECT_EQ(game.backend().modeRequests().size(), c.modeRequests);
+    EXPECT_EQ(game.backend().screenWidth(), width);
+    EXPECT_EQ(game.backend().screenHeight(), height);
+    EXPECT_EQ(vidas, c.livesAfter) << "a new game would have three lives";
+    EXPECT_FALSE(game.backend().windowOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, CloseDuringABox,
+    testing::Values(
+        Case{"TheFirstNoticeOfR", [](GameDriver& g) { g.type('r'); },
+             "Cambiar a Resolucion 800x600", 0, 3},
+        // The switch came before the request; the request itself changes nothing more.
+        Case{"TheSecondNoticeOfR",
+             [](GameDriver& g) {
+                 g.type('r');
+                 g.key(Key::Enter);
+             },
+             "Pulse Ok Para Continuar", 1, 3},
+        Case{"TheGameOverQuestion", loseTheLastBall, "Juego Finalizado, Otro Juego?", 0, 0},
+        Case{"ThePrizesErrorBox", winThePrize,
+             "The file cannot be found; check its name and that it lies in the program's folder.",
+             0, 4}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+} // namespace
