@@ -66,13 +66,14 @@ class RealBinaryFault : public ::testing::Test {
         ASSERT_TRUE(watch_->hasDamage()) << "the X server has no DAMAGE extension";
     }
 
-    // Starts the game with SDL's X11 video and its dummy sound, changed by `faults`.
-    void startGame(GameProcess::Environment changes = {}) {
+    // Starts the game with SDL's X11 video and its dummy sound, changed by `changes`,
+    // with the standard streams `closedStreams` closed.
+    void startGame(GameProcess::Environment changes = {}, std::vector<int> closedStreams = {}) {
         GameProcess::Environment environment = {{"SDL_VIDEODRIVER", "x11"},
                                                 {"SDL_AUDIODRIVER", "dummy"}};
         for (const auto& [name, value] : changes)
             environment[name] = value;
-        game_ = std::make_unique<GameProcess>(environment, dir_.path());
+        game_ = std::make_unique<GameProcess>(environment, dir_.path(), closedStreams);
         ASSERT_TRUE(game_->started());
     }
 
@@ -118,6 +119,8 @@ class RealBinaryFault : public ::testing::Test {
         std::string output = game_->output();
         if (output.empty()) output = "nothing";
         if (output.back() == '\n') output.pop_back();
+        for (size_t at = 0; (at = output.find('\n', at)) != std::string::npos;)
+            output.replace(at, 1, " | ");
         std::printf("fault: %s -> %s; %s %d; printed: %s\n", fault.c_str(), did.c_str(),
                     end.exited ? "exit" : "signal", end.code, output.c_str());
     }
@@ -211,6 +214,43 @@ TEST_F(RealBinaryFault, ARefusedDisplayChangeLeavesTheScreenAndTheGameGoesOn) {
     report("display change to 800 x 600 refused",
            "answered its notices, kept the screen at 1024 x 768 and played on", end);
 }
+
+// Started with standard streams closed, the game still shows its window, plays and
+// ends cleanly. A closed descriptor must not become the X connection: whatever a
+// library then prints goes into the X protocol stream and the game freezes. SDL's disk
+// audio prints a warning on stderr when it starts, which is such a print.
+struct ClosedStreams {
+    const char* name;
+    std::vector<int> streams;
+};
+
+void PrintTo(const ClosedStreams& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ClosedStreamRun : public RealBinaryFault,
+                        public ::testing::WithParamInterface<ClosedStreams> {};
+
+TEST_P(ClosedStreamRun, TheGameShowsPlaysAndEndsCleanly) {
+    startServer();
+    startGame({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}},
+              GetParam().streams);
+    ASSERT_NO_FATAL_FAILURE(waitForWindow());
+    ASSERT_NO_FATAL_FAILURE(expectPlaying());
+    const GameExit end = endGame();
+    expectCleanEnd(end);
+    report(std::string("started with ") + GetParam().name + " closed",
+           "showed its window, played, ended by SIGTERM", end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreamRun,
+                         ::testing::Values(ClosedStreams{"Stdin", {STDIN_FILENO}},
+                                           ClosedStreams{"Stdout", {STDOUT_FILENO}},
+                                           ClosedStreams{"Stderr", {STDERR_FILENO}},
+                                           ClosedStreams{"AllThree",
+                                                         {STDIN_FILENO, STDOUT_FILENO,
+                                                          STDERR_FILENO}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Fonts: the game draws its labels with whatever face there is, and with a face of
 // its own when fontconfig has none it can open.
