@@ -171,6 +171,38 @@ TEST_F(RealBinaryFault, SigtermClosesTheGameAsTheDesktopsCloseDoes) {
     report("SIGTERM in play", "closed its window and ended", end);
 }
 
+// The signals that ask a program to end, from the desktop's session (SIGTERM), Ctrl+C
+// (SIGINT) and a terminal that closes (SIGHUP): each closes the window and ends the game
+// with exit code 0.
+struct EndSignal {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const EndSignal& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SignalEndRun : public RealBinaryFault, public ::testing::WithParamInterface<EndSignal> {};
+
+TEST_P(SignalEndRun, ClosesTheWindowAndEndsWithCodeZero) {
+    startServer();
+    startGame();
+    ASSERT_NO_FATAL_FAILURE(waitForWindow());
+    ASSERT_NO_FATAL_FAILURE(expectPlaying());
+    game_->signal(GetParam().number);
+    const GameExit end = waitForEnd();
+    expectCleanEnd(end);
+    EXPECT_EQ(game_->output(), "");
+    report(std::string(GetParam().name) + " in play", "closed its window and ended", end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEndRun,
+                         ::testing::Values(EndSignal{"SIGTERM", SIGTERM},
+                                           EndSignal{"SIGINT", SIGINT},
+                                           EndSignal{"SIGHUP", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The desktop's close, right after input: SDL 2.26 wakes its own wait for events by
 // sending itself a message through a second connection whenever it queues an event
 // inside that wait. When the window is gone before the X server gets to that message

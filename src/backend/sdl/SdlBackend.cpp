@@ -3,6 +3,7 @@
 #include "backend/sdl/X11Window.h"
 
 #include "backend/sdl/SdlAudio.h"
+#include "backend/sdl/TerminalSignals.h"
 #include "backend/sdl/XrandrModes.h"
 
 #include <SDL.h>
@@ -32,6 +33,7 @@ std::string SdlBackend::init() {
         return error;
     }
     videoStarted_ = true;
+    endOnHangup();
     if (std::string(SDL_GetCurrentVideoDriver()) == "x11") tolerateGoneWindows();
     wakeEventType_ = SDL_RegisterEvents(1);
     audio_ = std::make_unique<SdlAudio>(wakeEventType_);
@@ -44,6 +46,7 @@ void SdlBackend::shutdown() {
     audio_.reset();
     modes_.reset();
     closeWindow();
+    restoreHangup();
     SDL_Quit();
     videoStarted_ = false;
     pending_.clear();
