@@ -1,10 +1,12 @@
 // Starts the game on the machine's screen and sound.
 #include "Palumek.h"
+#include "StandardStreams.h"
 #include "backend/sdl/SdlBackend.h"
 
 #include <cstdio>
 
 int main() {
+    openClosedStandardStreams();
     backend::SdlBackend machine;
     std::string error = machine.init();
     if (!error.empty()) {

@@ -13,7 +13,8 @@
 
 namespace faults {
 
-GameProcess::GameProcess(const Environment& environment, const std::string& folder) {
+GameProcess::GameProcess(const Environment& environment, const std::string& folder,
+                         const std::vector<int>& closedStreams) {
     log_ = folder + "/game-output.log";
     pid_ = fork();
     if (pid_ != 0) return;
@@ -29,6 +30,10 @@ GameProcess::GameProcess(const Environment& environment, const std::string& fold
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(out, STDERR_FILENO);
+    if (in > STDERR_FILENO) close(in);
+    if (out > STDERR_FILENO) close(out);
+    for (const int stream : closedStreams)
+        close(stream);
     execl(kGameBinary, kGameBinary, static_cast<char*>(nullptr));
     _exit(127);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace faults {
 
@@ -22,8 +23,10 @@ class GameProcess {
     // Variables to set (a value) or to remove (nullopt) for the game alone.
     using Environment = std::map<std::string, std::optional<std::string>>;
 
-    // Starts the game in `folder` (its premio.mp3 is looked for there).
-    GameProcess(const Environment& environment, const std::string& folder);
+    // Starts the game in `folder` (its premio.mp3 is looked for there), with the
+    // standard streams named in `closedStreams` (0, 1, 2) closed.
+    GameProcess(const Environment& environment, const std::string& folder,
+                const std::vector<int>& closedStreams = {});
     ~GameProcess(); // ends a game still running
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;

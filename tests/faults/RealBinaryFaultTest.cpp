@@ -67,13 +67,14 @@ class RealBinaryFault : public ::testing::Test {
         ASSERT_TRUE(watch_->hasDamage()) << "the X server has no DAMAGE extension";
     }
 
-    // Starts the game with SDL's X11 video and its dummy sound, changed by `faults`.
-    void startGame(GameProcess::Environment changes = {}) {
+    // Starts the game with SDL's X11 video and its dummy sound, changed by `changes`,
+    // with the standard streams `closedStreams` closed.
+    void startGame(GameProcess::Environment changes = {}, std::vector<int> closedStreams = {}) {
         GameProcess::Environment environment = {{"SDL_VIDEODRIVER", "x11"},
                                                 {"SDL_AUDIODRIVER", "dummy"}};
         for (const auto& [name, value] : changes)
             environment[name] = value;
-        game_ = std::make_unique<GameProcess>(environment, dir_.path());
+        game_ = std::make_unique<GameProcess>(environment, dir_.path(), closedStreams);
         ASSERT_TRUE(game_->started());
     }
 
@@ -119,6 +120,8 @@ class RealBinaryFault : public ::testing::Test {
         std::string output = game_->output();
         if (output.empty()) output = "nothing";
         if (output.back() == '\n') output.pop_back();
+        for (size_t at = 0; (at = output.find('\n', at)) != std::string::npos;)
+            output.replace(at, 1, " | ");
         std::printf("fault: %s -> %s; %s %d; printed: %s\n", fault.c_str(), did.c_str(),
                     end.exited ? "exit" : "signal", end.code, output.c_str());
     }
@@ -169,6 +172,38 @@ TEST_F(RealBinaryFault, SigtermClosesTheGameAsTheDesktopsCloseDoes) {
     report("SIGTERM in play", "closed its window and ended", end);
 }
 
+// The signals that ask a program to end, from the desktop's session (SIGTERM), Ctrl+C
+// (SIGINT) and a terminal that closes (SIGHUP): each closes the window and ends the game
+// with exit code 0.
+struct EndSignal {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const EndSignal& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SignalEndRun : public RealBinaryFault, public ::testing::WithParamInterface<EndSignal> {};
+
+TEST_P(SignalEndRun, ClosesTheWindowAndEndsWithCodeZero) {
+    startServer();
+    startGame();
+    ASSERT_NO_FATAL_FAILURE(waitForWindow());
+    ASSERT_NO_FATAL_FAILURE(expectPlaying());
+    game_->signal(GetParam().number);
+    const GameExit end = waitForEnd();
+    expectCleanEnd(end);
+    EXPECT_EQ(game_->output(), "");
+    report(std::string(GetParam().name) + " in play", "closed its window and ended", end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEndRun,
+                         ::testing::Values(EndSignal{"SIGTERM", SIGTERM},
+                                           EndSignal{"SIGINT", SIGINT},
+                                           EndSignal{"SIGHUP", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The desktop's close, right after input: SDL 2.26 wakes its own wait for events by
 // sending itself a message through a second connection whenever it queues an event
 // inside that wait. When the window is gone before the X server gets to that message
@@ -212,6 +247,43 @@ TEST_F(RealBinaryFault, ARefusedDisplayChangeLeavesTheScreenAndTheGameGoesOn) {
     report("display change to 800 x 600 refused",
            "answered its notices, kept the screen at 1024 x 768 and played on", end);
 }
+
+// Started with standard streams closed, the game still shows its window, plays and
+// ends cleanly. A closed descriptor must not become the X connection: whatever a
+// library then prints goes into the X protocol stream and the game freezes. SDL's disk
+// audio prints a warning on stderr when it starts, which is such a print.
+struct ClosedStreams {
+    const char* name;
+    std::vector<int> streams;
+};
+
+void PrintTo(const ClosedStreams& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ClosedStreamRun : public RealBinaryFault,
+                        public ::testing::WithParamInterface<ClosedStreams> {};
+
+TEST_P(ClosedStreamRun, TheGameShowsPlaysAndEndsCleanly) {
+    startServer();
+    startGame({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}},
+              GetParam().streams);
+    ASSERT_NO_FATAL_FAILURE(waitForWindow());
+    ASSERT_NO_FATAL_FAILURE(expectPlaying());
+    const GameExit end = endGame();
+    expectCleanEnd(end);
+    report(std::string("started with ") + GetParam().name + " closed",
+           "showed its window, played, ended by SIGTERM", end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreamRun,
+                         ::testing::Values(ClosedStreams{"Stdin", {STDIN_FILENO}},
+                                           ClosedStreams{"Stdout", {STDOUT_FILENO}},
+                                           ClosedStreams{"Stderr", {STDERR_FILENO}},
+                                           ClosedStreams{"AllThree",
+                                                         {STDIN_FILENO, STDOUT_FILENO,
+                                                          STDERR_FILENO}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Fonts: the game draws its labels with whatever face there is, and with a face of
 // its own when fontconfig has none it can open.

@@ -2,6 +2,7 @@
 // media player, captured by SDL's disk audio driver and found again in the capture.
 #include "sdl_backend/DiskAudioFixture.h"
 #include "sdl_backend/Process.h"
+#include "sound/TuneFormats.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/MPlayer.h"
@@ -123,6 +124,62 @@ TEST_F(SdlSounds, EffectAndTuneAreHeardTogether) {
     EXPECT_NEAR(rms(capture.left, from, to), 0.5 / std::sqrt(2.0), 0.08);
     EXPECT_GT(sound.seconds(kRate), kTuneSeconds - 0.05);
 }
+
+// The tune alone, played to its end.
+void tuneProgram() {
+    Application->Initialize();
+    Application->CreateForm(form);
+    form->player->FileName = "premio.mp3";
+    try {
+        form->player->Open();
+    } catch (const EMCIDeviceError& error) {
+        outcome.openError = error.what();
+        return;
+    }
+    form->player->Play();
+    Application->Run();
+}
+
+// A tune of each kind, named premio.mp3, through the media player and SDL's disk audio:
+// the ones the mixer decodes are heard whole, the others give the error's text.
+class SdlTuneFormats : public testing_support::DiskAudioTest,
+                       public ::testing::WithParamInterface<sound_test::TuneFormat> {};
+
+TEST_P(SdlTuneFormats, TheTuneIsHeardOrTheOpenFails) {
+    const sound_test::TuneFormat& format = GetParam();
+    if (format.tool && !testing_support::haveProgram(format.tool))
+        GTEST_SKIP() << format.tool << " is not installed";
+    const std::string wave = dir_.file("tone.wav");
+    testing_support::writeFile(wave, testing_support::makeWaveFile(sound_test::kToneRate,
+                                                                  sound_test::kToneHz,
+                                                                  sound_test::kToneSeconds));
+    ASSERT_EQ(format.make(dir_.path(), wave), "");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    outcome = {};
+    const int exitCode = vcl::RunProgram(*backend_, tuneProgram);
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(exitCode, 0);
+    if (!format.plays) {
+        char text[4096];
+        ASSERT_TRUE(mciGetErrorStringA(MCIERR_INVALID_FILE, text, sizeof text));
+        EXPECT_EQ(outcome.openError, text);
+        return;
+    }
+    ASSERT_EQ(outcome.openError, "");
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.notified);
+    const Capture capture = finishCapture();
+    const auto bursts = testing_support::findBursts(capture.left, kRate);
+    ASSERT_EQ(bursts.size(), 1u) << "the tune should be heard once, whole";
+    EXPECT_NEAR(bursts[0].seconds(kRate), sound_test::kToneSeconds, 0.08);
+    EXPECT_NEAR(dominantFrequency(capture.left, bursts[0].begin + kRate / 10,
+                                  bursts[0].end - kRate / 10, kRate),
+                sound_test::kToneHz, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SdlTuneFormats, ::testing::ValuesIn(sound_test::tuneFormats()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Without an audio device the game runs silent: the effect's request comes back without
 // harm, and the tune's open fails with a text that says why.

@@ -1,5 +1,6 @@
 // The device-free backend: see HeadlessBackend.h.
 #include "backend/headless/HeadlessBackend.h"
+#include "backend/headless/TuneBytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -130,54 +131,8 @@ HeadlessBackend::Music* HeadlessBackend::music(int handle) {
     return nullptr;
 }
 
-namespace {
-
-// The length in bytes of the MPEG audio frame whose 4-byte header this is, or 0 when
-// it is no valid frame header.
-size_t mpegFrameBytes(const unsigned char* h) {
-    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) return 0;
-    int version = (h[1] >> 3) & 3; // 0: 2.5, 1: reserved, 2: 2, 3: 1
-    int layer = (h[1] >> 1) & 3;   // 1: III, 2: II, 3: I
-    int bitrateIndex = h[2] >> 4;
-    int rateIndex = (h[2] >> 2) & 3;
-    int padding = (h[2] >> 1) & 1;
-    if (version == 1 || layer == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
-        return 0;
-    static const int kKbps[2][3][15] = {
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
-    static const int kRates[3] = {44100, 48000, 32000};
-    bool mpeg1 = version == 3;
-    int rate = kRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
-    int bitrate = kKbps[mpeg1 ? 0 : 1][3 - layer][bitrateIndex] * 1000;
-    if (layer == 3) return static_cast<size_t>((12 * bitrate / rate + padding) * 4);
-    int factor = (layer == 1 && !mpeg1) ? 72 : 144;
-    return static_cast<size_t>(factor * bitrate / rate + padding);
-}
-
-// A tune that a decoder could play: an optional ID3v2 tag, then at least one whole
-// MPEG audio frame. Truncated files, text and noise fail here as they would there.
-bool looksLikeMp3(const std::string& bytes) {
-    auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t at = 0;
-    if (bytes.size() >= 10 && bytes.compare(0, 3, "ID3") == 0) {
-        size_t tag = (size_t{data[6]} & 0x7F) << 21 | (size_t{data[7]} & 0x7F) << 14 |
-                     (size_t{data[8]} & 0x7F) << 7 | (size_t{data[9]} & 0x7F);
-        at = 10 + tag;
-    }
-    if (at + 4 > bytes.size()) return false;
-    size_t frame = mpegFrameBytes(data + at);
-    return frame >= 4 && at + frame <= bytes.size();
-}
-
-} // namespace
-
-// A tune counts as readable when it is a regular, readable file that holds an MP3
-// stream: what is checked is listed at looksLikeMp3.
+// A tune counts as readable when it is a regular, readable file whose bytes a decoder
+// of the real music voice would play: what is checked is listed at playableKind.
 int HeadlessBackend::openMusic(const std::string& path, std::string& error) {
     musicLog_.push_back("open " + path);
     if (!audio_) {
@@ -204,7 +159,7 @@ int HeadlessBackend::openMusic(const std::string& path, std::string& error) {
     while (bytes.size() < (16u << 20) && (got = ::read(fd, buffer, sizeof buffer)) > 0)
         bytes.append(buffer, static_cast<size_t>(got));
     ::close(fd);
-    if (!looksLikeMp3(bytes)) {
+    if (playableKind(bytes) == TuneKind::None) {
         error = "unrecognised audio format";
         return 0;
     }

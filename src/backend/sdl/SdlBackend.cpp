@@ -4,6 +4,7 @@
 
 #include "backend/sdl/Presenter.h"
 #include "backend/sdl/SdlAudio.h"
+#include "backend/sdl/TerminalSignals.h"
 #include "backend/sdl/XrandrModes.h"
 
 #include <SDL.h>
@@ -41,6 +42,7 @@ std::string SdlBackend::init(VideoDriverChoice choice) {
         SDL_Quit();
         return describeVideoFailure(failures);
     }
+    endOnHangup();
     wakeEventType_ = SDL_RegisterEvents(1);
     audio_ = std::make_unique<SdlAudio>(wakeEventType_);
     audio_->open();
@@ -77,6 +79,7 @@ void SdlBackend::shutdown() {
     audio_.reset();
     modes_.reset();
     closeWindow();
+    restoreHangup();
     SDL_Quit();
     videoStarted_ = false;
     pending_.clear();

@@ -1,5 +1,6 @@
 // The music voice: opens a tune file safely, plays it once, reports its position and end.
 #include "backend/sdl/SdlAudio.h"
+#include "backend/sdl/WaveSamples.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -10,29 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace backend {
 
 namespace {
-
-// The decoder is chosen by the file's extension, as the mixer does for a named file.
-Mix_MusicType typeFromExtension(const std::string& path) {
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return MUS_NONE;
-    const char* ext = path.c_str() + dot + 1;
-    for (const char* mp3 : {"mp3", "mpg", "mpeg", "mad"}) {
-        if (strcasecmp(ext, mp3) == 0) return MUS_MP3;
-    }
-    if (strcasecmp(ext, "wav") == 0) return MUS_WAV;
-    if (strcasecmp(ext, "ogg") == 0) return MUS_OGG;
-    if (strcasecmp(ext, "flac") == 0) return MUS_FLAC;
-    if (strcasecmp(ext, "opus") == 0) return MUS_OPUS;
-    if (strcasecmp(ext, "mid") == 0 || strcasecmp(ext, "midi") == 0) return MUS_MID;
-    return MUS_NONE; // let the mixer look at the first bytes
-}
 
 std::string quoted(const std::string& path) {
     return "'" + path + "'";
@@ -72,6 +56,29 @@ SDL_RWops* openRegularFile(const std::string& path, std::string& error) {
     return stream;
 }
 
+// The decoder is chosen by the file's content, never by its name: the mixer knows WAV,
+// AIFF, Ogg (Vorbis, Opus), FLAC, MIDI and MP3 (an ID3 tag or a frame at the start) by
+// their first bytes. What it does not know, or cannot decode as what the start says,
+// goes to the MP3 decoder, which looks past leading junk for the first frame.
+Mix_Music* loadByContent(const std::string& path, std::string& error) {
+    SDL_RWops* stream = openRegularFile(path, error);
+    if (stream == nullptr) return nullptr;
+    Mix_Music* music = Mix_LoadMUSType_RW(stream, MUS_NONE, SDL_TRUE);
+    if (music != nullptr) return music;
+    const std::string byContent = Mix_GetError();
+    stream = openRegularFile(path, error);
+    if (stream == nullptr) return nullptr;
+    music = Mix_LoadMUSType_RW(stream, MUS_MP3, SDL_TRUE);
+    if (music == nullptr) error = "cannot play " + quoted(path) + ": " + byContent;
+    return music;
+}
+
+// A file the decoder accepts but finds no sound in is as broken as one it refuses.
+bool holdsSound(Mix_Music* music, const std::string& path) {
+    if (!(Mix_MusicDuration(music) > 0)) return false;
+    return Mix_GetMusicType(music) != MUS_WAV || waveHoldsSamples(path);
+}
+
 } // namespace
 
 int SdlAudio::openMusic(const std::string& path, std::string& error) {
@@ -79,20 +86,14 @@ int SdlAudio::openMusic(const std::string& path, std::string& error) {
         error = openError_;
         return 0;
     }
-    SDL_RWops* stream = openRegularFile(path, error);
-    if (stream == nullptr) return 0;
-    Mix_Music* music = Mix_LoadMUSType_RW(stream, typeFromExtension(path), SDL_TRUE);
-    if (music == nullptr) {
-        error = "cannot play " + quoted(path) + ": " + Mix_GetError();
-        return 0;
-    }
-    // A file the decoder accepts but finds no sound in is as broken as one it refuses.
-    const double seconds = Mix_MusicDuration(music);
-    if (!(seconds > 0)) {
+    Mix_Music* music = loadByContent(path, error);
+    if (music == nullptr) return 0;
+    if (!holdsSound(music, path)) {
         Mix_FreeMusic(music);
         error = "cannot play " + quoted(path) + ": no sound in the file";
         return 0;
     }
+    const double seconds = Mix_MusicDuration(music);
     const int handle = nextHandle_++;
     tunes_[handle] = Tune{music, static_cast<int64_t>(std::llround(seconds * 1000)), 0, false};
     return handle;
