@@ -69,7 +69,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PRE_BUILD_SCRIPTS ${PALUMEK_PACKAGING_DIR}/MoveToGames.cmake)
 # The libraries the program links decide the dependencies (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The faces the window was drawn with are matched to these; without any font the texts
-# are drawn in the program's own plain face.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-liberation2")
+# The faces the window was drawn with are matched to these: "MS Sans Serif" is the bitmap
+# face of fonts-wine (Tahoma, then Liberation Sans, where it has no strike), "Perpetua"
+# Liberation Serif; without any font the texts are drawn in the program's own plain face.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-dejavu-core, fonts-liberation2")
 include(CPack)

@@ -340,7 +340,8 @@ TEST_P(FontFaultRun, TheLabelsAreDrawnAndTheGamePlays) {
     const std::string config = GetParam().prepare(dir_.path());
     ASSERT_FALSE(config.empty()) << "the font configuration could not be made";
     startServer();
-    startGame({{"FONTCONFIG_FILE", config}});
+    // No folder of compatibility faces either: the configuration's fonts are all there is.
+    startGame({{"FONTCONFIG_FILE", config}, {"PALUMEK_FONT_DIRS", ""}});
     ASSERT_NO_FATAL_FAILURE(waitForWindow());
     ASSERT_NO_FATAL_FAILURE(expectPlaying());
     const int points = darkPixels(watch_->capture(window_, kPointsLabel));

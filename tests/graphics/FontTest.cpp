@@ -65,9 +65,13 @@ TEST(FontMatch, FacesKeepTheirKindAndSize) {
     const std::vector<MatchCase> cases = {
         {{"Perpetua", 24, true}, "Serif-Bold", 0, 0},
         {{"Perpetua", 24, false}, "Serif", 0, 0},
-        {{"MS Sans Serif", 11, false}, "DejaVuSans.ttf", 13, 10},
+        // The bitmap face at its strikes of 13 and 16 pixels, which draw characters of
+        // 11 and 13 pixels; at a height it has no strike for, Tahoma.
+        {{"MS Sans Serif", 11, false}, "/ms_sans_serif.ttf", 13, 11},
+        {{"MS Sans Serif", 11, true}, "/ms_sans_serif.ttf", 13, 11},
+        {{"MS Sans Serif", 13, false}, "/ms_sans_serif.ttf", 16, 13},
+        {{"MS Sans Serif", 12, false}, "/tahoma.ttf", 0, 0},
         {{"DejaVu Sans", 11, false}, "DejaVuSans.ttf", 13, 10},
-        {{"MS Sans Serif", 13, false}, "DejaVuSans.ttf", 15, 12},
         {{"Some Unknown Family", 11, true}, "DejaVuSans-Bold", 0, 0},
     };
     for (const MatchCase& c : cases) {
@@ -109,7 +113,8 @@ TEST(FontText, PowerDrawsNavyInsideItsBoxOnTheBaseline) {
 }
 
 TEST(FontText, AntiAliasedEdgesBlendTheColourOverTheBackground) {
-    const auto face = FontFace::get({"MS Sans Serif", 11, false});
+    // An outline face, drawn smoothed.
+    const auto face = FontFace::get({"DejaVu Sans", 11, false});
     Page page(60, 13);
     Canvas canvas(page.buffer());
     canvas.drawText(1, 0, "Vidas:", *face, kNavy);
@@ -128,19 +133,51 @@ TEST(FontText, AntiAliasedEdgesBlendTheColourOverTheBackground) {
 
 TEST(FontText, TextIsClippedAndPlacedByTheOrigin) {
     const auto face = FontFace::get({"MS Sans Serif", 11, false});
-    Page page(80, 30);
-    Canvas canvas(page.buffer());
+    const std::string text = "Puntos: 1234567";
+    // The same text drawn at (10, 8) without a clip, and with a clip to a box narrower
+    // than the text: inside the box both are the same, outside it nothing is drawn.
+    Page whole(80, 30), clipped(80, 30);
+    Canvas(whole.buffer()).drawText(10, 8, text, *face, 0x000000);
+    Canvas canvas(clipped.buffer());
     const Rect box{10, 8, 20, 13};
     canvas.save(box, box.x, box.y);
-    canvas.drawText(0, 0, "Puntos: 1234567", *face, 0x000000);
+    canvas.drawText(0, 0, text, *face, 0x000000);
     canvas.restore();
-    const Rect ink = inked(page, kSkyBlue);
-    ASSERT_FALSE(ink.empty());
-    EXPECT_GE(ink.x, box.x);
-    EXPECT_GE(ink.y, box.y);
-    EXPECT_LE(ink.right(), box.right());
-    EXPECT_LE(ink.bottom(), box.bottom());
-    EXPECT_EQ(ink.right(), box.right()); // the text is wider than the box: cut at its edge
+    ASSERT_GT(inked(whole, kSkyBlue).right(), box.right()) << "the text is wider than the box";
+    int inkInside = 0;
+    for (int y = 0; y < clipped.height; ++y)
+        for (int x = 0; x < clipped.width; ++x) {
+            const bool inside = x >= box.x && x < box.right() && y >= box.y && y < box.bottom();
+            EXPECT_EQ(clipped.at(x, y), inside ? whole.at(x, y) : kSkyBlue) << x << ", " << y;
+            inkInside += inside && clipped.at(x, y) != kSkyBlue;
+        }
+    EXPECT_GT(inkInside, 20);
+}
+
+// The window's text at its small sizes is drawn in its own colour only, from bitmaps:
+// the bitmap face's strikes (emboldened for bold) and Tahoma's bitmaps where the face has
+// no strike.
+TEST(FontText, SmallTextIsCrisp) {
+    const std::vector<FontSpec> specs = {
+        {"MS Sans Serif", 11, false},
+        {"MS Sans Serif", 13, false},
+        {"MS Sans Serif", 11, true},
+        {"MS Sans Serif", 12, false},
+    };
+    for (const FontSpec& spec : specs) {
+        SCOPED_TRACE(spec.name + " " + std::to_string(spec.height) + (spec.bold ? " bold" : ""));
+        const auto face = FontFace::get(spec);
+        ASSERT_FALSE(face->fileName().empty());
+        Page page(200, 20);
+        Canvas(page.buffer()).drawText(1, 1, "Pulse 1/2/3/4 Seg\xC3\xBAn Procesador", *face, kNavy);
+        int text = 0, other = 0;
+        for (uint32_t p : page.pixels) {
+            text += p == kNavy;
+            other += p != kNavy && p != kSkyBlue;
+        }
+        EXPECT_GT(text, 100);
+        EXPECT_EQ(other, 0) << "pixels blended between the text and the background";
+    }
 }
 
 struct SameOrDifferent {
@@ -186,8 +223,10 @@ TEST(FontText, WidthIsTheSumOfTheAdvances) {
 }
 
 // Runs `body` in a child process of its own, where fontconfig starts afresh with the
-// configuration file given; the test fails unless the child exits with 0.
-void inChildWithFontConfig(const std::string& config, void (*body)(const std::string& dir)) {
+// configuration file given and the program adds the font folders given (none by
+// default); the test fails unless the child exits with 0.
+void inChildWithFontConfig(const std::string& config, void (*body)(const std::string& dir),
+                           const std::string& fontFolders = "") {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto dir =
         std::filesystem::temp_directory_path() / ("palumek-fonts-" + std::to_string(::getpid()));
@@ -200,7 +239,10 @@ void inChildWithFontConfig(const std::string& config, void (*body)(const std::st
     EXPECT_EXIT(
         {
             ::setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+            ::setenv("PALUMEK_FONT_DIRS", fontFolders.c_str(), 1);
             body(dir.string());
+            // The child runs the test from its start, with a folder of its own.
+            std::filesystem::remove_all(dir);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -261,6 +303,41 @@ TEST(FontFallback, AnUnreadableMatchGivesWayToTheNextCandidate) {
             Canvas(page.buffer()).drawText(0, 0, "Power", *none, 0);
             require(countDark(page) > 20, "which draws");
         });
+}
+
+// The folders of compatibility faces: fontconfig's configuration has no fonts here, the
+// faces come from the two folders named, and only the bitmap face's TrueType file stands
+// for "MS Sans Serif", not the folder's Windows bitmap font file of the same family.
+TEST(FontFallback, TheNamedFoldersAddTheirFacesToFontconfigs) {
+    const std::string wine = "/usr/share/wine/fonts/";
+    for (const char* file : {"ms_sans_serif.ttf", "sserife.fon", "tahoma.ttf"})
+        if (!std::filesystem::exists(wine + file)) GTEST_SKIP() << "fonts-wine is not installed";
+    // The folder inChildWithFontConfig() works in; the test body runs again in the child
+    // process, which makes its own.
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("palumek-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "first");
+    std::filesystem::create_directories(dir / "second");
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    for (const char* file : {"ms_sans_serif.ttf", "sserife.fon"})
+        std::filesystem::copy_file(wine + file, dir / "first" / file, overwrite);
+    std::filesystem::copy_file(wine + "tahoma.ttf", dir / "second/tahoma.ttf", overwrite);
+    inChildWithFontConfig(
+        "",
+        [](const std::string& root) {
+            const auto small = FontFace::get({"MS Sans Serif", 11, false});
+            require(small->fileName() == root + "/first/ms_sans_serif.ttf",
+                    "the bitmap face's TrueType file stands for MS Sans Serif at 11 pixels");
+            require(small->lineHeight() == 13 && small->ascent() == 11,
+                    "at its strike 13 pixels tall");
+            require(small->textWidth("Puntos:") == 36 && small->textWidth("Vidas:") == 29,
+                    "with the widths of the old desktop's face");
+            const auto other = FontFace::get({"MS Sans Serif", 12, false});
+            require(other->fileName() == root + "/second/tahoma.ttf",
+                    "Tahoma from the second folder where there is no strike");
+        },
+        (dir / "first").string() + ":" + (dir / "second").string());
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

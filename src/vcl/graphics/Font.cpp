@@ -3,6 +3,7 @@
 #include "Font.h"
 
 #include "BuiltinFace.h"
+#include "FontFolders.h"
 #include "FreeTypeFace.h"
 
 #include <fontconfig/fontconfig.h>
@@ -23,13 +24,19 @@ namespace {
 // such as Perpetua comes back as a sans face.
 // Perpetua is a narrow book face: the common Times-like faces stand in for it at about
 // its width, where the generic serif face would be much wider.
+// "MS Sans Serif" itself is a bitmap face of the Windows compatibility fonts
+// (FontFolders.h), which has the layout's widths exactly. At sizes it has no strike for,
+// or where it is missing, the faces closest to its widths stand in: Tahoma, its
+// successor on the old desktop, then the faces with Arial's widths. At 11 pixels each of
+// them draws the side panel's labels within 5 pixels of their widths, where the generic
+// sans face (DejaVu Sans) is 6 to 24 pixels wider.
 struct KnownFamily {
     const char* name;
     const char* generic;
     std::vector<const char*> closeFaces = {};
 };
 const KnownFamily kKnownFamilies[] = {
-    {"MS Sans Serif", "sans-serif"},
+    {"MS Sans Serif", "sans-serif", {"Tahoma", "Liberation Sans", "Nimbus Sans", "Arial"}},
     {"MS Serif", "serif"},
     {"Perpetua", "serif", {"Times New Roman", "Liberation Serif", "Nimbus Roman", "Tinos"}},
     {"Times New Roman", "serif"},
@@ -84,6 +91,7 @@ bool fontconfigReady() {
     static const bool ready = [] {
         if (FcInit() != FcTrue) return false;
         std::atexit(FcFini);
+        addExtraFontFolders();
         return true;
     }();
     return ready;

@@ -10,11 +10,31 @@
 
 namespace vcl {
 
+namespace {
+
+// A face of bitmaps only is used at a strike drawn for the wanted character height, never
+// scaled. The character height of a strike is taken as its ascent: the old desktop's
+// bitmap faces keep the room for accents above the capitals (their internal leading) as
+// tall as their descent, so that ascent and em are one. "MS Sans Serif" has its 11-pixel
+// characters in the strike 13 pixels tall and its 13-pixel ones in the strike of 16.
+// Selects that strike; false when the face has none.
+bool selectStrike(FT_Face face, int height) {
+    for (int i = 0; i < face->num_fixed_sizes; ++i)
+        if (FT_Select_Size(face, i) == 0 && ((face->size->metrics.ascender + 32) >> 6) == height)
+            return true;
+    return false;
+}
+
+} // namespace
+
 std::unique_ptr<FreeTypeFace> FreeTypeFace::open(FT_Library library, const std::string& file,
                                                  int index, int height, bool embolden) {
     FT_Face face = nullptr;
     if (FT_New_Face(library, file.c_str(), index, &face) != 0) return nullptr;
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(height)) != 0) {
+    const bool sized = FT_IS_SCALABLE(face)
+                           ? FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(height)) == 0
+                           : selectStrike(face, height);
+    if (!sized) {
         FT_Done_Face(face);
         return nullptr;
     }
@@ -53,6 +73,11 @@ FreeTypeFace::~FreeTypeFace() {
 FreeTypeFace::Glyph FreeTypeFace::render(uint32_t codepoint) const {
     Glyph glyph;
     // A character the face lacks renders as the face's own "missing" glyph (index 0).
+    // Outlines are hinted by the face's own instructions and drawn smoothed. Looked at
+    // side by side at 11 pixels, Liberation Sans drawn one-bit loses the weight of its
+    // bold and misshapes its digits, and light hinting or none blurs the stems; the
+    // layout's small text is crisp through the bitmap face and the bitmaps that faces
+    // such as Tahoma carry for small sizes, which FreeType takes as they are.
     if (FT_Load_Char(face_, codepoint, FT_LOAD_DEFAULT) != 0) return glyph;
     FT_GlyphSlot slot = face_->glyph;
     if (embolden_) FT_GlyphSlot_Embolden(slot);

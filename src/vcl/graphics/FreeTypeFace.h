@@ -15,8 +15,8 @@ namespace vcl {
 class FreeTypeFace final : public FontFace {
   public:
     // The face in `file` at an em of `height` pixels; nullptr when FreeType cannot read
-    // the file or cannot size it. `embolden` thickens a regular face that stands in for
-    // a bold one.
+    // the file or cannot size it (a face of bitmaps only without a strike of that height).
+    // `embolden` thickens a regular face that stands in for a bold one.
     static std::unique_ptr<FreeTypeFace> open(FT_Library library, const std::string& file,
                                               int index, int height, bool embolden);
     ~FreeTypeFace() override;
