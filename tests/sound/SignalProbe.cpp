@@ -57,7 +57,8 @@ int main() {
         if (command.message == MCI_CLOSE && command.result == 0) ++closes;
     });
     backend::SdlBackend machine;
-    const std::string error = machine.init();
+    // The probe runs on SDL's dummy video, which only a test may ask for.
+    const std::string error = machine.init(backend::VideoDriverChoice::AsNamed);
     if (!error.empty()) {
         std::printf("cannot start: %s\n", error.c_str());
         return 2;
