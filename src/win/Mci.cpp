@@ -2,7 +2,8 @@
 //
 // Commands and what the device does with them:
 //   MCI_OPEN        the element (a file) on the device its extension or MCI_OPEN_TYPE
-//                   names; the file is checked first, so a FIFO never blocks the open
+//                   names; the file is checked first, so a FIFO never blocks the open,
+//                   and the decoder is chosen by what the file holds
 //   MCI_CLOSE       stops the tune and frees it; a play's pending notice is aborted
 //   MCI_PLAY        starts playing from where the tune stands (MCI_FROM 0: its start);
 //                   with MCI_NOTIFY the end of the tune posts MM_MCINOTIFY
@@ -125,10 +126,16 @@ MCIERROR open(DWORD flags, MCI_OPEN_PARMSA* p) {
         device.alias = p->lpstrAlias;
     }
     if (!win::hasMachine()) return MCIERR_HARDWARE;
-    if (MCIERROR code = win::checkTuneFile(path)) return code;
+    // The lookup is kept for the error texts, which name the file and its folder.
+    win::TuneLookup lookup = win::lookupOf(path);
+    MCIERROR code = win::checkTuneFile(path, lookup);
     std::string error;
-    device.music = win::machine().openMusic(path, error);
-    if (device.music == 0) return codeForRefusal(error);
+    if (code == 0) {
+        device.music = win::machine().openMusic(path, error);
+        if (device.music == 0) code = codeForRefusal(error);
+    }
+    win::setLastTuneLookup(lookup);
+    if (code != 0) return code;
     device.id = nextId++;
     devices().push_back(device);
     p->wDeviceID = device.id;

@@ -1,0 +1,97 @@
+// What the prize tune's error box says, against what caused it: every text is true of
+// this program, and the file errors name the file and the folder it was looked for in
+// (the current folder, which is the one the game was started from).
+#include "sound/SoundFiles.h"
+#include "sound/SoundGame.h"
+#include "support/GameDriver.h"
+#include "window/break2.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using sound_test::BadTune;
+
+struct Situation {
+    const char* name;
+    void (*make)(); // in the current folder
+    // The box's text; "{folder}" stands for the current folder, absolute.
+    const char* text;
+    bool asOrdinaryUser = false;
+    bool withoutAudio = false;
+};
+
+void PrintTo(const Situation& row, std::ostream* out) {
+    *out << row.name;
+}
+
+constexpr const char* kNotFound =
+    "The file premio.mp3 cannot be found in\n{folder},\nthe folder the game was started from.";
+
+const Situation kSituations[] = {
+    {"Missing", [] {}, kNotFound},
+    {"DanglingLink", [] { sound_test::makeBadTune(BadTune::DanglingLink); }, kNotFound},
+    {"AFolderNamedSo", [] { sound_test::makeBadTune(BadTune::Directory); },
+     "premio.mp3 in\n{folder},\nthe folder the game was started from,\nis not a tune that the "
+     "media device can play: it is a folder."},
+    {"Fifo", [] { sound_test::makeBadTune(BadTune::Fifo); },
+     "premio.mp3 in\n{folder},\nthe folder the game was started from,\nis not a tune that the "
+     "media device can play: it is a named pipe."},
+    {"Empty", [] { sound_test::makeBadTune(BadTune::Empty); },
+     "premio.mp3 in\n{folder},\nthe folder the game was started from,\nis not a tune that the "
+     "media device can play: it is empty."},
+    {"Noise", [] { sound_test::makeBadTune(BadTune::RandomBytes); },
+     "premio.mp3 in\n{folder},\nthe folder the game was started from,\nis not a tune that the "
+     "media device can play."},
+    {"Unreadable", [] { sound_test::makeBadTune(BadTune::Unreadable); },
+     "The file premio.mp3 in\n{folder},\nthe folder the game was started from,\ncannot be read: "
+     "Permission denied.",
+     true},
+    {"NoAudioDevice",
+     [] { sound_test::writeFile("premio.mp3", sound_test::silentMp3()); },
+     "The tune cannot be played because no audio device could be opened.", false, true},
+    // The folder the game was started in has been deleted since: there is none to name.
+    {"StartFolderRemoved",
+     [] { std::filesystem::remove(std::filesystem::current_path()); },
+     "The file premio.mp3 cannot be found in the folder the game was started from."},
+};
+
+std::string expectedText(std::string text, const std::string& folder) {
+    const std::string mark = "{folder}";
+    if (const size_t at = text.find(mark); at != std::string::npos)
+        text.replace(at, mark.size(), folder);
+    return text;
+}
+
+class ErrorTexts : public ::testing::TestWithParam<Situation> {};
+
+TEST_P(ErrorTexts, TheBoxSaysWhatHappened) {
+    const Situation& row = GetParam();
+    sound_test::ScratchDir dir;
+    const std::string folder = std::filesystem::current_path().string();
+    row.make();
+    GameDriver game;
+    game.backend().setAudioAvailable(!row.withoutAudio);
+    game.start();
+    sound_test::prepareBonusReturn(20);
+    {
+        std::unique_ptr<sound_test::OrdinaryUser> user;
+        if (row.asOrdinaryUser) user = std::make_unique<sound_test::OrdinaryUser>();
+        if (user && !user->active()) GTEST_SKIP() << "cannot take away this process's rights";
+        game.ticks(1);
+    }
+    ASSERT_EQ(buenas, 20);
+    TMessageForm* box = game.box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Text(), expectedText(row.text, folder));
+    EXPECT_EQ(box->Caption, sound_test::applicationTitle());
+    game.clickButton("OK");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, ErrorTexts, ::testing::ValuesIn(kSituations),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
