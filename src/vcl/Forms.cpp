@@ -175,11 +175,7 @@ void TApplication::HandleException(const std::exception& error) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    std::string text = error.what();
-    // A message that ends in a letter or digit gets a full stop; one that ends in a
-    // full stop or "!" does not.
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-    vcl::ShowErrorBox(title_, text);
+    vcl::ShowErrorBox(title_, vcl::AddFullStop(error.what()));
 }
 
 void TApplication::InvalidateScreen(const TRect& rect) { screen_->Invalidate(rect); }
@@ -204,10 +200,11 @@ namespace {
 void reportFailedStart(const std::exception& error) {
     const auto* exception = dynamic_cast<const Exception*>(&error);
     std::string className = exception ? exception->ClassName() : typeid(error).name();
-    char text[1024];
-    std::snprintf(text, sizeof text, "Exception %s in module palumek at %p.\n%s.",
-                  className.c_str(), static_cast<const void*>(&typeid(error)), error.what());
-    std::fprintf(stderr, "Application Error: %s\n", text);
+    char where[64];
+    std::snprintf(where, sizeof where, "%p", static_cast<const void*>(&typeid(error)));
+    const std::string text = "Exception " + className + " in module palumek at " + where +
+                             ".\n" + AddFullStop(error.what());
+    std::fprintf(stderr, "Application Error: %s\n", text.c_str());
     if (!Application) return;
     try {
         Application->ShowWindow();

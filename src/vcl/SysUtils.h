@@ -34,3 +34,12 @@ public:
 };
 
 std::string IntToStr(int value);
+
+namespace vcl {
+
+// A message as the error reports show it: a full stop is added when the code of its
+// last character is greater than that of "." (after a letter or a digit, then, but not
+// after "." or "!"). Both the error box and the report of a failed start use it.
+std::string AddFullStop(std::string message);
+
+} // namespace vcl
