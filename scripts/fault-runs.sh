@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The fault runs: the real game under a private Xvfb with part of the machine taken away
 # or broken (no audio device, no display, no fonts or unreadable ones, a refused display
-# change, SIGTERM, premio.mp3 changed under the playing tune), and starts on a broken
-# window layout. Every run is bounded; one line per fault says what the game did.
+# change, SIGTERM, SIGINT and SIGHUP, closed standard streams, premio.mp3 changed under
+# the playing tune), and starts on a broken window layout. Every run is bounded; one
+# line per fault says what the game did.
 #
 #   scripts/fault-runs.sh              builds into build-faults (BUILD_DIR) and runs all
 #   SANITIZE=1 scripts/fault-runs.sh   the same with the game built with the sanitizers
