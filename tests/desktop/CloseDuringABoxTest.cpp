@@ -59,7 +59,7 @@ void winThePrize(GameDriver& game) {
 struct Case {
     const char* name;
     std::function<void(GameDriver&)> openBox;
-    std::string boxText;
+    std::string boxText; // "{folder}": the folder the game was started in
     size_t modeRequests; // display switches asked of the machine, all before the close
     int livesAfter;
 };
@@ -77,7 +77,11 @@ TEST_P(CloseDuringABox, EndsTheProgramWithCodeZeroAndChangesNothingAfterTheReque
     game.ticks(2);
     c.openBox(game);
     ASSERT_NE(game.box(), nullptr) << "no box";
-    ASSERT_EQ(game.box()->Text(), c.boxText);
+    // "{folder}" stands for the folder the game was started in.
+    std::string text = c.boxText;
+    if (const size_t at = text.find("{folder}"); at != std::string::npos)
+        text.replace(at, 8, std::filesystem::current_path().string());
+    ASSERT_EQ(game.box()->Text(), text);
     const int width = game.backend().screenWidth(), height = game.backend().screenHeight();
 
     game.closeWindow();
@@ -106,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
              "Pulse Ok Para Continuar", 1, 3},
         Case{"TheGameOverQuestion", loseTheLastBall, "Juego Finalizado, Otro Juego?", 0, 0},
         Case{"ThePrizesErrorBox", winThePrize,
-             "The file cannot be found; check its name and that it lies in the program's folder.",
+             "The file premio.mp3 cannot be found in\n{folder},\nthe folder the game was started "
+             "from.",
              0, 4}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
