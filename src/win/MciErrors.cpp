@@ -37,8 +37,8 @@ constexpr ErrorText kTexts[] = {
 // own, so that a long one keeps the box narrow, and never last, so that the box's full
 // stop does not look like a part of it.
 std::string whereLooked(const win::TuneLookup& lookup) {
-    const char* which = lookup.startFolder ? "the folder the game was started from"
-                                           : "the folder its name gives";
+    const char* which =
+        lookup.startFolder ? "the folder the game was started from" : "the folder its name gives";
     if (lookup.folder.empty()) return std::string("in ") + which;
     return "in\n" + lookup.folder + ",\n" + which;
 }
@@ -50,8 +50,7 @@ std::string fileErrorText(MCIERROR code, const win::TuneLookup& lookup) {
     case MCIERR_FILE_NOT_FOUND:
         return "The file " + lookup.name + " cannot be found " + whereLooked(lookup);
     case MCIERR_FILE_READ:
-        return "The file " + lookup.name + " " + whereLooked(lookup) + ",\ncannot be read" +
-               reason;
+        return "The file " + lookup.name + " " + whereLooked(lookup) + ",\ncannot be read" + reason;
     case MCIERR_INVALID_FILE:
         return lookup.name + " " + whereLooked(lookup) +
                ",\nis not a tune that the media device can play" + reason;

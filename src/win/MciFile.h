@@ -10,10 +10,10 @@ namespace win {
 
 // Where a device's file was looked for and, when the check failed, why in a few words.
 struct TuneLookup {
-    std::string name;          // the file's own name, without a folder
-    std::string folder;        // the absolute folder it was looked for in; empty if unknown
-    bool startFolder = false;  // that folder is the one the program was started in
-    std::string reason;        // e.g. "it is a folder", "Permission denied"; may be empty
+    std::string name;         // the file's own name, without a folder
+    std::string folder;       // the absolute folder it was looked for in; empty if unknown
+    bool startFolder = false; // that folder is the one the program was started in
+    std::string reason;       // e.g. "it is a folder", "Permission denied"; may be empty
 };
 
 // Where `path` is looked for: a bare name in the current folder (the one the program

@@ -23,11 +23,11 @@ const Ending kEndings[] = {
     {"Digit", "Error 42", "Error 42."},
     {"FullStop", "Already a sentence.", "Already a sentence."},
     {"Exclamation", "Stop!", "Stop!"},
-    {"QuestionMark", "Why?", "Why?."},       // "?" comes after "."
-    {"Slash", "in /home/", "in /home/."},   // and so does "/"
-    {"Comma", "and then,", "and then,"},    // "," comes before it
+    {"QuestionMark", "Why?", "Why?."},    // "?" comes after "."
+    {"Slash", "in /home/", "in /home/."}, // and so does "/"
+    {"Comma", "and then,", "and then,"},  // "," comes before it
     {"Parenthesis", "(see above)", "(see above)"},
-    {"Accented", "Según", "Según."},        // a byte of a UTF-8 character is above 127
+    {"Accented", "Según", "Según."}, // a byte of a UTF-8 character is above 127
     {"Empty", "", ""},
 };
 
@@ -35,7 +35,7 @@ std::string message;
 
 // A window whose key handler fails with the message at any key.
 class FailingForm : public TForm {
-public:
+  public:
     explicit FailingForm(TComponent* owner) : TForm(owner) {
         WindowState = wsMaximized;
         OnKeyPress = [](TObject*, char&) { throw Exception(message); };
@@ -63,7 +63,7 @@ int failingStartProgram(backend::Backend& backend) {
 }
 
 class FullStop : public ::testing::TestWithParam<Ending> {
-protected:
+  protected:
     void SetUp() override { message = GetParam().message; }
 };
 

@@ -50,12 +50,10 @@ const Situation kSituations[] = {
      "The file premio.mp3 in\n{folder},\nthe folder the game was started from,\ncannot be read: "
      "Permission denied.",
      true},
-    {"NoAudioDevice",
-     [] { sound_test::writeFile("premio.mp3", sound_test::silentMp3()); },
+    {"NoAudioDevice", [] { sound_test::writeFile("premio.mp3", sound_test::silentMp3()); },
      "The tune cannot be played because no audio device could be opened.", false, true},
     // The folder the game was started in has been deleted since: there is none to name.
-    {"StartFolderRemoved",
-     [] { std::filesystem::remove(std::filesystem::current_path()); },
+    {"StartFolderRemoved", [] { std::filesystem::remove(std::filesystem::current_path()); },
      "The file premio.mp3 cannot be found in the folder the game was started from."},
 };
 

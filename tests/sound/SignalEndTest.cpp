@@ -91,10 +91,9 @@ class SignalEnd : public ::testing::TestWithParam<EndSignal> {};
 TEST_P(SignalEnd, EndsWithCodeZeroAndTheTuneClosed) {
     if (!testing_support::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
     testing_support::TempDir dir;
-    testing_support::writeFile(dir.file("tone.wav"),
-                               testing_support::makeWaveFile(22050, 440, 10));
-    const auto made =
-        testing_support::runCommand({"lame", "--silent", dir.file("tone.wav"), dir.file("premio.mp3")});
+    testing_support::writeFile(dir.file("tone.wav"), testing_support::makeWaveFile(22050, 440, 10));
+    const auto made = testing_support::runCommand(
+        {"lame", "--silent", dir.file("tone.wav"), dir.file("premio.mp3")});
     ASSERT_EQ(made.exitCode, 0) << made.err;
 
     Probe probe(dir.path());

@@ -1,10 +1,10 @@
 // A tune of any kind the music voice decodes plays when it is named premio.mp3; bytes
 // with no sound in them bring up the error box. The real game on the headless backend.
+#include "sdl_backend/Process.h"
+#include "sdl_backend/ToneAnalysis.h"
 #include "sound/SoundFiles.h"
 #include "sound/SoundGame.h"
 #include "sound/TuneFormats.h"
-#include "sdl_backend/Process.h"
-#include "sdl_backend/ToneAnalysis.h"
 #include "support/GameDriver.h"
 #include "window/break2.h"
 
@@ -21,9 +21,9 @@ TEST_P(TuneFormats, PlaysAtThePrizeOrShowsTheBox) {
     if (format.tool && !testing_support::haveProgram(format.tool))
         GTEST_SKIP() << format.tool << " is not installed";
     sound_test::ScratchDir dir;
-    sound_test::writeFile("tone.wav", testing_support::makeWaveFile(sound_test::kToneRate,
-                                                                   sound_test::kToneHz,
-                                                                   sound_test::kToneSeconds));
+    sound_test::writeFile("tone.wav",
+                          testing_support::makeWaveFile(sound_test::kToneRate, sound_test::kToneHz,
+                                                        sound_test::kToneSeconds));
     const std::string error = format.make(dir.path(), dir.path() + "/tone.wav");
     ASSERT_EQ(error, "");
 
@@ -41,8 +41,7 @@ TEST_P(TuneFormats, PlaysAtThePrizeOrShowsTheBox) {
         TMessageForm* box = game.box();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->Text(), sound_test::boxTextFor(MCIERR_INVALID_FILE));
-        EXPECT_NE(box->Text().find("not a tune that the media device can play"),
-                  std::string::npos);
+        EXPECT_NE(box->Text().find("not a tune that the media device can play"), std::string::npos);
         EXPECT_FALSE(form1->sonido->IsOpen());
         EXPECT_EQ(game.backend().musicPlaying(), 0);
         game.clickButton("OK");

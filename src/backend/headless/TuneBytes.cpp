@@ -62,7 +62,8 @@ bool isWave(std::string_view bytes) {
             if (!pcm || channels == 0 || rate == 0 || align == 0) return false;
             frameBytes = align;
         }
-        if (id == "data") return frameBytes > 0 && size >= frameBytes && body + frameBytes <= bytes.size();
+        if (id == "data")
+            return frameBytes > 0 && size >= frameBytes && body + frameBytes <= bytes.size();
         at = body + size + (size & 1);
     }
     return false;
@@ -143,13 +144,13 @@ TuneKind kindNamedByTheStart(std::string_view bytes) {
     if (bytes.starts_with("OggS")) return TuneKind::Ogg;
     if (bytes.starts_with("fLaC")) return TuneKind::Flac;
     const unsigned char* data = bytesOf(bytes);
-    if (bytes.starts_with("ID3") || (bytes.size() >= 2 && data[0] == 0xFF && (data[1] & 0xE6) == 0xE2))
+    if (bytes.starts_with("ID3") ||
+        (bytes.size() >= 2 && data[0] == 0xFF && (data[1] & 0xE6) == 0xE2))
         return TuneKind::Mp3;
     return TuneKind::None;
 }
 
 } // namespace
-
 
 TuneKind playableKind(std::string_view bytes) {
     const TuneKind named = kindNamedByTheStart(bytes);

@@ -32,7 +32,8 @@ bool handled(const struct sigaction& action) {
 
 void endOnHangup() {
     if (hangupTaken) return;
-    struct sigaction hangup {}, terminate {};
+    struct sigaction hangup {};
+    struct sigaction terminate {};
     if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_DFL) return;
     // Without a handler of SDL's for SIGTERM the raise would end the game uncleanly.
     if (sigaction(SIGTERM, nullptr, &terminate) != 0 || !handled(terminate)) return;
