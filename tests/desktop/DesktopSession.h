@@ -1,0 +1,76 @@
+// A private X desktop for one test: Xvfb at 1024 x 768 with 800 x 600 as a second mode,
+// bare or with a window manager (openbox) running on it, and a look at it from
+// outside: the screen's pixels, the game's window wherever the manager put it.
+#pragma once
+
+#include "faults/ScreenWatch.h"
+#include "sdl_backend/TempDir.h"
+#include "sdl_backend/XvfbServer.h"
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace desktop_test {
+
+enum class Manager { Bare, Openbox };
+
+struct Desktop {
+    const char* name;
+    Manager manager;
+};
+
+inline void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
+
+// The screen's pixels, 0xRRGGBB row by row.
+struct ScreenImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// Where a box stands on the screen, found by its caption bar and frame.
+struct BoxOnScreen {
+    bool found = false;
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+class DesktopSession {
+  public:
+    // Starts the server and the manager; ready() tells whether both run.
+    explicit DesktopSession(Manager manager);
+    ~DesktopSession();
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    const std::string& error() const { return error_; }
+    bool ready() const { return error_.empty(); }
+    faults::ScreenWatch& watch() { return *watch_; }
+    const std::string& folder() const { return dir_.path(); }
+
+    unsigned long root();
+    // The game's own window (under a manager, inside the manager's frame); 0 at the limit.
+    unsigned long waitForGameWindow(std::chrono::milliseconds limit);
+    ScreenImage screen();
+    // The box whose caption bar has this colour, the largest such bar on the screen.
+    BoxOnScreen findBox(uint32_t captionColour, uint32_t faceColour);
+    // Asks the manager to close the window, as a task bar's Close does
+    // (_NET_CLOSE_WINDOW to the root window).
+    void askManagerToClose(unsigned long window);
+    // Runs xdotool with these arguments; false when it fails.
+    bool xdotool(const std::vector<std::string>& args);
+
+  private:
+    bool managerRunning();
+
+    testing_support::TempDir dir_;
+    std::unique_ptr<testing_support::XvfbServer> server_;
+    std::unique_ptr<faults::ScreenWatch> watch_;
+    pid_t manager_ = -1;
+    std::string error_;
+};
+
+} // namespace desktop_test

@@ -1,0 +1,175 @@
+// The real game on a private X server, bare and under a window manager (openbox): the
+// R command's notices stand in the middle of the screen as it is, a close from the
+// desktop while a notice is open ends the game at the screen the player had, and Alt+R
+// types nothing.
+#include "desktop/DesktopSession.h"
+#include "faults/GameProcess.h"
+#include "sdl_backend/Process.h"
+#include "vcl/Graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using desktop_test::BoxOnScreen;
+using desktop_test::Desktop;
+using desktop_test::DesktopSession;
+using desktop_test::Manager;
+using faults::GameExit;
+using faults::GameProcess;
+
+constexpr auto kLimit = 20s;
+
+const Desktop kBare{"Bare", Manager::Bare};
+const Desktop kOpenbox{"Openbox", Manager::Openbox};
+
+// Starts the desktop and the game on it, and waits until the game's first box could
+// be answered: its window is shown and drawn.
+class RealDesktop {
+  protected:
+    void startDesktop(const Desktop& desktop) {
+        for (const char* tool : {"Xvfb", "xrandr", "xdotool"})
+            if (!testing_support::haveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+        ASSERT_EQ(access(faults::kGameBinary, X_OK), 0) << faults::kGameBinary << " is not built";
+        session_ = std::make_unique<DesktopSession>(desktop.manager);
+        ASSERT_TRUE(session_->ready()) << session_->error();
+        ASSERT_EQ(session_->watch().screenSize(), std::pair(1024, 768));
+        game_ = std::make_unique<GameProcess>(
+            GameProcess::Environment{{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}},
+            session_->folder());
+        ASSERT_TRUE(game_->started());
+        // Drawing on the screen, wherever the manager put the window, wakes the watch.
+        session_->watch().watchDrawing(session_->root());
+        window_ = session_->waitForGameWindow(kLimit);
+        ASSERT_NE(window_, 0u) << "the game's window never showed\n" << game_->output();
+        const bool drawn = session_->watch().waitUntil(
+            [&] { return session_->screen().at(1000, 700) == ColorToRGB(clSkyBlue); }, kLimit);
+        ASSERT_TRUE(drawn) << "the game never drew its window\n" << game_->output();
+    }
+
+    // Waits until a notice stands in the middle of a screen of this size.
+    BoxOnScreen waitForBoxInTheMiddle(int width, int height) {
+        BoxOnScreen box;
+        session_->watch().waitUntil(
+            [&] {
+                if (session_->watch().screenSize() != std::pair(width, height)) return false;
+                box = session_->findBox(ColorToRGB(clActiveCaption), ColorToRGB(clBtnFace));
+                return box.found && box.left == (width - box.width) / 2 &&
+                       box.top == (height - box.height) / 2;
+            },
+            kLimit);
+        return box;
+    }
+
+    void keys(const std::vector<std::string>& names) {
+        std::vector<std::string> args = {"key"};
+        args.insert(args.end(), names.begin(), names.end());
+        ASSERT_TRUE(session_->xdotool(args)) << "xdotool failed";
+    }
+
+    GameExit waitForEnd() {
+        const std::optional<GameExit> end = game_->waitForExit(kLimit);
+        EXPECT_TRUE(end.has_value()) << "the game did not end\n" << game_->output();
+        return end.value_or(GameExit{});
+    }
+
+    void expectCleanEnd(const GameExit& end) {
+        EXPECT_TRUE(end.exited) << "ended by signal " << end.code << "\n" << game_->output();
+        EXPECT_EQ(end.code, 0) << game_->output();
+    }
+
+    std::unique_ptr<DesktopSession> session_;
+    std::unique_ptr<GameProcess> game_;
+    unsigned long window_ = 0;
+};
+
+class RealDesktopBoxes : public RealDesktop, public testing::TestWithParam<Desktop> {
+  protected:
+    void TearDown() override {
+        game_.reset();
+        session_.reset();
+    }
+};
+
+TEST_P(RealDesktopBoxes, TheRCommandsNoticesStandInTheMiddleOfTheScreenAsItIs) {
+    ASSERT_NO_FATAL_FAILURE(startDesktop(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(keys({"r"}));
+    const BoxOnScreen first = waitForBoxInTheMiddle(1024, 768);
+    ASSERT_TRUE(first.found && first.left == (1024 - first.width) / 2)
+        << "the first notice is not in the middle of 1024 x 768 (found at " << first.left << ","
+        << first.top << " " << first.width << "x" << first.height << ")\n"
+        << game_->output();
+
+    ASSERT_NO_FATAL_FAILURE(keys({"Return"}));
+    const BoxOnScreen second = waitForBoxInTheMiddle(800, 600);
+    EXPECT_TRUE(second.found && second.left == (800 - second.width) / 2 &&
+                second.top == (600 - second.height) / 2)
+        << "the second notice is not in the middle of 800 x 600 (found at " << second.left << ","
+        << second.top << " " << second.width << "x" << second.height << ", screen "
+        << session_->watch().screenSize().first << " wide)\n"
+        << game_->output();
+
+    ASSERT_NO_FATAL_FAILURE(keys({"Return", "Escape"}));
+    expectCleanEnd(waitForEnd());
+    EXPECT_EQ(session_->watch().screenSize(), std::pair(800, 600));
+}
+
+// Alt+R is the desktop's: the Esc after it reaches the game, which ends at once with
+// the screen as it was.
+TEST_P(RealDesktopBoxes, AltRTypesNothing) {
+    ASSERT_NO_FATAL_FAILURE(startDesktop(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(keys({"alt+r", "Escape"}));
+    expectCleanEnd(waitForEnd());
+    EXPECT_EQ(session_->watch().screenSize(), std::pair(1024, 768)) << "R ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopBoxes, testing::Values(kBare, kOpenbox),
+                         [](const testing::TestParamInfo<Desktop>& info) { return info.param.name; });
+
+// The ways a desktop asks the game to close.
+enum class Close { DeleteWindow, Sigterm, TaskBar };
+
+struct CloseCase {
+    const char* name;
+    Desktop desktop;
+    Close close;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+
+class RealDesktopClose : public RealDesktop, public testing::TestWithParam<CloseCase> {
+  protected:
+    void TearDown() override {
+        game_.reset();
+        session_.reset();
+    }
+};
+
+TEST_P(RealDesktopClose, DuringTheFirstNoticeEndsWithCodeZeroAndNoDisplayChange) {
+    const CloseCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startDesktop(c.desktop));
+    ASSERT_NO_FATAL_FAILURE(keys({"r"}));
+    ASSERT_TRUE(waitForBoxInTheMiddle(1024, 768).found) << "no notice\n" << game_->output();
+    switch (c.close) {
+    case Close::DeleteWindow: session_->watch().requestClose(window_); break;
+    case Close::Sigterm: game_->signal(SIGTERM); break;
+    case Close::TaskBar: session_->askManagerToClose(window_); break;
+    }
+    expectCleanEnd(waitForEnd());
+    EXPECT_EQ(session_->watch().screenSize(), std::pair(1024, 768)) << "the display was switched";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, RealDesktopClose,
+    testing::Values(CloseCase{"BareDeleteWindow", kBare, Close::DeleteWindow},
+                    CloseCase{"BareSigterm", kBare, Close::Sigterm},
+                    CloseCase{"OpenboxDeleteWindow", kOpenbox, Close::DeleteWindow},
+                    CloseCase{"OpenboxSigterm", kOpenbox, Close::Sigterm},
+                    CloseCase{"OpenboxTaskBarClose", kOpenbox, Close::TaskBar}),
+    [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+
+} // namespace
