@@ -66,7 +66,7 @@ class SdlBackend final : public Backend {
     void translateWindowEvent(const SDL_Event& event);
     bool startVideo(const std::string& driver, std::string& error);
     std::string restartVideo();
-    std::string makeWindow(const WindowSpec& spec, bool throughRenderer);
+    std::string makeWindow(const WindowSpec& spec);
     bool drawable() const;
     void fetchSurface();
     void convertShadow(const Rect& rect);
