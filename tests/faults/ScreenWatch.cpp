@@ -1,6 +1,8 @@
 // The X side of the fault runs: structure and damage events, XGetImage, XWarpPointer.
 #include "faults/ScreenWatch.h"
 
+#include <bit>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -93,11 +95,24 @@ std::vector<uint32_t> ScreenWatch::capture(unsigned long window, const Area& are
     XImage* image = XGetImage(display_, window, area.x, area.y, static_cast<unsigned>(area.width),
                               static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
     if (!image) return {};
+    // Each channel read through the window's own masks and widened to 8 bits, so that
+    // a screen of depth 30, 16 or 8 reads as 0xRRGGBB too.
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window, &attributes);
+    const Visual* visual = attributes.visual;
+    auto channel = [](unsigned long pixel, unsigned long mask) -> uint32_t {
+        if (mask == 0) return 0;
+        const unsigned long top = mask >> std::countr_zero(mask);
+        return static_cast<uint32_t>(((pixel & mask) >> std::countr_zero(mask)) * 255 / top);
+    };
     std::vector<uint32_t> pixels;
     pixels.reserve(static_cast<size_t>(area.width) * area.height);
     for (int y = 0; y < area.height; ++y)
-        for (int x = 0; x < area.width; ++x)
-            pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+        for (int x = 0; x < area.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            pixels.push_back(channel(p, visual->red_mask) << 16 | channel(p, visual->green_mask) << 8 |
+                             channel(p, visual->blue_mask));
+        }
     XDestroyImage(image);
     return pixels;
 }

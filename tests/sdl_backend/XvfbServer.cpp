@@ -15,7 +15,7 @@
 
 namespace testing_support {
 
-XvfbServer::XvfbServer(int width, int height) {
+XvfbServer::XvfbServer(int width, int height, int depth, const std::vector<std::string>& extra) {
     if (!haveProgram("Xvfb")) {
         error_ = "Xvfb is not installed";
         return;
@@ -26,9 +26,10 @@ XvfbServer::XvfbServer(int width, int height) {
         return;
     }
     const std::string fd = std::to_string(ready[1]);
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     std::vector<std::string> argv = {"Xvfb", "-displayfd", fd,          "-screen", "0",
                                      screen, "-noreset",   "-nolisten", "tcp"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
     std::vector<char*> args;
     for (std::string& arg : argv)
         args.push_back(arg.data());

@@ -3,14 +3,16 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace testing_support {
 
 class XvfbServer {
   public:
-    // Starts Xvfb with one screen of this size (24-bit colour) and waits, bounded,
-    // until it takes connections. On success DISPLAY names it.
-    XvfbServer(int width, int height);
+    // Starts Xvfb with one screen of this size (24-bit colour unless `depth` says
+    // otherwise, and any further arguments, such as "-auth" and a file) and waits,
+    // bounded, until it takes connections. On success DISPLAY names it.
+    XvfbServer(int width, int height, int depth = 24, const std::vector<std::string>& extra = {});
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

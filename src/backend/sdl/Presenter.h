@@ -27,12 +27,6 @@ class Presenter {
     virtual std::string name() const = 0;
 };
 
-// An SDL renderer and a streaming texture: only the changed rectangles are uploaded,
-// then the texture is drawn and presented. On Wayland this is the one path SDL offers
-// (it has no window surface of its own there). Null with the reason when no renderer
-// can be made.
-std::unique_ptr<Presenter> createTexturePresenter(SDL_Window* window, std::string& error);
-
 // X images in the window's own visual (depth 30, 8-bit true colour, anything with
 // plain channel masks), converted by us and sent with XPutImage: for X screens whose
 // pixel format SDL does not know. Null with the reason when the window is no X11 window

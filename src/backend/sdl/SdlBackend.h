@@ -67,7 +67,7 @@ class SdlBackend final : public Backend {
     bool startVideo(const std::string& driver, std::string& error);
     bool rightAltIsAltGr();
     std::string restartVideo();
-    std::string makeWindow(const WindowSpec& spec, bool throughRenderer);
+    std::string makeWindow(const WindowSpec& spec);
     bool drawable() const;
     void fetchSurface();
     void convertShadow(const Rect& rect);

@@ -16,32 +16,23 @@ std::string SdlBackend::openWindow(const WindowSpec& spec) {
     if (screenChanged_) {
         if (std::string error = restartVideo(); !error.empty()) return error;
     }
-    // On Wayland SDL has no window surface of its own (it would make one through a
-    // renderer anyway): the picture goes through a renderer of ours, which uploads
-    // only what changed.
-    const bool wayland = driver_ == "wayland";
-    if (std::string error = makeWindow(spec, wayland); !error.empty()) return error;
-    if (wayland) {
+    if (std::string error = makeWindow(spec); !error.empty()) return error;
+    // On Wayland SDL has no window surface of its own and makes one through its
+    // renderer (software OpenGL without a GPU); a renderer of ours that uploads only the
+    // changed rectangles measured no cheaper, the cost being the drawing of the whole
+    // window on every present.
+    fetchSurface();
+    if (surface_ == nullptr && driver_ == "x11") {
+        // A screen whose pixel format SDL has no name for (depth 30, 8-bit true
+        // colour): the picture goes through X images in the window's visual.
+        std::string surfaceError = SDL_GetError();
+        if (surfaceError.empty()) surfaceError = "no surface and no error given";
         std::string error;
-        presenter_ = createTexturePresenter(window_, error);
+        presenter_ = createX11ImagePresenter(window_, error);
         if (!presenter_) {
             closeWindow();
-            return "cannot draw into the window (wayland): " + error;
-        }
-    } else {
-        fetchSurface();
-        if (surface_ == nullptr) {
-            // A screen whose pixel format SDL has no name for (depth 30, 8-bit true
-            // colour): the picture goes through X images in the window's visual.
-            std::string surfaceError = SDL_GetError();
-            if (surfaceError.empty()) surfaceError = "no surface and no error given";
-            std::string error;
-            presenter_ = createX11ImagePresenter(window_, error);
-            if (!presenter_) {
-                closeWindow();
-                return "cannot draw into the window (" + driver_ + "): SDL's window surface: " +
-                       surfaceError + "; X images: " + error;
-            }
+            return "cannot draw into the window (x11): SDL's window surface: " + surfaceError +
+                   "; X images: " + error;
         }
     }
     fetchSurface();
@@ -54,21 +45,15 @@ std::string SdlBackend::openWindow(const WindowSpec& spec) {
     return {};
 }
 
-std::string SdlBackend::makeWindow(const WindowSpec& spec, bool throughRenderer) {
+std::string SdlBackend::makeWindow(const WindowSpec& spec) {
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(0, &bounds) != 0) {
         return std::string("cannot open the window (") + driver_ + "): no monitor: " + SDL_GetError();
     }
     // Without a window manager SDL's desktop full screen keeps the window's first size,
-    // so it is made at the monitor's place and size from the start. A window drawn
-    // through a renderer is made for OpenGL at once, so that SDL need not make it anew.
-    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-    if (throughRenderer) flags |= SDL_WINDOW_OPENGL;
-    window_ = SDL_CreateWindow(spec.title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h, flags);
-    if (window_ == nullptr && throughRenderer) {
-        window_ = SDL_CreateWindow(spec.title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
-                                   flags & ~SDL_WINDOW_OPENGL);
-    }
+    // so it is made at the monitor's place and size from the start.
+    window_ = SDL_CreateWindow(spec.title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
+                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         return std::string("cannot open the window (") + driver_ + "): " + SDL_GetError();
     }

@@ -1,0 +1,176 @@
+// The real game started as a player would start it, on the displays a machine may hand
+// it: none, one that is not there, a name that is no display, an X server that refuses
+// the game's authorisation, no Wayland socket, and X screens of depth 8, 16, 24 and 30.
+// Every start ends in a window that plays or in exit code 1 with a message naming the
+// display and the cause, within a few seconds; none leaves a process behind.
+#include "faults/GameProcess.h"
+#include "faults/ScreenWatch.h"
+#include "sdl_backend/Process.h"
+#include "sdl_backend/TempDir.h"
+#include "sdl_backend/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using faults::Area;
+using faults::GameExit;
+using faults::GameProcess;
+
+// A start that fails must say so at once; one that works shows its window in time.
+constexpr auto kFailureLimit = 5s;
+constexpr auto kWindowLimit = 20s;
+
+// Where the layout draws, on any screen: the banner's cyan right of its text, the
+// court, the "Puntos:" label.
+constexpr Area kBannerCyan{572, 78, 16, 8};
+constexpr Area kCourt{4, 93, 586, 400};
+constexpr Area kPointsLabel{598, 346, 36, 13};
+
+struct StartCase {
+    const char* name;
+    bool server = false;                  // a private Xvfb is started
+    int depth = 24;                       // of its screen
+    bool authorisation = false;           // it asks for a cookie the game does not have
+    GameProcess::Environment environment; // changes on top of a player's environment
+    const char* cause = nullptr;          // the failure's cause; null: a window that plays
+};
+
+std::string caseName(const testing::TestParamInfo<StartCase>& info) { return info.param.name; }
+
+// A player's environment: SDL chooses nothing by itself, no Wayland compositor.
+GameProcess::Environment playersEnvironment() {
+    return {{"SDL_VIDEODRIVER", std::nullopt},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+int countDark(const std::vector<uint32_t>& pixels) {
+    int dark = 0;
+    for (uint32_t p : pixels)
+        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100) ++dark;
+    return dark;
+}
+
+class StartEnvironment : public testing::TestWithParam<StartCase> {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(access(faults::kGameBinary, X_OK), 0) << faults::kGameBinary << " is not built";
+        ASSERT_FALSE(dir_.path().empty());
+    }
+
+    void startServer(const StartCase& c) {
+        if (!testing_support::haveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        std::vector<std::string> extra;
+        if (c.authorisation) {
+            // The server takes the cookies of this file; the game is handed none.
+            const std::string cookies = dir_.file("cookies");
+            const auto added = testing_support::runCommand(
+                {"xauth", "-f", cookies, "add", ":0", ".", "0123456789abcdef0123456789abcdef"});
+            ASSERT_EQ(added.exitCode, 0) << added.err;
+            extra = {"-auth", cookies};
+        }
+        server_ = std::make_unique<testing_support::XvfbServer>(1024, 768, c.depth, extra);
+        ASSERT_TRUE(server_->running()) << server_->error();
+    }
+
+    testing_support::TempDir dir_;
+    std::unique_ptr<testing_support::XvfbServer> server_;
+};
+
+TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
+    const StartCase& c = GetParam();
+    if (c.server) {
+        ASSERT_NO_FATAL_FAILURE(startServer(c));
+    }
+    if (std::string(c.name) == "DeadDisplay") {
+        struct stat info {};
+        if (stat("/tmp/.X11-unix/X987", &info) == 0) GTEST_SKIP() << "an X server runs on :987";
+    }
+    GameProcess::Environment environment = playersEnvironment();
+    for (const auto& [name, value] : c.environment)
+        environment[name] = value;
+    // A Wayland socket would be looked for here, where there is none.
+    environment["XDG_RUNTIME_DIR"] = dir_.path();
+    if (c.authorisation) environment["XAUTHORITY"] = "/nonexistent";
+    GameProcess game(environment, dir_.path());
+    ASSERT_TRUE(game.started());
+
+    if (c.cause != nullptr) {
+        const std::optional<GameExit> end = game.waitForExit(kFailureLimit);
+        ASSERT_TRUE(end.has_value()) << "still running after 5 s (an invisible game?)\n" << game.output();
+        EXPECT_TRUE(end->exited) << "ended by signal " << end->code;
+        EXPECT_EQ(end->code, 1);
+        const std::string output = game.output();
+        EXPECT_NE(output.find("palumek: cannot start the video: "), std::string::npos) << output;
+        EXPECT_NE(output.find(c.cause), std::string::npos) << "the cause is not named:\n" << output;
+        EXPECT_EQ(output.find("()"), std::string::npos) << "an empty reason:\n" << output;
+        std::printf("start: %s -> exit %d; %s", c.name, end->code, output.c_str());
+        return;
+    }
+
+    faults::ScreenWatch watch;
+    ASSERT_TRUE(watch.connected());
+    const unsigned long window = watch.waitForWindow("palumek", kWindowLimit);
+    ASSERT_NE(window, 0u) << "no window on a depth-" << c.depth << " screen\n" << game.output();
+    watch.watchDrawing(window);
+    // The picture is right in the screen's own pixel format: the banner is cyan, the
+    // points label has its text, and the ball moves over the court.
+    ASSERT_TRUE(watch.waitUntil([&] { return countDark(watch.capture(window, kPointsLabel)) > 0; },
+                                kWindowLimit))
+        << "the points label shows no text\n"
+        << game.output();
+    auto cyan = [](uint32_t p) {
+        return ((p >> 16) & 0xFF) < 64 && ((p >> 8) & 0xFF) > 192 && (p & 0xFF) > 192;
+    };
+    std::vector<uint32_t> banner;
+    EXPECT_TRUE(watch.waitUntil(
+        [&] {
+            banner = watch.capture(window, kBannerCyan);
+            return !banner.empty() && std::all_of(banner.begin(), banner.end(), cyan);
+        },
+        kWindowLimit))
+        << "the banner is not cyan: " << std::hex << (banner.empty() ? 0u : banner[0]);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(faults::waitForChange(watch, window, kCourt, kWindowLimit)) << "the ball does not move";
+    game.signal(SIGTERM);
+    const std::optional<GameExit> end = game.waitForExit(kWindowLimit);
+    ASSERT_TRUE(end.has_value()) << "the game did not end\n" << game.output();
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->code, 0) << game.output();
+    EXPECT_EQ(game.output(), "");
+    std::printf("start: %s -> a window that plays; exit %d\n", c.name, end->code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, StartEnvironment,
+    testing::Values(
+        StartCase{"NoDisplay", false, 24, false, {{"DISPLAY", std::nullopt}},
+                  "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        StartCase{"DeadDisplay", false, 24, false, {{"DISPLAY", ":987"}},
+                  "display \":987\": no such display"},
+        StartCase{"GarbageDisplay", false, 24, false, {{"DISPLAY", "garbage"}},
+                  "display \"garbage\": not an X display name"},
+        StartCase{"RefusedAuthorisation", true, 24, true, {}, "authorisation refused"},
+        StartCase{"NoWaylandSocket",
+                  false,
+                  24,
+                  false,
+                  {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", "wayland-palumek-none"}},
+                  "no Wayland socket at "},
+        StartCase{"InvisibleDriverNamed", true, 24, false, {{"SDL_VIDEODRIVER", "offscreen"}},
+                  "shows no window"},
+        StartCase{"Depth8", true, 8, false, {}, nullptr},
+        StartCase{"Depth16", true, 16, false, {}, nullptr},
+        StartCase{"Depth24", true, 24, false, {}, nullptr},
+        StartCase{"Depth30", true, 30, false, {}, nullptr}),
+    caseName);
+
+} // namespace
