@@ -143,7 +143,9 @@ TEST(CanvasClip, RestoreBringsBackTheEnclosingClipAndOrigin) {
     canvas.fillRect({20, 20, 5, 5}, kPaint); // outside the outer clip
     canvas.restore();
     canvas.fillRect({19, 15, 1, 1}, 0x00FF00);
-    canvas.restore(); // one too many: harmless, the target bounds stay
+#ifdef NDEBUG
+    canvas.restore(); // one too many: a release build keeps the target's bounds
+#endif
     canvas.fillRect({0, 15, 1, 1}, 0x0000FF);
     for (int y = 0; y < fb.height; ++y) {
         for (int x = 0; x < fb.width; ++x) {
@@ -155,6 +157,18 @@ TEST(CanvasClip, RestoreBringsBackTheEnclosingClipAndOrigin) {
         }
     }
 }
+
+#ifndef NDEBUG
+// A restore without its save is a fault of the caller: a debug build stops there.
+TEST(CanvasClipDeathTest, AnUnmatchedRestoreStopsADebugBuild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Framebuffer fb(4, 4);
+    Canvas canvas(fb.buffer());
+    canvas.save({0, 0, 2, 2}, 0, 0);
+    canvas.restore();
+    EXPECT_DEATH(canvas.restore(), "broken invariant: every Canvas::restore\\(\\) matches a save");
+}
+#endif
 
 struct OutlineCase {
     const char* name;
