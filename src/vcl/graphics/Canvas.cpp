@@ -143,35 +143,10 @@ void Canvas::drawText(int x, int y, const std::string& utf8, const FontFace& fac
     if (clip.empty() || top >= clip.bottom() || top + face.lineHeight() <= clip.y) return;
     const int baseline = top + face.ascent();
 
-    // Glyphs without a cached coverage image come through this plotter, a pixel at a time.
-    struct ClippedPlotter final : FontFace::Plotter {
-        Canvas* canvas;
-        int penX, baseline;
-        TColor color;
-        void plot(int px, int py, uint8_t coverage) override {
-            const int tx = penX + px, ty = baseline + py;
-            const Rect& c = canvas->state_.clip;
-            if (coverage == 0 || tx < c.x || tx >= c.right() || ty < c.y || ty >= c.bottom())
-                return;
-            uint32_t& pixel =
-                canvas->target_.pixels[static_cast<ptrdiff_t>(ty) * canvas->target_.pitch + tx];
-            pixel = blend(pixel, color, coverage);
-        }
-    };
-
     size_t pos = 0;
     while (pos < utf8.size() && penX < clip.right()) {
         const uint32_t cp = nextCodepoint(utf8, pos);
         const FontFace::GlyphImage glyph = face.glyphImage(cp);
-        if (!glyph.cached) {
-            ClippedPlotter plotter;
-            plotter.canvas = this;
-            plotter.penX = penX;
-            plotter.baseline = baseline;
-            plotter.color = color;
-            penX += face.drawGlyph(cp, plotter);
-            continue;
-        }
         const Rect box{penX + glyph.left, baseline - glyph.top, glyph.width, glyph.height};
         const Rect r = clip.intersected(box);
         for (int ty = r.y; ty < r.bottom() && r.w > 0; ++ty) {
