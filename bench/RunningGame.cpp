@@ -7,7 +7,6 @@
 #include "win/Machine.h"
 #include "window/break2.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -17,11 +16,8 @@ struct FirstIdle {};
 
 void BenchBackend::present(std::span<const backend::Rect> rects) {
     ++presents_;
-    for (const backend::Rect& r : rects) {
-        const int w = std::min(r.right(), screenWidth()) - std::max(r.x, 0);
-        const int h = std::min(r.bottom(), screenHeight()) - std::max(r.y, 0);
-        if (w > 0 && h > 0) pixels_ += static_cast<int64_t>(w) * h;
-    }
+    for (const backend::Rect& r : rects)
+        pixels_ += r.clippedTo(screenWidth(), screenHeight()).area();
     if (copyOnPresent_) HeadlessBackend::present(rects);
 }
 

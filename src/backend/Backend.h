@@ -2,6 +2,8 @@
 // software framebuffer, events, a clock, two audio voices and the display modes.
 #pragma once
 
+#include "base/Rect.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,12 +12,7 @@
 
 namespace backend {
 
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool empty() const { return w <= 0 || h <= 0; }
-    int right() const { return x + w; }
-    int bottom() const { return y + h; }
-};
+using Rect = base::Rect;
 
 // Pixels are 0x00RRGGBB; rows lie `pitch` pixels apart.
 struct PixelBuffer {

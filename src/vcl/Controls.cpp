@@ -6,14 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-TRect intersect(const TRect& a, const TRect& b) {
-    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    int x1 = std::min(a.right(), b.right()), y1 = std::min(a.bottom(), b.bottom());
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-} // namespace
-
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
@@ -141,12 +133,12 @@ TWinControl::~TWinControl() {
 }
 
 void TWinControl::InvalidateClient(const TRect& rect) {
-    TRect visible = intersect(rect, {0, 0, ClientWidth(), ClientHeight()});
+    const TRect visible = rect.clippedTo(ClientWidth(), ClientHeight());
     if (visible.empty() || !Visible) return;
     if (Parent()) {
-        Parent()->InvalidateClient({visible.x + Left, visible.y + Top, visible.w, visible.h});
+        Parent()->InvalidateClient(visible.translated(Left, Top));
     } else if (Application) {
-        Application->InvalidateScreen({visible.x + Left, visible.y + Top, visible.w, visible.h});
+        Application->InvalidateScreen(visible.translated(Left, Top));
     }
 }
 
@@ -160,23 +152,12 @@ constexpr int kMaxBackgroundParts = 32;
 
 // Cuts `hole` out of the `count` rectangles in `parts`; false when the pieces would not
 // fit (the caller then paints the whole background).
-bool cutOut(TRect (&parts)[kMaxBackgroundParts], int& count, const TRect& hole) {
+bool cutOutOfAll(TRect (&parts)[kMaxBackgroundParts], int& count, const TRect& hole) {
     TRect kept[kMaxBackgroundParts];
     int n = 0;
     for (int i = 0; i < count; ++i) {
-        const TRect& r = parts[i];
-        const TRect h = intersect(r, hole);
         TRect pieces[4];
-        int k = 0;
-        if (h.empty()) {
-            pieces[k++] = r;
-        } else {
-            if (h.y > r.y) pieces[k++] = {r.x, r.y, r.w, h.y - r.y};
-            if (h.bottom() < r.bottom())
-                pieces[k++] = {r.x, h.bottom(), r.w, r.bottom() - h.bottom()};
-            if (h.x > r.x) pieces[k++] = {r.x, h.y, h.x - r.x, h.h};
-            if (h.right() < r.right()) pieces[k++] = {h.right(), h.y, r.right() - h.right(), h.h};
-        }
+        const int k = base::cutOut(parts[i], hole, pieces);
         if (n + k > kMaxBackgroundParts) return false;
         for (int j = 0; j < k; ++j) kept[n++] = pieces[j];
     }
@@ -197,8 +178,8 @@ void TWinControl::PaintTree(vcl::Canvas& canvas) {
     for (TControl* child : children_) {
         if (!child->IsWindowed() || !child->Visible || child->Width <= 0 || child->Height <= 0)
             continue;
-        cut = cutOut(parts, count,
-                     {child->ScreenLeft(), child->ScreenTop(), child->Width, child->Height});
+        cut = cutOutOfAll(parts, count,
+                          {child->ScreenLeft(), child->ScreenTop(), child->Width, child->Height});
         if (!cut) break;
     }
     if (!cut) {
@@ -207,7 +188,7 @@ void TWinControl::PaintTree(vcl::Canvas& canvas) {
         const int left = ScreenLeft(), top = ScreenTop();
         for (int i = 0; i < count; ++i) {
             const TRect& part = parts[i];
-            canvas.save({part.x - left, part.y - top, part.w, part.h}, 0, 0);
+            canvas.save(part.translated(-left, -top), 0, 0);
             PaintBackground(canvas);
             canvas.restore();
         }
@@ -215,7 +196,7 @@ void TWinControl::PaintTree(vcl::Canvas& canvas) {
     auto visibleOnCanvas = [&](TControl* child) {
         if (!child->Visible || child->Width <= 0 || child->Height <= 0) return false;
         TRect onScreen{child->ScreenLeft(), child->ScreenTop(), child->Width, child->Height};
-        return !intersect(onScreen, clip).empty();
+        return !onScreen.intersected(clip).empty();
     };
     for (TControl* child : children_) {
         if (child->IsWindowed() || !visibleOnCanvas(child)) continue;

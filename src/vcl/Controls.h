@@ -55,7 +55,7 @@ public:
     void Invalidate();
     virtual bool IsWindowed() const { return false; }
     // True where a point in the control's coordinates belongs to it for the mouse.
-    virtual bool HitTest(int x, int y) const { return x >= 0 && y >= 0 && x < Width && y < Height; }
+    virtual bool HitTest(int x, int y) const { return TRect{0, 0, Width, Height}.contains(x, y); }
     virtual void Paint(vcl::Canvas& canvas) { (void)canvas; }
     virtual void MouseMove(TShiftState shift, int x, int y);
 

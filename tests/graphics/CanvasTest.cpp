@@ -143,7 +143,9 @@ TEST(CanvasClip, RestoreBringsBackTheEnclosingClipAndOrigin) {
     canvas.fillRect({20, 20, 5, 5}, kPaint); // outside the outer clip
     canvas.restore();
     canvas.fillRect({19, 15, 1, 1}, 0x00FF00);
-    canvas.restore(); // one too many: harmless, the target bounds stay
+#ifdef NDEBUG
+    canvas.restore(); // one too many: a release build keeps the target's bounds
+#endif
     canvas.fillRect({0, 15, 1, 1}, 0x0000FF);
     for (int y = 0; y < fb.height; ++y) {
         for (int x = 0; x < fb.width; ++x) {
@@ -155,6 +157,18 @@ TEST(CanvasClip, RestoreBringsBackTheEnclosingClipAndOrigin) {
         }
     }
 }
+
+#ifndef NDEBUG
+// A restore without its save is a fault of the caller: a debug build stops there.
+TEST(CanvasClipDeathTest, AnUnmatchedRestoreStopsADebugBuild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Framebuffer fb(4, 4);
+    Canvas canvas(fb.buffer());
+    canvas.save({0, 0, 2, 2}, 0, 0);
+    canvas.restore();
+    EXPECT_DEATH(canvas.restore(), "broken invariant: every Canvas::restore\\(\\) matches a save");
+}
+#endif
 
 struct OutlineCase {
     const char* name;
@@ -385,29 +399,17 @@ TEST(CanvasStretch, EmptyPicturesAndBoxesDrawNothing) {
 
 // A face with one known glyph, so the blending can be checked value by value: a row of
 // coverages 0, 64, 128, 200 and 255, standing one row above the baseline, two pixels
-// right of the pen. With `cached` false it offers its glyphs only a pixel at a time.
+// right of the pen.
 class CoverageFace final : public vcl::FontFace {
   public:
-    explicit CoverageFace(bool cached) : cached_(cached) {}
     static constexpr uint8_t kCoverage[5] = {0, 64, 128, 200, 255};
     int lineHeight() const override { return 6; }
     int ascent() const override { return 4; }
     int textWidth(const std::string& text) const override {
         return 8 * static_cast<int>(text.size());
     }
-    int drawGlyph(uint32_t, Plotter& plotter) const override {
-        for (int i = 0; i < 5; ++i)
-            plotter.plot(2 + i, -2, kCoverage[i]);
-        return 8;
-    }
-    GlyphImage glyphImage(uint32_t) const override {
-        if (!cached_) return {};
-        return {true, kCoverage, 5, 1, 2, 2, 8};
-    }
+    GlyphImage glyphImage(uint32_t) const override { return {kCoverage, 5, 1, 2, 2, 8}; }
     std::string fileName() const override { return {}; }
-
-  private:
-    bool cached_;
 };
 
 uint32_t blended(uint32_t under, uint32_t over, int coverage) {
@@ -422,28 +424,25 @@ uint32_t blended(uint32_t under, uint32_t over, int coverage) {
 
 TEST(CanvasText, CoverageIsBlendedOverWhatIsThereAtTheBaseline) {
     constexpr uint32_t kSky = 0xA6CAF0, kNavy = 0x000080;
-    for (bool cached : {true, false}) {
-        SCOPED_TRACE(cached ? "cached glyph images" : "a pixel at a time");
-        const CoverageFace face(cached);
-        Framebuffer fb(30, 12);
-        Canvas canvas(fb.buffer());
-        canvas.fillRect({0, 0, 30, 12}, kSky);
-        canvas.save({3, 2, 14, 10}, 3, 2); // the text box; the clip cuts the second glyph
-        canvas.save({5, 0, 20, 20}, 0, 0); // and the first glyph's first two pixels
-        canvas.drawText(1, 1, "AA", face, kNavy);
-        canvas.restore();
-        canvas.restore();
-        // Baseline at 2 + 1 + ascent 4 = 7; the glyph row is one above it, at y = 5.
-        for (int y = 0; y < 12; ++y) {
-            for (int x = 0; x < 30; ++x) {
-                uint32_t expected = kSky;
-                for (int glyph = 0; glyph < 2; ++glyph) {
-                    const int i = x - (3 + 1 + 8 * glyph + 2);
-                    if (y == 5 && i >= 0 && i < 5 && x >= 8 && x < 17)
-                        expected = blended(kSky, kNavy, CoverageFace::kCoverage[i]);
-                }
-                ASSERT_EQ(fb.at(x, y), expected) << "at " << x << "," << y;
+    const CoverageFace face;
+    Framebuffer fb(30, 12);
+    Canvas canvas(fb.buffer());
+    canvas.fillRect({0, 0, 30, 12}, kSky);
+    canvas.save({3, 2, 14, 10}, 3, 2); // the text box; the clip cuts the second glyph
+    canvas.save({5, 0, 20, 20}, 0, 0); // and the first glyph's first two pixels
+    canvas.drawText(1, 1, "AA", face, kNavy);
+    canvas.restore();
+    canvas.restore();
+    // Baseline at 2 + 1 + ascent 4 = 7; the glyph row is one above it, at y = 5.
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            uint32_t expected = kSky;
+            for (int glyph = 0; glyph < 2; ++glyph) {
+                const int i = x - (3 + 1 + 8 * glyph + 2);
+                if (y == 5 && i >= 0 && i < 5 && x >= 8 && x < 17)
+                    expected = blended(kSky, kNavy, CoverageFace::kCoverage[i]);
             }
+            ASSERT_EQ(fb.at(x, y), expected) << "at " << x << "," << y;
         }
     }
 }

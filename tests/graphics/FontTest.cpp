@@ -211,13 +211,10 @@ TEST(FontText, WidthIsTheSumOfTheAdvances) {
     const auto face = FontFace::get({"MS Sans Serif", 11, false});
     const std::string text = "R -  Cambia de Resoluci\xC3\xB3n";
     int sum = 0;
-    struct Counter final : FontFace::Plotter {
-        void plot(int, int, uint8_t) override {}
-    } counter;
     for (uint32_t cp :
          {U'R', U' ', U'-', U' ', U' ', U'C', U'a', U'm', U'b', U'i', U'a',      U' ', U'd',
           U'e', U' ', U'R', U'e', U's', U'o', U'l', U'u', U'c', U'i', U'\u00F3', U'n'})
-        sum += face->drawGlyph(cp, counter);
+        sum += face->glyphImage(cp).advance;
     EXPECT_EQ(face->textWidth(text), sum);
     EXPECT_GT(sum, 100);
 }

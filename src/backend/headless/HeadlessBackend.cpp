@@ -39,21 +39,20 @@ PixelBuffer HeadlessBackend::framebuffer() {
 
 void HeadlessBackend::present(std::span<const Rect> rects) {
     ++presents_;
-    for (Rect r : rects) {
-        int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
-        int x1 = std::min(r.right(), width_), y1 = std::min(r.bottom(), height_);
-        if (x0 >= x1 || y0 >= y1) continue;
-        presentedArea_ += static_cast<int64_t>(x1 - x0) * (y1 - y0);
-        for (int y = y0; y < y1; ++y) {
+    for (const Rect& rect : rects) {
+        const Rect r = rect.clippedTo(width_, height_);
+        if (r.empty()) continue;
+        presentedArea_ += r.area();
+        for (int y = r.y; y < r.bottom(); ++y) {
             auto row = static_cast<size_t>(y) * width_;
-            std::copy(framebuffer_.begin() + row + x0, framebuffer_.begin() + row + x1,
-                      screen_.begin() + row + x0);
+            std::copy(framebuffer_.begin() + row + r.x, framebuffer_.begin() + row + r.right(),
+                      screen_.begin() + row + r.x);
         }
     }
 }
 
 uint32_t HeadlessBackend::screenPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    if (!Rect{0, 0, width_, height_}.contains(x, y)) return 0;
     return screen_[static_cast<size_t>(y) * width_ + x];
 }
 

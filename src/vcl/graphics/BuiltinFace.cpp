@@ -169,22 +169,12 @@ int BuiltinFace::textWidth(const std::string& utf8) const {
 
 FontFace::GlyphImage BuiltinFace::glyphImage(uint32_t codepoint) const {
     GlyphImage image;
-    image.cached = true;
     image.coverage = glyphFor(codepoint).coverage.data();
     image.width = width_;
     image.height = kCellRows * scale_;
     image.top = ascent();
     image.advance = advance_;
     return image;
-}
-
-int BuiltinFace::drawGlyph(uint32_t codepoint, Plotter& plotter) const {
-    const GlyphImage image = glyphImage(codepoint);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            if (uint8_t c = image.coverage[static_cast<size_t>(y) * image.width + x])
-                plotter.plot(image.left + x, y - image.top, c);
-    return image.advance;
 }
 
 } // namespace vcl

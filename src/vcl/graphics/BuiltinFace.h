@@ -16,7 +16,6 @@ class BuiltinFace final : public FontFace {
     int lineHeight() const override;
     int ascent() const override;
     int textWidth(const std::string& utf8) const override;
-    int drawGlyph(uint32_t codepoint, Plotter& plotter) const override;
     GlyphImage glyphImage(uint32_t codepoint) const override;
     std::string fileName() const override { return {}; }
 

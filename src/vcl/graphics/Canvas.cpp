@@ -3,6 +3,7 @@
 #include "Canvas.h"
 
 #include "Utf8.h"
+#include "base/Assert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,15 +13,6 @@ namespace vcl {
 using backend::Rect;
 
 namespace {
-
-Rect intersect(const Rect& a, const Rect& b) {
-    const int left = std::max(a.x, b.x);
-    const int top = std::max(a.y, b.y);
-    const int right = std::min(a.right(), b.right());
-    const int bottom = std::min(a.bottom(), b.bottom());
-    if (right <= left || bottom <= top) return {left, top, 0, 0};
-    return {left, top, right - left, bottom - top};
-}
 
 // The colour `color` laid over `under` with a coverage of 0..255 (255 covers it fully).
 uint32_t blend(uint32_t under, uint32_t color, uint32_t coverage) {
@@ -60,14 +52,14 @@ Canvas::Canvas(backend::PixelBuffer target) : target_(target) {
 
 void Canvas::save(const Rect& clip, int originX, int originY) {
     stack_.push_back(state_);
-    const Rect inTarget{clip.x + state_.originX, clip.y + state_.originY, clip.w, clip.h};
-    state_.clip = intersect(state_.clip, inTarget);
+    state_.clip = state_.clip.intersected(clip.translated(state_.originX, state_.originY));
     state_.originX += originX;
     state_.originY += originY;
 }
 
 void Canvas::restore() {
-    if (stack_.empty()) return; // an unmatched restore keeps the outermost state
+    PALUMEK_ASSERT(!stack_.empty(), "every Canvas::restore() matches a save()");
+    if (stack_.empty()) return; // a release build keeps the outermost state
     state_ = stack_.back();
     stack_.pop_back();
 }
@@ -77,8 +69,7 @@ Rect Canvas::clipInTarget() const {
 }
 
 void Canvas::fillRect(const Rect& rect, TColor color) {
-    const Rect r =
-        intersect(state_.clip, {rect.x + state_.originX, rect.y + state_.originY, rect.w, rect.h});
+    const Rect r = state_.clip.intersected(rect.translated(state_.originX, state_.originY));
     if (r.empty()) return;
     // The first row pixel by pixel, the others copied from it: the copy runs at the
     // speed of the C library's block moves, which a plain loop does not reach.
@@ -110,7 +101,7 @@ void Canvas::frame(const Rect& rect, TColor color) {
 void Canvas::drawBitmap(int x, int y, const Bitmap& bitmap) {
     if (bitmap.empty()) return;
     const Rect dest{x + state_.originX, y + state_.originY, bitmap.width, bitmap.height};
-    const Rect r = intersect(state_.clip, dest);
+    const Rect r = state_.clip.intersected(dest);
     if (r.empty()) return;
     for (int ty = r.y; ty < r.bottom(); ++ty) {
         const uint32_t* from =
@@ -122,8 +113,8 @@ void Canvas::drawBitmap(int x, int y, const Bitmap& bitmap) {
 
 void Canvas::stretchBitmap(const Rect& dest, const Bitmap& bitmap, bool transparent) {
     if (bitmap.empty() || dest.empty()) return;
-    const Rect box{dest.x + state_.originX, dest.y + state_.originY, dest.w, dest.h};
-    const Rect r = intersect(state_.clip, box);
+    const Rect box = dest.translated(state_.originX, state_.originY);
+    const Rect r = state_.clip.intersected(box);
     if (r.empty()) return;
     // The key colour is compared before scaling, so the left-out pixels scale with the
     // picture: a destination pixel is left out exactly when its source pixel is.
@@ -152,37 +143,12 @@ void Canvas::drawText(int x, int y, const std::string& utf8, const FontFace& fac
     if (clip.empty() || top >= clip.bottom() || top + face.lineHeight() <= clip.y) return;
     const int baseline = top + face.ascent();
 
-    // Glyphs without a cached coverage image come through this plotter, a pixel at a time.
-    struct ClippedPlotter final : FontFace::Plotter {
-        Canvas* canvas;
-        int penX, baseline;
-        TColor color;
-        void plot(int px, int py, uint8_t coverage) override {
-            const int tx = penX + px, ty = baseline + py;
-            const Rect& c = canvas->state_.clip;
-            if (coverage == 0 || tx < c.x || tx >= c.right() || ty < c.y || ty >= c.bottom())
-                return;
-            uint32_t& pixel =
-                canvas->target_.pixels[static_cast<ptrdiff_t>(ty) * canvas->target_.pitch + tx];
-            pixel = blend(pixel, color, coverage);
-        }
-    };
-
     size_t pos = 0;
     while (pos < utf8.size() && penX < clip.right()) {
         const uint32_t cp = nextCodepoint(utf8, pos);
         const FontFace::GlyphImage glyph = face.glyphImage(cp);
-        if (!glyph.cached) {
-            ClippedPlotter plotter;
-            plotter.canvas = this;
-            plotter.penX = penX;
-            plotter.baseline = baseline;
-            plotter.color = color;
-            penX += face.drawGlyph(cp, plotter);
-            continue;
-        }
         const Rect box{penX + glyph.left, baseline - glyph.top, glyph.width, glyph.height};
-        const Rect r = intersect(clip, box);
+        const Rect r = clip.intersected(box);
         for (int ty = r.y; ty < r.bottom() && r.w > 0; ++ty) {
             const uint8_t* cover =
                 glyph.coverage + static_cast<size_t>(ty - box.y) * glyph.width + (r.x - box.x);

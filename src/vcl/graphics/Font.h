@@ -27,23 +27,15 @@ public:
     virtual int ascent() const = 0;
     // Width in pixels of a UTF-8 text drawn with this face.
     virtual int textWidth(const std::string& utf8) const = 0;
-    // Coverage of one glyph: calls `plot(x, y, coverage 0..255)` for its pixels, with
-    // x, y relative to the pen position on the baseline; returns the advance.
-    struct Plotter {
-        virtual void plot(int x, int y, uint8_t coverage) = 0;
-    };
-    virtual int drawGlyph(uint32_t codepoint, Plotter& plotter) const = 0;
-    // The cached coverage of one glyph, so that the canvas can blend whole rows without
-    // a call per pixel: `height` rows of `width` bytes whose top-left pixel lies at
-    // (left, -top) from the pen on the baseline. A face without such a cache leaves
-    // `cached` false and is drawn through drawGlyph(). The coverage stays valid as long
-    // as the face lives.
+    // The cached coverage (0..255) of one glyph, so that the canvas can blend whole rows
+    // without a call per pixel: `height` rows of `width` bytes whose top-left pixel lies
+    // at (left, -top) from the pen on the baseline, and the advance of the pen. The
+    // coverage stays valid as long as the face lives.
     struct GlyphImage {
-        bool cached = false;
         const uint8_t* coverage = nullptr;
         int width = 0, height = 0, left = 0, top = 0, advance = 0;
     };
-    virtual GlyphImage glyphImage(uint32_t /*codepoint*/) const { return {}; }
+    virtual GlyphImage glyphImage(uint32_t codepoint) const = 0;
     // Which file was matched (for messages and tests); empty for the built-in face.
     virtual std::string fileName() const = 0;
 };

@@ -120,7 +120,6 @@ int FreeTypeFace::textWidth(const std::string& utf8) const {
 FontFace::GlyphImage FreeTypeFace::glyphImage(uint32_t codepoint) const {
     const Glyph& g = glyph(codepoint);
     GlyphImage image;
-    image.cached = true;
     image.coverage = g.coverage.data();
     image.width = g.width;
     image.height = g.height;
@@ -128,15 +127,6 @@ FontFace::GlyphImage FreeTypeFace::glyphImage(uint32_t codepoint) const {
     image.top = g.top;
     image.advance = g.advance;
     return image;
-}
-
-int FreeTypeFace::drawGlyph(uint32_t codepoint, Plotter& plotter) const {
-    const Glyph& g = glyph(codepoint);
-    for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < g.width; ++x)
-            if (uint8_t c = g.coverage[static_cast<size_t>(y) * g.width + x])
-                plotter.plot(g.left + x, y - g.top, c);
-    return g.advance;
 }
 
 } // namespace vcl

@@ -24,7 +24,6 @@ class FreeTypeFace final : public FontFace {
     int lineHeight() const override { return ascent_ + descent_; }
     int ascent() const override { return ascent_; }
     int textWidth(const std::string& utf8) const override;
-    int drawGlyph(uint32_t codepoint, Plotter& plotter) const override;
     GlyphImage glyphImage(uint32_t codepoint) const override;
     std::string fileName() const override { return file_; }
 
