@@ -82,11 +82,13 @@ TEST_P(BoxPlacement, AnOpenBoxFollowsTheScreenWhenTheWindowDoes) {
     ASSERT_NO_FATAL_FAILURE(expectBoxInTheMiddle(question, 1024, 768));
     ASSERT_TRUE(game_.backend().changeDisplayMode(800, 600));
     game_.ticks(1);
-    if (GetParam().window == Window::FollowsAtOnce)
+    if (GetParam().window == Window::FollowsAtOnce) {
         ASSERT_NO_FATAL_FAILURE(expectBoxInTheMiddle(question, 800, 600));
+    }
     windowManagerActs();
-    if (GetParam().window == Window::ResizedLater)
+    if (GetParam().window == Window::ResizedLater) {
         ASSERT_NO_FATAL_FAILURE(expectBoxInTheMiddle(question, 800, 600));
+    }
     game_.clickButton("&Yes");
     EXPECT_EQ(game_.box(), nullptr);
     EXPECT_EQ(vidas, 3);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,8 @@ struct StartCase {
 };
 
 std::string caseName(const testing::TestParamInfo<StartCase>& info) { return info.param.name; }
+
+void PrintTo(const StartCase& start, std::ostream* out) { *out << start.name; }
 
 // A player's environment: SDL chooses nothing by itself, no Wayland compositor.
 GameProcess::Environment playersEnvironment() {
