@@ -22,7 +22,9 @@ struct Desktop {
     Window window;
 };
 
-void PrintTo(const Desktop& d, std::ostream* out) { *out << d.name; }
+void PrintTo(const Desktop& d, std::ostream* out) {
+    *out << d.name;
+}
 
 class BoxPlacement : public testing::TestWithParam<Desktop> {
   protected:
@@ -94,10 +96,11 @@ TEST_P(BoxPlacement, AnOpenBoxFollowsTheScreenWhenTheWindowDoes) {
     EXPECT_EQ(vidas, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, BoxPlacement,
-                         testing::Values(Desktop{"NoWindowManager", Window::FollowsAtOnce},
-                                         Desktop{"WindowManagerResizesLater", Window::ResizedLater},
-                                         Desktop{"WindowManagerNeverResizes", Window::NeverResized}),
-                         [](const testing::TestParamInfo<Desktop>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, BoxPlacement,
+    testing::Values(Desktop{"NoWindowManager", Window::FollowsAtOnce},
+                    Desktop{"WindowManagerResizesLater", Window::ResizedLater},
+                    Desktop{"WindowManagerNeverResizes", Window::NeverResized}),
+    [](const testing::TestParamInfo<Desktop>& info) { return info.param.name; });
 
 } // namespace

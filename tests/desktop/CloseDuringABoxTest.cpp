@@ -64,7 +64,9 @@ struct Case {
     int livesAfter;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CloseDuringABox : public testing::TestWithParam<Case> {};
 

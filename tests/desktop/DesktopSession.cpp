@@ -48,8 +48,10 @@ Window findClient(Display* display, Window parent, const std::string& className,
         if (!XGetWindowAttributes(display, children[i], &attributes) ||
             attributes.map_state != IsViewable)
             continue;
-        if (hasClass(display, children[i], className)) found = children[i];
-        else if (depth > 0) found = findClient(display, children[i], className, depth - 1);
+        if (hasClass(display, children[i], className))
+            found = children[i];
+        else if (depth > 0)
+            found = findClient(display, children[i], className, depth - 1);
     }
     if (children) XFree(children);
     return found;
@@ -57,7 +59,7 @@ Window findClient(Display* display, Window parent, const std::string& className,
 
 } // namespace
 
-DesktopSession::DesktopSession(Manager manager) {
+DesktopSession::DesktopSession(Manager manager, bool offer800x600) {
     if (dir_.path().empty()) {
         error_ = "no scratch folder";
         return;
@@ -68,7 +70,7 @@ DesktopSession::DesktopSession(Manager manager) {
         return;
     }
     // Xvfb lists only its start size; the game's size is added as a second mode.
-    error_ = testing_support::addMode800x600();
+    if (offer800x600) error_ = testing_support::addMode800x600();
     if (!error_.empty()) return;
     watch_ = std::make_unique<faults::ScreenWatch>();
     if (!watch_->connected() || !watch_->hasDamage()) {
@@ -114,10 +116,10 @@ bool DesktopSession::managerRunning() {
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool set = XGetWindowProperty(x.display, DefaultRootWindow(x.display), check, 0, 1,
-                                        False, XA_WINDOW, &type, &format, &items, &after,
-                                        &data) == Success &&
-                     items == 1;
+    const bool set =
+        XGetWindowProperty(x.display, DefaultRootWindow(x.display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &items, &after, &data) == Success &&
+        items == 1;
     if (data) XFree(data);
     return set;
 }
@@ -132,8 +134,8 @@ unsigned long DesktopSession::waitForGameWindow(std::chrono::milliseconds limit)
     watch_->waitUntil(
         [&] {
             Connection x;
-            window = x.display ? findClient(x.display, DefaultRootWindow(x.display), "palumek", 2)
-                               : 0;
+            window =
+                x.display ? findClient(x.display, DefaultRootWindow(x.display), "palumek", 2) : 0;
             return window != 0;
         },
         limit);

@@ -23,7 +23,9 @@ struct Desktop {
     Manager manager;
 };
 
-inline void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
+inline void PrintTo(const Desktop& desktop, std::ostream* out) {
+    *out << desktop.name;
+}
 
 // The screen's pixels, 0xRRGGBB row by row.
 struct ScreenImage {
@@ -40,8 +42,9 @@ struct BoxOnScreen {
 
 class DesktopSession {
   public:
-    // Starts the server and the manager; ready() tells whether both run.
-    explicit DesktopSession(Manager manager);
+    // Starts the server and the manager; ready() tells whether both run. Without
+    // `offer800x600` the server keeps its one mode, and a switch to 800 x 600 is refused.
+    explicit DesktopSession(Manager manager, bool offer800x600 = true);
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;

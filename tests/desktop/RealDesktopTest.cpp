@@ -1,7 +1,7 @@
 // The real game on a private X server, bare and under a window manager (openbox): the
-// R command's notices stand in the middle of the screen as it is, a close from the
-// desktop while a notice is open ends the game at the screen the player had, and Alt+R
-// types nothing.
+// R command's notices stand in the middle of the screen as it is, switched or refused;
+// a close from the desktop, in play or while a notice is open, ends the game at the
+// screen the player had; and Alt+R types nothing.
 #include "desktop/DesktopSession.h"
 #include "faults/GameProcess.h"
 #include "sdl_backend/Process.h"
@@ -31,11 +31,11 @@ const Desktop kOpenbox{"Openbox", Manager::Openbox};
 // be answered: its window is shown and drawn.
 class RealDesktop {
   protected:
-    void startDesktop(const Desktop& desktop) {
+    void startDesktop(const Desktop& desktop, bool offer800x600 = true) {
         for (const char* tool : {"Xvfb", "xrandr", "xdotool"})
             if (!testing_support::haveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
         ASSERT_EQ(access(faults::kGameBinary, X_OK), 0) << faults::kGameBinary << " is not built";
-        session_ = std::make_unique<DesktopSession>(desktop.manager);
+        session_ = std::make_unique<DesktopSession>(desktop.manager, offer800x600);
         ASSERT_TRUE(session_->ready()) << session_->error();
         ASSERT_EQ(session_->watch().screenSize(), std::pair(1024, 768));
         game_ = std::make_unique<GameProcess>(
@@ -118,6 +118,46 @@ TEST_P(RealDesktopBoxes, TheRCommandsNoticesStandInTheMiddleOfTheScreenAsItIs) {
     EXPECT_EQ(session_->watch().screenSize(), std::pair(800, 600));
 }
 
+// A screen that cannot take 800 x 600 keeps its size; both notices stand in its middle
+// and play goes on after them.
+TEST_P(RealDesktopBoxes, ARefusedSwitchShowsBothNoticesInTheMiddleAndPlayGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(startDesktop(GetParam(), false));
+    ASSERT_NO_FATAL_FAILURE(keys({"r"}));
+    const BoxOnScreen first = waitForBoxInTheMiddle(1024, 768);
+    ASSERT_TRUE(first.found) << "no first notice in the middle\n" << game_->output();
+    const faults::Area inside{first.left, first.top, first.width, first.height};
+    const std::vector<uint32_t> firstLook = session_->watch().capture(session_->root(), inside);
+
+    // The second notice has a text of its own in the same middle.
+    ASSERT_NO_FATAL_FAILURE(keys({"Return"}));
+    BoxOnScreen second;
+    const bool shown = session_->watch().waitUntil(
+        [&] {
+            second = session_->findBox(ColorToRGB(clActiveCaption), ColorToRGB(clBtnFace));
+            return second.found && second.left == (1024 - second.width) / 2 &&
+                   second.top == (768 - second.height) / 2 &&
+                   session_->watch().capture(session_->root(), inside) != firstLook;
+        },
+        kLimit);
+    EXPECT_TRUE(shown) << "no second notice in the middle of 1024 x 768\n" << game_->output();
+
+    // After it the ball moves again on the court.
+    ASSERT_NO_FATAL_FAILURE(keys({"Return"}));
+    const faults::Area court{4, 93, 586, 400};
+    ASSERT_TRUE(session_->watch().waitUntil(
+        [&] {
+            return !session_->findBox(ColorToRGB(clActiveCaption), ColorToRGB(clBtnFace)).found;
+        },
+        kLimit))
+        << "the notice stayed";
+    for (int change = 0; change < 2; ++change)
+        EXPECT_TRUE(faults::waitForChange(session_->watch(), session_->root(), court, kLimit))
+            << "the ball does not move";
+    EXPECT_EQ(session_->watch().screenSize(), std::pair(1024, 768));
+    ASSERT_NO_FATAL_FAILURE(keys({"Escape"}));
+    expectCleanEnd(waitForEnd());
+}
+
 // Alt+R is the desktop's: the Esc after it reaches the game, which ends at once with
 // the screen as it was.
 TEST_P(RealDesktopBoxes, AltRTypesNothing) {
@@ -128,18 +168,24 @@ TEST_P(RealDesktopBoxes, AltRTypesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopBoxes, testing::Values(kBare, kOpenbox),
-                         [](const testing::TestParamInfo<Desktop>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Desktop>& info) {
+                             return info.param.name;
+                         });
 
-// The ways a desktop asks the game to close.
+// The ways a desktop asks the game to close, and when.
 enum class Close { DeleteWindow, Sigterm, TaskBar };
+enum class During { FirstNotice, Play };
 
 struct CloseCase {
     const char* name;
     Desktop desktop;
     Close close;
+    During during = During::FirstNotice;
 };
 
-void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CloseCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RealDesktopClose : public RealDesktop, public testing::TestWithParam<CloseCase> {
   protected:
@@ -149,18 +195,27 @@ class RealDesktopClose : public RealDesktop, public testing::TestWithParam<Close
     }
 };
 
-TEST_P(RealDesktopClose, DuringTheFirstNoticeEndsWithCodeZeroAndNoDisplayChange) {
+TEST_P(RealDesktopClose, EndsWithCodeZeroAndNoDisplayChange) {
     const CloseCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(startDesktop(c.desktop));
-    ASSERT_NO_FATAL_FAILURE(keys({"r"}));
-    ASSERT_TRUE(waitForBoxInTheMiddle(1024, 768).found) << "no notice\n" << game_->output();
+    if (c.during == During::FirstNotice) {
+        ASSERT_NO_FATAL_FAILURE(keys({"r"}));
+        ASSERT_TRUE(waitForBoxInTheMiddle(1024, 768).found) << "no notice\n" << game_->output();
+    }
     switch (c.close) {
-    case Close::DeleteWindow: session_->watch().requestClose(window_); break;
-    case Close::Sigterm: game_->signal(SIGTERM); break;
-    case Close::TaskBar: session_->askManagerToClose(window_); break;
+    case Close::DeleteWindow:
+        session_->watch().requestClose(window_);
+        break;
+    case Close::Sigterm:
+        game_->signal(SIGTERM);
+        break;
+    case Close::TaskBar:
+        session_->askManagerToClose(window_);
+        break;
     }
     expectCleanEnd(waitForEnd());
     EXPECT_EQ(session_->watch().screenSize(), std::pair(1024, 768)) << "the display was switched";
+    EXPECT_EQ(session_->waitForGameWindow(0ms), 0u) << "the window is still there";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,7 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"BareSigterm", kBare, Close::Sigterm},
                     CloseCase{"OpenboxDeleteWindow", kOpenbox, Close::DeleteWindow},
                     CloseCase{"OpenboxSigterm", kOpenbox, Close::Sigterm},
-                    CloseCase{"OpenboxTaskBarClose", kOpenbox, Close::TaskBar}),
+                    CloseCase{"OpenboxTaskBarClose", kOpenbox, Close::TaskBar},
+                    CloseCase{"OpenboxDeleteWindowInPlay", kOpenbox, Close::DeleteWindow,
+                              During::Play},
+                    CloseCase{"OpenboxTaskBarCloseInPlay", kOpenbox, Close::TaskBar, During::Play}),
     [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
 } // namespace
