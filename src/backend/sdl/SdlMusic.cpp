@@ -1,6 +1,6 @@
 // The music voice: opens a tune file safely, plays it once, reports its position and end.
 #include "backend/sdl/SdlAudio.h"
-#include "backend/sdl/WaveSamples.h"
+#include "backend/sdl/TuneChecks.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -73,12 +73,6 @@ Mix_Music* loadByContent(const std::string& path, std::string& error) {
     return music;
 }
 
-// A file the decoder accepts but finds no sound in is as broken as one it refuses.
-bool holdsSound(Mix_Music* music, const std::string& path) {
-    if (!(Mix_MusicDuration(music) > 0)) return false;
-    return Mix_GetMusicType(music) != MUS_WAV || waveHoldsSamples(path);
-}
-
 } // namespace
 
 int SdlAudio::openMusic(const std::string& path, std::string& error) {
@@ -86,14 +80,19 @@ int SdlAudio::openMusic(const std::string& path, std::string& error) {
         error = openError_;
         return 0;
     }
+    if (const std::string why = soundlessTune(path); !why.empty()) {
+        error = "cannot play " + quoted(path) + ": " + why;
+        return 0;
+    }
     Mix_Music* music = loadByContent(path, error);
     if (music == nullptr) return 0;
-    if (!holdsSound(music, path)) {
+    // A file the decoder accepts but finds no sound in is as broken as one it refuses.
+    const double seconds = Mix_MusicDuration(music);
+    if (!(seconds > 0)) {
         Mix_FreeMusic(music);
         error = "cannot play " + quoted(path) + ": no sound in the file";
         return 0;
     }
-    const double seconds = Mix_MusicDuration(music);
     const int handle = nextHandle_++;
     tunes_[handle] = Tune{music, static_cast<int64_t>(std::llround(seconds * 1000)), 0, false};
     return handle;
