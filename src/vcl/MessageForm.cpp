@@ -125,8 +125,7 @@ void TMessageForm::layOut() {
 }
 
 TRect TMessageForm::ButtonRect(int index) const {
-    TRect r = buttonRects_.at(static_cast<size_t>(index));
-    return {r.x + Left, r.y + Top, r.w, r.h};
+    return buttonRects_.at(static_cast<size_t>(index)).translated(Left, Top);
 }
 
 TRect TMessageForm::CloseBoxRect() const {
@@ -197,8 +196,7 @@ void TMessageForm::PaintBackground(vcl::Canvas& canvas) {
 
 int TMessageForm::buttonAt(int x, int y) const {
     for (size_t i = 0; i < buttons_.size(); ++i) {
-        TRect r = ButtonRect(static_cast<int>(i));
-        if (x >= r.x && y >= r.y && x < r.right() && y < r.bottom()) return static_cast<int>(i);
+        if (ButtonRect(static_cast<int>(i)).contains(x, y)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -217,9 +215,7 @@ void TMessageForm::setFocus(int index) {
 void TMessageForm::BoxMouse(const backend::Event& event) {
     using Kind = backend::Event::Kind;
     if (event.button != backend::MouseButton::Left || event.kind == Kind::MouseMove) return;
-    TRect close = CloseBoxRect();
-    bool overClose = event.x >= close.x && event.y >= close.y && event.x < close.right() &&
-                     event.y < close.bottom();
+    const bool overClose = CloseBoxRect().contains(event.x, event.y);
     if (event.kind == Kind::MouseDown) {
         closePressed_ = overClose;
         pressed_ = buttonAt(event.x, event.y);

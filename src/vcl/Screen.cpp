@@ -9,19 +9,6 @@
 namespace vcl {
 namespace {
 
-TRect unite(const TRect& a, const TRect& b) {
-    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    return {x0, y0, std::max(a.right(), b.right()) - x0, std::max(a.bottom(), b.bottom()) - y0};
-}
-
-bool touches(const TRect& a, const TRect& b) {
-    return a.x <= b.right() && b.x <= a.right() && a.y <= b.bottom() && b.y <= a.bottom();
-}
-
-long long area(const TRect& r) {
-    return static_cast<long long>(r.w) * r.h;
-}
-
 constexpr size_t kMaxDirtyRects = 16;
 
 } // namespace
@@ -51,23 +38,21 @@ TForm* Screen::TopBox() const {
 // Rectangles that touch are merged when their union wastes little; the list stays
 // short, so a moving ball costs one small rectangle.
 void Screen::Invalidate(const TRect& rect) {
-    TRect r{std::max(rect.x, 0), std::max(rect.y, 0), 0, 0};
-    r.w = std::min(rect.right(), width_) - r.x;
-    r.h = std::min(rect.bottom(), height_) - r.y;
+    TRect r = rect.clippedTo(width_, height_);
     if (r.empty()) return;
     for (;;) {
         auto merged = std::find_if(dirty_.begin(), dirty_.end(), [&](const TRect& d) {
-            return touches(d, r) && area(unite(d, r)) <= (area(d) + area(r)) * 3 / 2;
+            return d.touches(r) && d.united(r).area() <= (d.area() + r.area()) * 3 / 2;
         });
         if (merged == dirty_.end()) break;
-        r = unite(*merged, r);
+        r = merged->united(r);
         dirty_.erase(merged);
     }
     dirty_.push_back(r);
     if (dirty_.size() > kMaxDirtyRects) {
         TRect all = dirty_.front();
         for (const TRect& d : dirty_)
-            all = unite(all, d);
+            all = all.united(d);
         dirty_.assign(1, all);
     }
 }
