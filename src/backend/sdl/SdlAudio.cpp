@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unistd.h>
 
 namespace backend {
 
@@ -19,17 +20,24 @@ constexpr int kEffectChannel = 0;
 constexpr size_t kMaxCachedEffects = 32;
 
 std::atomic<uint32_t> wakeEventTypeForHooks{0};
+std::atomic<int> wakeFdForHooks{-1};
 
-// Runs on the audio thread: only post an event, touch nothing of the mixer.
+// Runs on the audio thread: only post an event and wake the main thread's wait (which
+// does not see SDL's queue while it waits), touch nothing of the mixer.
 void SDLCALL onMusicFinished() {
     SDL_Event event{};
     event.type = wakeEventTypeForHooks.load();
-    if (event.type != 0) SDL_PushEvent(&event);
+    if (event.type == 0) return;
+    SDL_PushEvent(&event);
+    const int fd = wakeFdForHooks.load();
+    const uint64_t one = 1;
+    if (fd >= 0) (void)!write(fd, &one, sizeof one);
 }
 
 } // namespace
 
-SdlAudio::SdlAudio(uint32_t wakeEventType) : wakeEventType_(wakeEventType) {}
+SdlAudio::SdlAudio(uint32_t wakeEventType, int wakeFd)
+    : wakeEventType_(wakeEventType), wakeFd_(wakeFd) {}
 
 void SdlAudio::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -50,6 +58,7 @@ void SdlAudio::open() {
     channels_ = channels;
     Mix_AllocateChannels(1);
     wakeEventTypeForHooks = wakeEventType_;
+    wakeFdForHooks = wakeFd_;
     Mix_HookMusicFinished(onMusicFinished);
     // The device keeps running while nothing plays: SDL's audio thread wakes just as
     // often for a paused device (it writes silence instead of mixing), and pausing
@@ -62,6 +71,7 @@ SdlAudio::~SdlAudio() {
     if (!open_) return;
     Mix_HookMusicFinished(nullptr);
     wakeEventTypeForHooks = 0;
+    wakeFdForHooks = -1;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& [handle, tune] : tunes_)

@@ -17,8 +17,9 @@ namespace backend {
 
 class SdlAudio {
   public:
-    // wakeEventType: the SDL event the audio thread posts when a voice falls silent.
-    explicit SdlAudio(uint32_t wakeEventType);
+    // wakeEventType: the SDL event the audio thread posts when a voice falls silent;
+    // wakeFd: an eventfd it then writes to, to wake the main thread's wait (or -1).
+    SdlAudio(uint32_t wakeEventType, int wakeFd);
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -61,6 +62,7 @@ class SdlAudio {
     Tune* find(int music);
 
     uint32_t wakeEventType_;
+    int wakeFd_;
     bool open_ = false;
     std::string openError_ = "no audio device: audio was not started";
     int rate_ = 0;

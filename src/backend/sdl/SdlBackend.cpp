@@ -5,12 +5,15 @@
 #include "backend/sdl/Presenter.h"
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/TerminalSignals.h"
+#include "backend/sdl/X11Present.h"
 #include "backend/sdl/XrandrModes.h"
 
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace backend {
 
@@ -44,7 +47,8 @@ std::string SdlBackend::init(VideoDriverChoice choice) {
     }
     endOnHangup();
     wakeEventType_ = SDL_RegisterEvents(1);
-    audio_ = std::make_unique<SdlAudio>(wakeEventType_);
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    audio_ = std::make_unique<SdlAudio>(wakeEventType_, wakeFd_);
     audio_->open();
     return {};
 }
@@ -81,6 +85,8 @@ void SdlBackend::shutdown() {
     closeWindow();
     restoreHangup();
     SDL_Quit();
+    if (wakeFd_ >= 0) close(wakeFd_);
+    wakeFd_ = -1;
     videoStarted_ = false;
     pending_.clear();
 }

@@ -15,6 +15,7 @@ namespace backend {
 
 class Presenter;
 class SdlAudio;
+class X11Present;
 class XrandrModes;
 
 class SdlBackend final : public Backend {
@@ -62,6 +63,10 @@ class SdlBackend final : public Backend {
 
   private:
     void shutdown();
+    bool waitEventSdl(Event& out, std::optional<int64_t> deadlineUs);
+    void pump();
+    bool takeTranslated(Event& out);
+    bool translateQueued();
     void translate(const SDL_Event& event);
     void translateWindowEvent(const SDL_Event& event);
     bool startVideo(const std::string& driver, std::string& error);
@@ -80,6 +85,7 @@ class SdlBackend final : public Backend {
     std::unique_ptr<Presenter> presenter_; // when SDL's window surface cannot be used
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr; // the window surface handed out last
+    std::unique_ptr<X11Present> x11Present_; // on X11: our framebuffer, no window surface
     std::vector<uint32_t> shadow_;   // used when the surface is not 32-bit XRGB, or by presenter_
     bool useShadow_ = false;
     int width_ = 0, height_ = 0;
@@ -87,6 +93,13 @@ class SdlBackend final : public Backend {
     uint32_t keyModifiers_ = 0;  // of the last key down, for the text it types
     bool rightAltKnown_ = false, rightAltIsAltGr_ = false;
     uint32_t wakeEventType_ = 0; // SDL user event posted by the audio thread
+    int wakeFd_ = -1;            // eventfd the audio thread writes to wake the wait
+    int64_t lastLookUs_ = 0;     // the X connection was last looked at
+    int64_t lastPumpUs_ = 0;     // SDL's pump last ran
+    // A wait whose deadline has passed looks at the connection only this long after
+    // the last look; an idle wait pumps SDL's events at least this often.
+    static constexpr int64_t kBusyLookUs = 4000;
+    static constexpr int64_t kIdlePumpUs = 1000000;
     int timersReserved_ = 0;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<XrandrModes> modes_;
