@@ -34,6 +34,12 @@ void SDLCALL onMusicFinished() {
     if (fd >= 0) (void)!write(fd, &one, sizeof one);
 }
 
+// Runs on the audio thread when the effect ends: the main thread's wait learns that
+// the device has fallen silent (and may close it).
+void SDLCALL onChannelFinished(int) {
+    onMusicFinished();
+}
+
 } // namespace
 
 SdlAudio::SdlAudio(uint32_t wakeEventType, int wakeFd)
@@ -56,15 +62,61 @@ void SdlAudio::open() {
     int channels = 0;
     Mix_QuerySpec(&rate_, &format_, &channels);
     channels_ = channels;
-    Mix_AllocateChannels(1);
     wakeEventTypeForHooks = wakeEventType_;
     wakeFdForHooks = wakeFd_;
-    Mix_HookMusicFinished(onMusicFinished);
-    // The device keeps running while nothing plays: SDL's audio thread wakes just as
-    // often for a paused device (it writes silence instead of mixing), and pausing
-    // measured no saving (about 0.2 % of a core either way).
+    deviceOpen_ = true;
+    setUpDevice();
     open_ = true;
     openError_.clear();
+}
+
+void SdlAudio::setUpDevice() {
+    Mix_AllocateChannels(1);
+    Mix_HookMusicFinished(onMusicFinished);
+    Mix_ChannelFinished(onChannelFinished);
+}
+
+// Opened again with exactly the format of the first open (SDL converts if the device
+// wants another), so that the converted effects and the open tunes stay valid.
+bool SdlAudio::reopenDevice() {
+    if (deviceOpen_) return true;
+    if (Mix_OpenAudioDevice(rate_, format_, channels_, kChunkFrames, nullptr, 0) != 0) return false;
+    deviceOpen_ = true;
+    silentSinceUs_ = -1;
+    setUpDevice();
+    return true;
+}
+
+void SdlAudio::closeDevice() {
+    if (!deviceOpen_) return;
+    Mix_ChannelFinished(nullptr);
+    Mix_CloseAudio();
+    deviceOpen_ = false;
+    silentSinceUs_ = -1;
+}
+
+// A device may close when nothing plays and every open tune is one whose decoder keeps
+// all its state in the tune itself (MP3, as the game's own); the mixer's other
+// decoders (MIDI) are set up per device.
+bool SdlAudio::mayClose() const {
+    for (const auto& [handle, tune] : tunes_)
+        if (Mix_GetMusicType(tune.music) != MUS_MP3) return false;
+    return Mix_Playing(-1) == 0 && !Mix_PlayingMusic();
+}
+
+std::optional<int64_t> SdlAudio::closeDeadline(int64_t nowUs) {
+    if (!deviceOpen_) return std::nullopt;
+    if (!mayClose()) {
+        silentSinceUs_ = -1;
+        return std::nullopt;
+    }
+    if (silentSinceUs_ < 0) silentSinceUs_ = nowUs;
+    return silentSinceUs_ + kCloseAfterSilenceUs;
+}
+
+void SdlAudio::closeIfSilent(int64_t nowUs) {
+    const std::optional<int64_t> deadline = closeDeadline(nowUs);
+    if (deadline && nowUs >= *deadline) closeDevice();
 }
 
 SdlAudio::~SdlAudio() {
@@ -72,19 +124,22 @@ SdlAudio::~SdlAudio() {
     Mix_HookMusicFinished(nullptr);
     wakeEventTypeForHooks = 0;
     wakeFdForHooks = -1;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    if (deviceOpen_) {
+        Mix_ChannelFinished(nullptr);
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
     for (auto& [handle, tune] : tunes_)
         Mix_FreeMusic(tune.music);
     tunes_.clear();
     freeEffects();
-    Mix_CloseAudio();
+    if (deviceOpen_) Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::playEffect(const Pcm& pcm) {
-    if (!open_) return;
+    if (!open_ || !reopenDevice()) return;
     Effect* effect = effectFor(pcm);
     if (effect == nullptr) return;
     // A busy channel is restarted with the new sound: the last one is cut off.

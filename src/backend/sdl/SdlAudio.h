@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,14 @@ class SdlAudio {
 
     void playEffect(const Pcm& pcm);
 
+    // The device is closed after this much silence and opened again for the next
+    // sound: SDL's audio thread wakes every 23 ms while a device is open, paused or not.
+    static constexpr int64_t kCloseAfterSilenceUs = 500000;
+    // When the device will close if nothing plays until then (none: it is closed, or
+    // something plays); the main thread's wait wakes for it.
+    std::optional<int64_t> closeDeadline(int64_t nowUs);
+    void closeIfSilent(int64_t nowUs);
+
     int openMusic(const std::string& path, std::string& error);
     bool playMusic(int music, std::string& error);
     void closeMusic(int music);
@@ -55,6 +64,10 @@ class SdlAudio {
     };
     using EffectKey = std::pair<const uint8_t*, size_t>;
 
+    void setUpDevice();
+    bool reopenDevice();
+    void closeDevice();
+    bool mayClose() const;
     Effect* effectFor(const Pcm& pcm);
     bool convert(const Pcm& pcm, std::vector<uint8_t>& out) const;
     void freeEffects();
@@ -63,7 +76,9 @@ class SdlAudio {
 
     uint32_t wakeEventType_;
     int wakeFd_;
-    bool open_ = false;
+    bool open_ = false;       // audio works (its first open succeeded)
+    bool deviceOpen_ = false; // the device is open now
+    int64_t silentSinceUs_ = -1;
     std::string openError_ = "no audio device: audio was not started";
     int rate_ = 0;
     uint16_t format_ = 0;

@@ -108,8 +108,15 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
             pump();
             continue;
         }
+        // The audio device closes after a while of silence: the wait ends for that too.
+        std::optional<int64_t> until = deadlineUs;
+        if (audio_) {
+            audio_->closeIfSilent(now);
+            const std::optional<int64_t> close = audio_->closeDeadline(now);
+            if (close && (!until || *close < *until)) until = close;
+        }
         std::optional<int64_t> timeout;
-        if (deadlineUs) timeout = *deadlineUs - now;
+        if (until) timeout = *until - now;
         const X11Wait::Woke woke = x11->wait(timeout);
         if (woke == X11Wait::Woke::Deadline) {
             lastLookUs_ = nowUs();
@@ -149,11 +156,18 @@ bool SdlBackend::waitEventSdl(Event& out, std::optional<int64_t> deadlineUs) {
         if (takeTranslated(out)) return true;
         SDL_Event event;
         int got = 0;
-        if (deadlineUs) {
-            const int64_t left = *deadlineUs - nowUs();
+        std::optional<int64_t> until = deadlineUs;
+        if (audio_) {
+            const int64_t now = nowUs();
+            audio_->closeIfSilent(now);
+            const std::optional<int64_t> close = audio_->closeDeadline(now);
+            if (close && (!until || *close < *until)) until = close;
+        }
+        if (until) {
+            const int64_t left = *until - nowUs();
             // Events already queued are handed out even when the deadline has passed.
             got = SDL_WaitEventTimeout(&event, left > 0 ? waitMs(left) : 0);
-            if (!got && nowUs() >= *deadlineUs) return false;
+            if (!got && deadlineUs && nowUs() >= *deadlineUs) return false;
         } else {
             got = SDL_WaitEvent(&event);
         }

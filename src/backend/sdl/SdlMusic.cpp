@@ -86,6 +86,11 @@ int SdlAudio::openMusic(const std::string& path, std::string& error) {
         error = openError_;
         return 0;
     }
+    // The mixer's decoders are set up while a device is open.
+    if (!reopenDevice()) {
+        error = "cannot play " + quoted(path) + ": " + Mix_GetError();
+        return 0;
+    }
     Mix_Music* music = loadByContent(path, error);
     if (music == nullptr) return 0;
     if (!holdsSound(music, path)) {
@@ -126,6 +131,10 @@ bool SdlAudio::playMusic(int music, std::string& error) {
     Tune* tune = find(music);
     if (tune == nullptr) {
         error = "no such tune is open";
+        return false;
+    }
+    if (!reopenDevice()) {
+        error = std::string("cannot play the tune: ") + Mix_GetError();
         return false;
     }
     stopCurrent();
@@ -178,7 +187,7 @@ void SdlAudio::rewind(int music) {
     if (tune == nullptr) return;
     tune->atEnd = false;
     tune->restSec = 0;
-    if (music == current_ && Mix_PlayingMusic()) Mix_RewindMusic();
+    if (music == current_ && deviceOpen_ && Mix_PlayingMusic()) Mix_RewindMusic();
 }
 
 int SdlAudio::takeFinishedMusic() {
