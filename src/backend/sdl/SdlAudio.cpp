@@ -80,6 +80,7 @@ void SdlAudio::setUpDevice() {
 // wants another), so that the converted effects and the open tunes stay valid.
 bool SdlAudio::reopenDevice() {
     if (deviceOpen_) return true;
+    finishClosing();
     if (Mix_OpenAudioDevice(rate_, format_, channels_, kChunkFrames, nullptr, 0) != 0) return false;
     deviceOpen_ = true;
     silentSinceUs_ = -1;
@@ -87,12 +88,19 @@ bool SdlAudio::reopenDevice() {
     return true;
 }
 
+// SDL's audio thread sleeps two mixing passes (46 ms) before it ends, and closing the
+// device waits for it: that is done on a thread of its own, so that no tick waits. The
+// mixer is not touched again until it is over (finishClosing).
 void SdlAudio::closeDevice() {
     if (!deviceOpen_) return;
     Mix_ChannelFinished(nullptr);
-    Mix_CloseAudio();
     deviceOpen_ = false;
     silentSinceUs_ = -1;
+    closer_ = std::thread([] { Mix_CloseAudio(); });
+}
+
+void SdlAudio::finishClosing() {
+    if (closer_.joinable()) closer_.join();
 }
 
 // A device may close when nothing plays and every open tune is one whose decoder keeps
@@ -120,6 +128,7 @@ void SdlAudio::closeIfSilent(int64_t nowUs) {
 }
 
 SdlAudio::~SdlAudio() {
+    finishClosing();
     if (!open_) return;
     Mix_HookMusicFinished(nullptr);
     wakeEventTypeForHooks = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,7 @@ class SdlAudio {
     void setUpDevice();
     bool reopenDevice();
     void closeDevice();
+    void finishClosing();
     bool mayClose() const;
     Effect* effectFor(const Pcm& pcm);
     bool convert(const Pcm& pcm, std::vector<uint8_t>& out) const;
@@ -79,6 +81,7 @@ class SdlAudio {
     bool open_ = false;       // audio works (its first open succeeded)
     bool deviceOpen_ = false; // the device is open now
     int64_t silentSinceUs_ = -1;
+    std::thread closer_; // closes the device
     std::string openError_ = "no audio device: audio was not started";
     int rate_ = 0;
     uint16_t format_ = 0;

@@ -157,6 +157,7 @@ bool SdlAudio::playMusic(int music, std::string& error) {
 }
 
 void SdlAudio::closeMusic(int music) {
+    finishClosing();
     Tune* tune = find(music);
     if (tune == nullptr) return;
     if (music == current_) stopCurrent();
@@ -170,6 +171,7 @@ int64_t SdlAudio::lengthMs(int music) {
 }
 
 int64_t SdlAudio::positionMs(int music) {
+    finishClosing();
     Tune* tune = find(music);
     if (tune == nullptr) return 0;
     if (tune->atEnd) return tune->lengthMs;
@@ -183,6 +185,7 @@ int64_t SdlAudio::positionMs(int music) {
 }
 
 void SdlAudio::rewind(int music) {
+    finishClosing();
     Tune* tune = find(music);
     if (tune == nullptr) return;
     tune->atEnd = false;
@@ -191,6 +194,7 @@ void SdlAudio::rewind(int music) {
 }
 
 int SdlAudio::takeFinishedMusic() {
+    finishClosing();
     if (current_ == 0 || Mix_PlayingMusic()) return 0;
     const int finished = current_;
     current_ = 0;
