@@ -100,6 +100,11 @@ class SdlBackend final : public Backend {
     // the last look; an idle wait pumps SDL's events at least this often.
     static constexpr int64_t kBusyLookUs = 4000;
     static constexpr int64_t kIdlePumpUs = 1000000;
+    // After pointer motion the wait looks at the connection again only this much later
+    // (unless its deadline comes first): at most 250 looks a second while the pointer
+    // moves, whatever the mouse's rate; a key or click then waits at most this long.
+    static constexpr int64_t kMotionCalmUs = 4000;
+    int64_t lastMotionUs_ = 0;
     int timersReserved_ = 0;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<XrandrModes> modes_;

@@ -115,9 +115,19 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
             const std::optional<int64_t> close = audio_->closeDeadline(now);
             if (close && (!until || *close < *until)) until = close;
         }
+        // Just after pointer motion the connection is left alone for a moment: the moves
+        // of a fast mouse (up to 1,000 a second) then come as one, at the latest place.
+        bool watch = true;
+        const int64_t calm = lastMotionUs_ + kMotionCalmUs;
+        if (now < calm) {
+            if (!until || calm < *until) {
+                until = calm;
+                watch = false;
+            }
+        }
         std::optional<int64_t> timeout;
         if (until) timeout = *until - now;
-        const X11Wait::Woke woke = x11->wait(timeout);
+        const X11Wait::Woke woke = x11->wait(timeout, watch);
         if (woke == X11Wait::Woke::Deadline) {
             lastLookUs_ = nowUs();
             // SDL's pump also keeps the screen saver off while the game runs; with no
@@ -179,6 +189,7 @@ void SdlBackend::translate(const SDL_Event& e) {
     Event out;
     switch (e.type) {
     case SDL_MOUSEMOTION:
+        lastMotionUs_ = nowUs();
         out.kind = Event::Kind::MouseMove;
         out.x = e.motion.x;
         out.y = e.motion.y;

@@ -35,11 +35,11 @@ bool X11Wait::hasQueuedEvents() const {
     return XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0;
 }
 
-X11Wait::Woke X11Wait::wait(std::optional<int64_t> timeoutUs) {
+X11Wait::Woke X11Wait::wait(std::optional<int64_t> timeoutUs, bool watchConnection) {
     // Requests still held by Xlib would otherwise wait with us (none, as a rule: then
     // this costs no system call).
     sendPendingRequests(display_);
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    pollfd fds[2] = {{watchConnection ? fd_ : -1, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     const nfds_t count = wakeFd_ >= 0 ? 2 : 1;
     timespec span{};
     if (timeoutUs) {

@@ -26,8 +26,9 @@ class X11Wait {
 
     enum class Woke { Deadline, Input, Wake, Interrupted };
     // Sends what Xlib holds, then waits until the deadline (none: for ever) for
-    // the X server or the wake descriptor. Does not read the X connection.
-    Woke wait(std::optional<int64_t> timeoutUs);
+    // the X server (unless `watchConnection` is false) or the wake descriptor. Does not
+    // read the X connection.
+    Woke wait(std::optional<int64_t> timeoutUs, bool watchConnection = true);
     // Whether the X server has sent something, without waiting.
     bool readable();
 
