@@ -30,7 +30,8 @@
 # (~0.03 % of a core at 64 ticks and 64 presents a second); --no-probes leaves them out.
 #
 # Output: one line of key=value per run, then with several runs the median of each.
-#   cpu_pct          the game, all its threads, % of one core over the play
+#   cpu_pct          the game, all its threads, % of one core over the play (with the
+#                    probes on, from a second play of the same input without them)
 #   xserver_cpu_pct  Xvfb over the same time
 #   peak_rss_mb      the game's VmHWM at the end of play (its peak since exec)
 #   play_rss_mb      the highest VmRSS sampled during play
@@ -586,7 +587,12 @@ one_run() {
     fi
     [[ $first_frame == NA ]] && first_frame="~$first_seen"
 
-    # The floor and the pointer stream, right after, with the same input.
+    # The floor and the pointer stream, right after, with the same input. The probes
+    # cost the game CPU of its own, so with them the game plays once more without.
+    local play_cpu=$cpu play_xcpu=$xcpu
+    if ((!NO_FLOOR || STREAM_RATE > 0)) && [[ -n $GROUP ]] && side_session play 0 "$BIN"; then
+        play_cpu=$S_CPU play_xcpu=$S_XCPU
+    fi
     if ((!NO_FLOOR)) && side_session floor 0 "$FLOOR" idle; then
         floor_cpu=$S_CPU floor_xcpu=$S_XCPU floor_hwm=$S_HWM
     fi
@@ -594,14 +600,14 @@ one_run() {
         stream_cpu=$S_CPU stream_xcpu=$S_XCPU
     fi
     local ratio total stream_extra
-    ratio=$(awk -v g="$cpu" -v f="$floor_cpu" 'BEGIN { if (g == "NA" || f == "NA" || f == 0) print "NA"; else printf "%.2f", g / f }')
-    total=$(awk -v g="$cpu" -v x="$xcpu" -v f="$floor_cpu" -v y="$floor_xcpu" \
+    ratio=$(awk -v g="$play_cpu" -v f="$floor_cpu" 'BEGIN { if (g == "NA" || f == "NA" || f == 0) print "NA"; else printf "%.2f", g / f }')
+    total=$(awk -v g="$play_cpu" -v x="$play_xcpu" -v f="$floor_cpu" -v y="$floor_xcpu" \
         'BEGIN { if (g == "NA" || f == "NA" || f + y == 0) print "NA"; else printf "%.2f", (g + x) / (f + y) }')
-    stream_extra=$(awk -v g="$cpu" -v s="$stream_cpu" 'BEGIN { if (g == "NA" || s == "NA" || g == 0) print "NA"; else printf "%.2f", (s - g) / g }')
+    stream_extra=$(awk -v g="$play_cpu" -v s="$stream_cpu" 'BEGIN { if (g == "NA" || s == "NA" || g == 0) print "NA"; else printf "%.2f", (s - g) / g }')
 
-    RESULTS+=("$cpu $xcpu $hwm $prss $first_frame $first_seen $tick_hz $tick_min $tick_max $bursts $pauses $latency $box $boxall $main_sys $all_sys $main_wake $all_wake $floor_cpu $floor_xcpu $floor_hwm $ratio $total $stream_cpu $stream_xcpu $stream_extra")
+    RESULTS+=("$play_cpu $play_xcpu $hwm $prss $first_frame $first_seen $tick_hz $tick_min $tick_max $bursts $pauses $latency $box $boxall $main_sys $all_sys $main_wake $all_wake $floor_cpu $floor_xcpu $floor_hwm $ratio $total $stream_cpu $stream_xcpu $stream_extra")
     printf 'run=%d status=%s load=%s cpu_pct=%s xserver_cpu_pct=%s peak_rss_mb=%s play_rss_mb=%s first_frame_ms=%s first_seen_ms=%s tick_hz=%s tick_min_ms=%s tick_max_ms=%s tick_bursts=%s pauses=%s tick_to_screen_us=%s box_wakeups_hz=%s box_all_wakeups_hz=%s main_syscalls_per_tick=%s all_syscalls_per_tick=%s main_wakeups_hz=%s all_wakeups_hz=%s floor_cpu_pct=%s floor_xserver_cpu_pct=%s floor_peak_rss_mb=%s cpu_ratio=%s total_ratio=%s stream_cpu_pct=%s stream_xserver_cpu_pct=%s stream_extra_ratio=%s\n' \
-        "$run" "$status" "$load" "$cpu" "$xcpu" "$hwm" "$prss" "$first_frame" "$first_seen" "$tick_hz" \
+        "$run" "$status" "$load" "$play_cpu" "$play_xcpu" "$hwm" "$prss" "$first_frame" "$first_seen" "$tick_hz" \
         "$tick_min" "$tick_max" "$bursts" "$pauses" "$latency" "$box" "$boxall" "$main_sys" "$all_sys" \
         "$main_wake" "$all_wake" "$floor_cpu" "$floor_xcpu" "$floor_hwm" "$ratio" "$total" \
         "$stream_cpu" "$stream_xcpu" "$stream_extra"

@@ -49,7 +49,9 @@ std::string SdlBackend::init(VideoDriverChoice choice) {
     wakeEventType_ = SDL_RegisterEvents(1);
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     audio_ = std::make_unique<SdlAudio>(wakeEventType_, wakeFd_);
-    audio_->open();
+    // The audio device is opened after the first frame (at the first wait) or for the
+    // first sound, whichever comes first: the first frame does not wait for it.
+    audioPending_ = true;
     return {};
 }
 
@@ -78,9 +80,19 @@ bool SdlBackend::startVideo(const std::string& driver, std::string& error) {
     driver_ = driver;
     return true;
 }
+
+SdlAudio* SdlBackend::audio() {
+    if (audioPending_) {
+        audioPending_ = false;
+        audio_->open();
+    }
+    return audio_.get();
+}
+
 void SdlBackend::shutdown() {
     if (!videoStarted_) return;
     audio_.reset();
+    audioPending_ = false;
     modes_.reset();
     closeWindow();
     restoreHangup();
@@ -107,7 +119,7 @@ void SdlBackend::releaseTimer() {
 }
 
 void SdlBackend::playEffect(const Pcm& pcm) {
-    if (audio_) audio_->playEffect(pcm);
+    if (audio_) audio()->playEffect(pcm);
 }
 
 int SdlBackend::openMusic(const std::string& path, std::string& error) {
@@ -115,7 +127,7 @@ int SdlBackend::openMusic(const std::string& path, std::string& error) {
         error = "no audio device: the backend was not started";
         return 0;
     }
-    return audio_->openMusic(path, error);
+    return audio()->openMusic(path, error);
 }
 
 bool SdlBackend::playMusic(int music, std::string& error) {
@@ -123,23 +135,23 @@ bool SdlBackend::playMusic(int music, std::string& error) {
         error = "no audio device: the backend was not started";
         return false;
     }
-    return audio_->playMusic(music, error);
+    return audio()->playMusic(music, error);
 }
 
 void SdlBackend::closeMusic(int music) {
-    if (audio_) audio_->closeMusic(music);
+    if (audio_) audio()->closeMusic(music);
 }
 
 int64_t SdlBackend::musicPositionMs(int music) {
-    return audio_ ? audio_->positionMs(music) : 0;
+    return audio_ ? audio()->positionMs(music) : 0;
 }
 
 int64_t SdlBackend::musicLengthMs(int music) {
-    return audio_ ? audio_->lengthMs(music) : 0;
+    return audio_ ? audio()->lengthMs(music) : 0;
 }
 
 void SdlBackend::rewindMusic(int music) {
-    if (audio_) audio_->rewind(music);
+    if (audio_) audio()->rewind(music);
 }
 
 std::unique_ptr<Backend> createSdlBackend(std::string& error) {

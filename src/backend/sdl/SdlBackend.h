@@ -27,13 +27,17 @@ class SdlBackend final : public Backend {
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
-    // Starts SDL's video and events, then the audio device (a missing audio device
-    // only makes the game silent). Returns an empty text, or why video cannot start:
-    // every driver tried, the display it tried, the cause and SDL's error.
+    // Starts SDL's video and events; the audio device follows after the first frame
+    // (a missing audio device only makes the game silent). Returns an empty text, or
+    // why video cannot start: every driver tried, the display it tried, the cause and
+    // SDL's error.
     std::string init(VideoDriverChoice choice = VideoDriverChoice::Windowed);
     // The video driver SDL runs on, and what the window is presented through.
     std::string videoDriver() const { return driver_; }
     std::string presentPath() const;
+    // Opens the audio device now, if it is not yet open (else the first sound or the
+    // first wait with a window opens it).
+    void startAudio() { audio(); }
 
     std::string openWindow(const WindowSpec& spec) override;
     void showWindow() override;
@@ -63,6 +67,7 @@ class SdlBackend final : public Backend {
 
   private:
     void shutdown();
+    SdlAudio* audio(); // opens the audio device the first time
     bool waitEventSdl(Event& out, std::optional<int64_t> deadlineUs);
     void pump();
     bool takeTranslated(Event& out);
@@ -100,13 +105,16 @@ class SdlBackend final : public Backend {
     // the last look; an idle wait pumps SDL's events at least this often.
     static constexpr int64_t kBusyLookUs = 4000;
     static constexpr int64_t kIdlePumpUs = 1000000;
-    // After pointer motion the wait looks at the connection again only this much later
-    // (unless its deadline comes first): at most 250 looks a second while the pointer
-    // moves, whatever the mouse's rate; a key or click then waits at most this long.
+    // After pointer motion less than two of these apart, the wait looks at the
+    // connection again only this much later (unless its deadline comes first): at most
+    // 250 looks a second while a fast mouse moves, whatever its rate; a key or click
+    // then waits at most this long.
     static constexpr int64_t kMotionCalmUs = 4000;
-    int64_t lastMotionUs_ = 0;
+    int64_t lastMotionUs_ = 0;     // the last pointer motion was read
+    int64_t previousMotionUs_ = 0; // and the one before it
     int timersReserved_ = 0;
     std::unique_ptr<SdlAudio> audio_;
+    bool audioPending_ = false; // audio_ is made, its device not yet opened
     std::unique_ptr<XrandrModes> modes_;
     bool modesTried_ = false;
     bool screenChanged_ = false; // since SDL's video started

@@ -86,6 +86,7 @@ int waitMs(int64_t leftUs) {
 
 bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
     if (!videoStarted_) return false;
+    if (audioPending_ && window_ != nullptr) audio(); // the first frame is out
     std::optional<X11Wait> x11 = X11Wait::forWindow(window_, wakeFd_);
     if (!x11) return waitEventSdl(out, deadlineUs);
     // One look at the X connection per wake-up: ppoll() until the deadline or input,
@@ -115,11 +116,12 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
             const std::optional<int64_t> close = audio_->closeDeadline(now);
             if (close && (!until || *close < *until)) until = close;
         }
-        // Just after pointer motion the connection is left alone for a moment: the moves
-        // of a fast mouse (up to 1,000 a second) then come as one, at the latest place.
+        // Just after pointer motion that comes fast the connection is left alone for a
+        // moment: the moves of a fast mouse (up to 1,000 a second) then come as one, at
+        // the latest place. An ordinary rate of moves is read as it comes.
         bool watch = true;
         const int64_t calm = lastMotionUs_ + kMotionCalmUs;
-        if (now < calm) {
+        if (now < calm && lastMotionUs_ - previousMotionUs_ < 2 * kMotionCalmUs) {
             if (!until || calm < *until) {
                 until = calm;
                 watch = false;
@@ -189,6 +191,7 @@ void SdlBackend::translate(const SDL_Event& e) {
     Event out;
     switch (e.type) {
     case SDL_MOUSEMOTION:
+        previousMotionUs_ = lastMotionUs_;
         lastMotionUs_ = nowUs();
         out.kind = Event::Kind::MouseMove;
         out.x = e.motion.x;
