@@ -29,14 +29,14 @@ void MessageLoop::turn() {
         guarded(message.action);
         return;
     }
-    backend::Event event;
     int64_t now = backend_.nowUs();
     TTimer* due = dueTimer(now);
     // Input goes before painting and timers. Each look at the backend costs system
     // calls, so it is left out where it cannot find anything new: just after a wait
     // that came back empty, and when there is nothing to do but wait (the wait looks).
-    if ((screen_.HasDirty() || due) && !justWaited_ && backend_.waitEvent(event, now)) {
-        guarded([&] { dispatch(event); });
+    if (input_.empty() && (screen_.HasDirty() || due) && !justWaited_) readQueued(now);
+    if (!input_.empty()) {
+        dispatchNextInput();
         return;
     }
     justWaited_ = false;
@@ -49,11 +49,40 @@ void MessageLoop::turn() {
         guarded([&] { due->Fire(); });
         return;
     }
+    backend::Event event;
     if (backend_.waitEvent(event, nextDue())) {
-        guarded([&] { dispatch(event); });
+        queueInput(event);
+        readQueued(backend_.nowUs());
+        dispatchNextInput();
     } else {
         justWaited_ = true;
     }
+}
+
+// Takes in everything the backend has for the window now, without waiting.
+void MessageLoop::readQueued(int64_t now) {
+    backend::Event event;
+    while (backend_.waitEvent(event, now))
+        queueInput(event);
+}
+
+// The platform hands a window one move message for all the moves queued since it last
+// looked: a move that follows a move still waiting takes its place, at the later
+// position. A press, a release or any other input between them keeps its place, so
+// only moves with the same buttons held are merged.
+void MessageLoop::queueInput(const backend::Event& event) {
+    using Kind = backend::Event::Kind;
+    if (event.kind == Kind::MouseMove && !input_.empty() && input_.back().kind == Kind::MouseMove) {
+        input_.back() = event;
+        return;
+    }
+    input_.push_back(event);
+}
+
+void MessageLoop::dispatchNextInput() {
+    const backend::Event event = input_.front();
+    input_.pop_front();
+    guarded([&] { dispatch(event); });
 }
 
 void MessageLoop::dispatch(const backend::Event& event) {

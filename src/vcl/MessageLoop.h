@@ -1,6 +1,7 @@
 // The message loop: one loop class for the application's run and for every modal
 // box's nested run. Each turn serves, in this order:
-//   1. posted messages, then input from the backend;
+//   1. posted messages, then input from the backend (consecutive mouse moves waiting
+//      in the queue are handed on as one, at the latest position);
 //   2. painting: the dirty region, once;
 //   3. timers: a due timer delivers one tick; ticks never queue up or catch up.
 // With nothing to do it blocks in the backend until an event or the next due timer.
@@ -49,6 +50,9 @@ private:
         std::function<void()> action;
     };
     void turn();
+    void readQueued(int64_t now);
+    void queueInput(const backend::Event& event);
+    void dispatchNextInput();
     void dispatch(const backend::Event& event);
     TTimer* dueTimer(int64_t now) const;
     std::optional<int64_t> nextDue() const;
@@ -57,6 +61,7 @@ private:
     backend::Backend& backend_;
     Screen& screen_;
     std::deque<Posted> posted_;
+    std::deque<backend::Event> input_; // taken from the backend, not yet dispatched
     std::vector<TTimer*> timers_;
     bool justWaited_ = false; // the last turn waited and nothing came
 };

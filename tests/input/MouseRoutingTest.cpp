@@ -213,6 +213,52 @@ TEST(MouseRouting, ALeftPressHoldsTheMovesForTheControlUnderItUntilRelease) {
     }
 }
 
+// A fast mouse leaves many moves queued between two looks of the window: they reach the
+// game as one, at the latest place, and a press or release among them keeps its place.
+TEST(MouseRouting, QueuedMovesReachThePaddleAsOneAndAPressKeepsItsPlace) {
+    auto queue = [](GameDriver& game, backend::Event::Kind kind, int x, int y) {
+        backend::Event e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        game.backend().push(e);
+    };
+    using Kind = backend::Event::Kind;
+    // The paddle's row on screen, once the queued input is handled / after one move.
+    auto paddleRow = [](GameDriver& game) {
+        const int y = kCourtY + form1->raqueta->Top + form1->raqueta->Height / 2;
+        std::vector<uint32_t> row;
+        for (int x = kCourtX; x < kCourtX + 591; ++x)
+            row.push_back(game.pixel(x, y));
+        return row;
+    };
+    std::vector<uint32_t> seen;
+    {
+        GameDriver game;
+        game.start();
+        // Two moves over the court, then a press on the paddle where the second put it:
+        // the moves after the press are held by the paddle and lost. Merged across the
+        // press, the last of them (X 0) would have put the paddle at the court's edge.
+        queue(game, Kind::MouseMove, kCourtX + 200, kCourtRow);
+        queue(game, Kind::MouseMove, kCourtX + 400, kCourtRow);
+        queue(game, Kind::MouseDown, kCourtX + 410, kCourtY + form1->raqueta->Top + 2);
+        queue(game, Kind::MouseMove, kCourtX + 100, kCourtRow);
+        game.moveMouse(kCourtX + 0, kCourtRow);
+        EXPECT_EQ(form1->raqueta->Left, 400);
+        // The release, then moves over the court: the paddle goes to the last of them.
+        queue(game, Kind::MouseUp, kCourtX + 0, kCourtRow);
+        queue(game, Kind::MouseMove, kCourtX + 50, kCourtRow);
+        game.moveMouse(kCourtX + 300, kCourtRow);
+        EXPECT_EQ(form1->raqueta->Left, 300);
+        seen = paddleRow(game);
+    }
+    // What the player sees is what one move to the same place shows.
+    GameDriver single;
+    single.start();
+    single.moveMouse(kCourtX + 300, kCourtRow);
+    EXPECT_EQ(seen, paddleRow(single));
+}
+
 TEST(MouseRouting, AnOpenBoxTakesAllMouseInputAndEndsAHold) {
     struct Case {
         const char* what;

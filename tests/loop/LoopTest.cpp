@@ -17,6 +17,7 @@ namespace {
 // What the probe's handlers did, in order, with the clock at each.
 struct Probe {
     std::vector<std::string> log;
+    std::vector<std::string> moves; // "x,y" of each move the form got, " left" while held
     std::vector<int64_t> tickTimes;
     int64_t slowTickUs = 0;     // the next tick spends this long
     int64_t slowMoveUs = 0;     // the next mouse move spends this long
@@ -40,8 +41,10 @@ public:
             auto& b = static_cast<backend::HeadlessBackend&>(Application->Backend());
             b.spend(std::exchange(probe.slowTickUs, 0));
         };
-        OnMouseMove = [](TObject*, TShiftState, int x, int) {
+        OnMouseMove = [](TObject*, TShiftState shift, int x, int y) {
             probe.log.push_back("move " + std::to_string(x));
+            probe.moves.push_back(std::to_string(x) + "," + std::to_string(y) +
+                                  (shift & ssLeft ? " left" : ""));
             auto& b = static_cast<backend::HeadlessBackend&>(Application->Backend());
             b.spend(std::exchange(probe.slowMoveUs, 0));
         };
@@ -95,6 +98,80 @@ TEST_F(LoopTest, InputComesBeforePaintingAndPaintingBeforeTheTimer) {
     std::vector<std::string> expected = {"key a", "key done", "move 10", "paint", "tick"};
     // The key was queued first, then the move: both before the paint, the tick last.
     EXPECT_EQ(probe.log, expected);
+}
+
+// Input that waits in the queue together, as a fast mouse leaves it between two looks of
+// the window: what the form's handlers get.
+struct QueuedInput {
+    const char* name;
+    std::vector<backend::Event> queued;
+    std::vector<std::string> moves; // the moves the form gets
+    std::vector<std::string> log;   // all its handlers, in order
+};
+
+void PrintTo(const QueuedInput& row, std::ostream* out) {
+    *out << row.name;
+}
+
+backend::Event mouse(backend::Event::Kind kind, int x, int y = 5) {
+    backend::Event e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+backend::Event move(int x, int y = 5) {
+    return mouse(backend::Event::Kind::MouseMove, x, y);
+}
+backend::Event down(int x) {
+    return mouse(backend::Event::Kind::MouseDown, x);
+}
+backend::Event up(int x) {
+    return mouse(backend::Event::Kind::MouseUp, x);
+}
+backend::Event typed(char c) {
+    backend::Event e;
+    e.kind = backend::Event::Kind::Text;
+    e.codepoint = static_cast<unsigned char>(c);
+    return e;
+}
+
+class QueuedInputTest : public LoopTest, public ::testing::WithParamInterface<QueuedInput> {};
+
+TEST_P(QueuedInputTest, MovesInARowAreHandedOnAsOneAtTheLatestPlace) {
+    const QueuedInput& row = GetParam();
+    probeForm->timer->Enabled = false;
+    for (size_t i = 0; i + 1 < row.queued.size(); ++i)
+        game.backend().push(row.queued[i]);
+    game.moveMouse(row.queued.back().x, row.queued.back().y); // the last one, and run
+    EXPECT_EQ(probe.moves, row.moves);
+    EXPECT_EQ(probe.log, row.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, QueuedInputTest,
+    ::testing::Values(
+        QueuedInput{"one_move", {move(10)}, {"10,5"}, {"move 10"}},
+        QueuedInput{"moves_in_a_row", {move(10), move(20, 7), move(30, 9)}, {"30,9"}, {"move 30"}},
+        QueuedInput{"a_press_between_keeps_its_place",
+                    {move(10), move(20), down(20), move(30), move(40)},
+                    {"20,5", "40,5 left"},
+                    {"move 20", "move 40"}},
+        QueuedInput{"a_release_between_keeps_its_place",
+                    {down(5), move(10), move(20), up(20), move(30), move(40)},
+                    {"20,5 left", "40,5"},
+                    {"move 20", "move 40"}},
+        QueuedInput{"a_key_between_keeps_its_place",
+                    {move(10), move(15), typed('a'), move(20), move(30)},
+                    {"15,5", "30,5"},
+                    {"move 15", "key a", "key done", "move 30"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoopTest, AMoveAlreadyHandedOnIsNotTakenBack) {
+    probeForm->timer->Enabled = false;
+    game.moveMouse(10, 5);
+    game.moveMouse(20, 5);
+    EXPECT_EQ(probe.moves, (std::vector<std::string>{"10,5", "20,5"}));
 }
 
 TEST_F(LoopTest, DeliversSixtyFourTicksASecondWhateverShorterIntervalIsAsked) {

@@ -15,6 +15,8 @@ void DiskAudioTest::SetUp() {
     std::string error;
     backend_ = backend::createSdlBackend(error);
     ASSERT_NE(backend_, nullptr) << error;
+    // The capture starts with the device, as it would with the game's first frame.
+    static_cast<backend::SdlBackend&>(*backend_).startAudio();
 }
 
 void DiskAudioTest::letPlay(double seconds) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unistd.h>
 
 namespace backend {
 
@@ -19,17 +20,30 @@ constexpr int kEffectChannel = 0;
 constexpr size_t kMaxCachedEffects = 32;
 
 std::atomic<uint32_t> wakeEventTypeForHooks{0};
+std::atomic<int> wakeFdForHooks{-1};
 
-// Runs on the audio thread: only post an event, touch nothing of the mixer.
+// Runs on the audio thread: only post an event and wake the main thread's wait (which
+// does not see SDL's queue while it waits), touch nothing of the mixer.
 void SDLCALL onMusicFinished() {
     SDL_Event event{};
     event.type = wakeEventTypeForHooks.load();
-    if (event.type != 0) SDL_PushEvent(&event);
+    if (event.type == 0) return;
+    SDL_PushEvent(&event);
+    const int fd = wakeFdForHooks.load();
+    const uint64_t one = 1;
+    if (fd >= 0) (void)!write(fd, &one, sizeof one);
+}
+
+// Runs on the audio thread when the effect ends: the main thread's wait learns that
+// the device has fallen silent (and may close it).
+void SDLCALL onChannelFinished(int) {
+    onMusicFinished();
 }
 
 } // namespace
 
-SdlAudio::SdlAudio(uint32_t wakeEventType) : wakeEventType_(wakeEventType) {}
+SdlAudio::SdlAudio(uint32_t wakeEventType, int wakeFd)
+    : wakeEventType_(wakeEventType), wakeFd_(wakeFd) {}
 
 void SdlAudio::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -48,33 +62,93 @@ void SdlAudio::open() {
     int channels = 0;
     Mix_QuerySpec(&rate_, &format_, &channels);
     channels_ = channels;
-    Mix_AllocateChannels(1);
     wakeEventTypeForHooks = wakeEventType_;
-    Mix_HookMusicFinished(onMusicFinished);
-    // The device keeps running while nothing plays: SDL's audio thread wakes just as
-    // often for a paused device (it writes silence instead of mixing), and pausing
-    // measured no saving (about 0.2 % of a core either way).
+    wakeFdForHooks = wakeFd_;
+    deviceOpen_ = true;
+    setUpDevice();
     open_ = true;
     openError_.clear();
 }
 
+void SdlAudio::setUpDevice() {
+    Mix_AllocateChannels(1);
+    Mix_HookMusicFinished(onMusicFinished);
+    Mix_ChannelFinished(onChannelFinished);
+}
+
+// Opened again with exactly the format of the first open (SDL converts if the device
+// wants another), so that the converted effects and the open tunes stay valid.
+bool SdlAudio::reopenDevice() {
+    if (deviceOpen_) return true;
+    finishClosing();
+    if (Mix_OpenAudioDevice(rate_, format_, channels_, kChunkFrames, nullptr, 0) != 0) return false;
+    deviceOpen_ = true;
+    silentSinceUs_ = -1;
+    setUpDevice();
+    return true;
+}
+
+// SDL's audio thread sleeps two mixing passes (46 ms) before it ends, and closing the
+// device waits for it: that is done on a thread of its own, so that no tick waits. The
+// mixer is not touched again until it is over (finishClosing).
+void SdlAudio::closeDevice() {
+    if (!deviceOpen_) return;
+    Mix_ChannelFinished(nullptr);
+    deviceOpen_ = false;
+    silentSinceUs_ = -1;
+    closer_ = std::thread([] { Mix_CloseAudio(); });
+}
+
+void SdlAudio::finishClosing() {
+    if (closer_.joinable()) closer_.join();
+}
+
+// A device may close when nothing plays and every open tune is one whose decoder keeps
+// all its state in the tune itself (MP3, as the game's own); the mixer's other
+// decoders (MIDI) are set up per device.
+bool SdlAudio::mayClose() const {
+    for (const auto& [handle, tune] : tunes_)
+        if (Mix_GetMusicType(tune.music) != MUS_MP3) return false;
+    return Mix_Playing(-1) == 0 && !Mix_PlayingMusic();
+}
+
+std::optional<int64_t> SdlAudio::closeDeadline(int64_t nowUs) {
+    if (!deviceOpen_) return std::nullopt;
+    if (!mayClose()) {
+        silentSinceUs_ = -1;
+        return std::nullopt;
+    }
+    if (silentSinceUs_ < 0) silentSinceUs_ = nowUs;
+    return silentSinceUs_ + kCloseAfterSilenceUs;
+}
+
+void SdlAudio::closeIfSilent(int64_t nowUs) {
+    const std::optional<int64_t> deadline = closeDeadline(nowUs);
+    if (deadline && nowUs >= *deadline) closeDevice();
+}
+
 SdlAudio::~SdlAudio() {
+    finishClosing();
     if (!open_) return;
     Mix_HookMusicFinished(nullptr);
     wakeEventTypeForHooks = 0;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    wakeFdForHooks = -1;
+    if (deviceOpen_) {
+        Mix_ChannelFinished(nullptr);
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
     for (auto& [handle, tune] : tunes_)
         Mix_FreeMusic(tune.music);
     tunes_.clear();
     freeEffects();
-    Mix_CloseAudio();
+    if (deviceOpen_) Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::playEffect(const Pcm& pcm) {
-    if (!open_) return;
+    if (!open_ || !reopenDevice()) return;
     Effect* effect = effectFor(pcm);
     if (effect == nullptr) return;
     // A busy channel is restarted with the new sound: the last one is cut off.

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,8 +19,9 @@ namespace backend {
 
 class SdlAudio {
   public:
-    // wakeEventType: the SDL event the audio thread posts when a voice falls silent.
-    explicit SdlAudio(uint32_t wakeEventType);
+    // wakeEventType: the SDL event the audio thread posts when a voice falls silent;
+    // wakeFd: an eventfd it then writes to, to wake the main thread's wait (or -1).
+    SdlAudio(uint32_t wakeEventType, int wakeFd);
     ~SdlAudio();
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -29,6 +32,14 @@ class SdlAudio {
     const std::string& openError() const { return openError_; }
 
     void playEffect(const Pcm& pcm);
+
+    // The device is closed after this much silence and opened again for the next
+    // sound: SDL's audio thread wakes every 23 ms while a device is open, paused or not.
+    static constexpr int64_t kCloseAfterSilenceUs = 500000;
+    // When the device will close if nothing plays until then (none: it is closed, or
+    // something plays); the main thread's wait wakes for it.
+    std::optional<int64_t> closeDeadline(int64_t nowUs);
+    void closeIfSilent(int64_t nowUs);
 
     int openMusic(const std::string& path, std::string& error);
     bool playMusic(int music, std::string& error);
@@ -54,6 +65,11 @@ class SdlAudio {
     };
     using EffectKey = std::pair<const uint8_t*, size_t>;
 
+    void setUpDevice();
+    bool reopenDevice();
+    void closeDevice();
+    void finishClosing();
+    bool mayClose() const;
     Effect* effectFor(const Pcm& pcm);
     bool convert(const Pcm& pcm, std::vector<uint8_t>& out) const;
     void freeEffects();
@@ -61,7 +77,11 @@ class SdlAudio {
     Tune* find(int music);
 
     uint32_t wakeEventType_;
-    bool open_ = false;
+    int wakeFd_;
+    bool open_ = false;       // audio works (its first open succeeded)
+    bool deviceOpen_ = false; // the device is open now
+    int64_t silentSinceUs_ = -1;
+    std::thread closer_; // closes the device
     std::string openError_ = "no audio device: audio was not started";
     int rate_ = 0;
     uint16_t format_ = 0;

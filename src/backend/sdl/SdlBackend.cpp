@@ -5,12 +5,15 @@
 #include "backend/sdl/Presenter.h"
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/TerminalSignals.h"
+#include "backend/sdl/X11Present.h"
 #include "backend/sdl/XrandrModes.h"
 
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace backend {
 
@@ -44,8 +47,11 @@ std::string SdlBackend::init(VideoDriverChoice choice) {
     }
     endOnHangup();
     wakeEventType_ = SDL_RegisterEvents(1);
-    audio_ = std::make_unique<SdlAudio>(wakeEventType_);
-    audio_->open();
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    audio_ = std::make_unique<SdlAudio>(wakeEventType_, wakeFd_);
+    // The audio device is opened after the first frame (at the first wait) or for the
+    // first sound, whichever comes first: the first frame does not wait for it.
+    audioPending_ = true;
     return {};
 }
 
@@ -74,13 +80,25 @@ bool SdlBackend::startVideo(const std::string& driver, std::string& error) {
     driver_ = driver;
     return true;
 }
+
+SdlAudio* SdlBackend::audio() {
+    if (audioPending_) {
+        audioPending_ = false;
+        audio_->open();
+    }
+    return audio_.get();
+}
+
 void SdlBackend::shutdown() {
     if (!videoStarted_) return;
     audio_.reset();
+    audioPending_ = false;
     modes_.reset();
     closeWindow();
     restoreHangup();
     SDL_Quit();
+    if (wakeFd_ >= 0) close(wakeFd_);
+    wakeFd_ = -1;
     videoStarted_ = false;
     pending_.clear();
 }
@@ -101,7 +119,7 @@ void SdlBackend::releaseTimer() {
 }
 
 void SdlBackend::playEffect(const Pcm& pcm) {
-    if (audio_) audio_->playEffect(pcm);
+    if (audio_) audio()->playEffect(pcm);
 }
 
 int SdlBackend::openMusic(const std::string& path, std::string& error) {
@@ -109,7 +127,7 @@ int SdlBackend::openMusic(const std::string& path, std::string& error) {
         error = "no audio device: the backend was not started";
         return 0;
     }
-    return audio_->openMusic(path, error);
+    return audio()->openMusic(path, error);
 }
 
 bool SdlBackend::playMusic(int music, std::string& error) {
@@ -117,23 +135,23 @@ bool SdlBackend::playMusic(int music, std::string& error) {
         error = "no audio device: the backend was not started";
         return false;
     }
-    return audio_->playMusic(music, error);
+    return audio()->playMusic(music, error);
 }
 
 void SdlBackend::closeMusic(int music) {
-    if (audio_) audio_->closeMusic(music);
+    if (audio_) audio()->closeMusic(music);
 }
 
 int64_t SdlBackend::musicPositionMs(int music) {
-    return audio_ ? audio_->positionMs(music) : 0;
+    return audio_ ? audio()->positionMs(music) : 0;
 }
 
 int64_t SdlBackend::musicLengthMs(int music) {
-    return audio_ ? audio_->lengthMs(music) : 0;
+    return audio_ ? audio()->lengthMs(music) : 0;
 }
 
 void SdlBackend::rewindMusic(int music) {
-    if (audio_) audio_->rewind(music);
+    if (audio_) audio()->rewind(music);
 }
 
 std::unique_ptr<Backend> createSdlBackend(std::string& error) {

@@ -15,6 +15,7 @@ namespace backend {
 
 class Presenter;
 class SdlAudio;
+class X11Present;
 class XrandrModes;
 
 class SdlBackend final : public Backend {
@@ -26,13 +27,17 @@ class SdlBackend final : public Backend {
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
-    // Starts SDL's video and events, then the audio device (a missing audio device
-    // only makes the game silent). Returns an empty text, or why video cannot start:
-    // every driver tried, the display it tried, the cause and SDL's error.
+    // Starts SDL's video and events; the audio device follows after the first frame
+    // (a missing audio device only makes the game silent). Returns an empty text, or
+    // why video cannot start: every driver tried, the display it tried, the cause and
+    // SDL's error.
     std::string init(VideoDriverChoice choice = VideoDriverChoice::Windowed);
     // The video driver SDL runs on, and what the window is presented through.
     std::string videoDriver() const { return driver_; }
     std::string presentPath() const;
+    // Opens the audio device now, if it is not yet open (else the first sound or the
+    // first wait with a window opens it).
+    void startAudio() { audio(); }
 
     std::string openWindow(const WindowSpec& spec) override;
     void showWindow() override;
@@ -62,6 +67,11 @@ class SdlBackend final : public Backend {
 
   private:
     void shutdown();
+    SdlAudio* audio(); // opens the audio device the first time
+    bool waitEventSdl(Event& out, std::optional<int64_t> deadlineUs);
+    void pump();
+    bool takeTranslated(Event& out);
+    bool translateQueued();
     void translate(const SDL_Event& event);
     void translateWindowEvent(const SDL_Event& event);
     bool startVideo(const std::string& driver, std::string& error);
@@ -80,6 +90,7 @@ class SdlBackend final : public Backend {
     std::unique_ptr<Presenter> presenter_; // when SDL's window surface cannot be used
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr; // the window surface handed out last
+    std::unique_ptr<X11Present> x11Present_; // on X11: our framebuffer, no window surface
     std::vector<uint32_t> shadow_;   // used when the surface is not 32-bit XRGB, or by presenter_
     bool useShadow_ = false;
     int width_ = 0, height_ = 0;
@@ -87,8 +98,23 @@ class SdlBackend final : public Backend {
     uint32_t keyModifiers_ = 0;  // of the last key down, for the text it types
     bool rightAltKnown_ = false, rightAltIsAltGr_ = false;
     uint32_t wakeEventType_ = 0; // SDL user event posted by the audio thread
+    int wakeFd_ = -1;            // eventfd the audio thread writes to wake the wait
+    int64_t lastLookUs_ = 0;     // the X connection was last looked at
+    int64_t lastPumpUs_ = 0;     // SDL's pump last ran
+    // A wait whose deadline has passed looks at the connection only this long after
+    // the last look; an idle wait pumps SDL's events at least this often.
+    static constexpr int64_t kBusyLookUs = 4000;
+    static constexpr int64_t kIdlePumpUs = 1000000;
+    // After pointer motion less than two of these apart, the wait looks at the
+    // connection again only this much later (unless its deadline comes first): at most
+    // 250 looks a second while a fast mouse moves, whatever its rate; a key or click
+    // then waits at most this long.
+    static constexpr int64_t kMotionCalmUs = 4000;
+    int64_t lastMotionUs_ = 0;     // the last pointer motion was read
+    int64_t previousMotionUs_ = 0; // and the one before it
     int timersReserved_ = 0;
     std::unique_ptr<SdlAudio> audio_;
+    bool audioPending_ = false; // audio_ is made, its device not yet opened
     std::unique_ptr<XrandrModes> modes_;
     bool modesTried_ = false;
     bool screenChanged_ = false; // since SDL's video started

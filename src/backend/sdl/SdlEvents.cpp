@@ -13,6 +13,7 @@
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/Utf8.h"
 #include "backend/sdl/X11Keyboard.h"
+#include "backend/sdl/X11Wait.h"
 
 #include <SDL.h>
 
@@ -85,19 +86,100 @@ int waitMs(int64_t leftUs) {
 
 bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
     if (!videoStarted_) return false;
+    if (audioPending_ && window_ != nullptr) audio(); // the first frame is out
+    std::optional<X11Wait> x11 = X11Wait::forWindow(window_, wakeFd_);
+    if (!x11) return waitEventSdl(out, deadlineUs);
+    // One look at the X connection per wake-up: ppoll() until the deadline or input,
+    // then SDL's pump once, then what it queued, one event per call.
     for (;;) {
-        if (!pending_.empty()) {
-            out = pending_.front();
-            pending_.pop_front();
-            return true;
+        if (takeTranslated(out)) return true;
+        if (translateQueued()) continue;
+        if (x11->hasQueuedEvents()) {
+            pump();
+            continue;
         }
+        const int64_t now = nowUs();
+        if (deadlineUs && now >= *deadlineUs) {
+            // A deadline that has passed asks for what is there already. The connection
+            // is looked at only when a busy loop has not waited for a while, so that
+            // input is never starved; normally the last wake-up has just looked.
+            if (now - lastLookUs_ < kBusyLookUs) return false;
+            lastLookUs_ = now;
+            if (!x11->readable()) return false;
+            pump();
+            continue;
+        }
+        // The audio device closes after a while of silence: the wait ends for that too.
+        std::optional<int64_t> until = deadlineUs;
+        if (audio_) {
+            audio_->closeIfSilent(now);
+            const std::optional<int64_t> close = audio_->closeDeadline(now);
+            if (close && (!until || *close < *until)) until = close;
+        }
+        // Just after pointer motion that comes fast the connection is left alone for a
+        // moment: the moves of a fast mouse (up to 1,000 a second) then come as one, at
+        // the latest place. An ordinary rate of moves is read as it comes.
+        bool watch = true;
+        const int64_t calm = lastMotionUs_ + kMotionCalmUs;
+        if (now < calm && lastMotionUs_ - previousMotionUs_ < 2 * kMotionCalmUs) {
+            if (!until || calm < *until) {
+                until = calm;
+                watch = false;
+            }
+        }
+        std::optional<int64_t> timeout;
+        if (until) timeout = *until - now;
+        const X11Wait::Woke woke = x11->wait(timeout, watch);
+        if (woke == X11Wait::Woke::Deadline) {
+            lastLookUs_ = nowUs();
+            // SDL's pump also keeps the screen saver off while the game runs; with no
+            // input it is run once a second.
+            if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump();
+            continue;
+        }
+        if (woke != X11Wait::Woke::Wake) pump(); // input, or a signal SDL turns into a quit
+    }
+}
+
+void SdlBackend::pump() {
+    SDL_PumpEvents();
+    lastLookUs_ = lastPumpUs_ = nowUs();
+}
+
+bool SdlBackend::takeTranslated(Event& out) {
+    if (pending_.empty()) return false;
+    out = pending_.front();
+    pending_.pop_front();
+    return true;
+}
+
+// Translates the events SDL has queued, without pumping; false when there were none.
+bool SdlBackend::translateQueued() {
+    SDL_Event events[16];
+    const int got = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (int i = 0; i < got; ++i)
+        translate(events[i]);
+    return got > 0;
+}
+
+// SDL's own wait, where the window is no X11 window (Wayland).
+bool SdlBackend::waitEventSdl(Event& out, std::optional<int64_t> deadlineUs) {
+    for (;;) {
+        if (takeTranslated(out)) return true;
         SDL_Event event;
         int got = 0;
-        if (deadlineUs) {
-            const int64_t left = *deadlineUs - nowUs();
+        std::optional<int64_t> until = deadlineUs;
+        if (audio_) {
+            const int64_t now = nowUs();
+            audio_->closeIfSilent(now);
+            const std::optional<int64_t> close = audio_->closeDeadline(now);
+            if (close && (!until || *close < *until)) until = close;
+        }
+        if (until) {
+            const int64_t left = *until - nowUs();
             // Events already queued are handed out even when the deadline has passed.
             got = SDL_WaitEventTimeout(&event, left > 0 ? waitMs(left) : 0);
-            if (!got && nowUs() >= *deadlineUs) return false;
+            if (!got && deadlineUs && nowUs() >= *deadlineUs) return false;
         } else {
             got = SDL_WaitEvent(&event);
         }
@@ -109,6 +191,8 @@ void SdlBackend::translate(const SDL_Event& e) {
     Event out;
     switch (e.type) {
     case SDL_MOUSEMOTION:
+        previousMotionUs_ = lastMotionUs_;
+        lastMotionUs_ = nowUs();
         out.kind = Event::Kind::MouseMove;
         out.x = e.motion.x;
         out.y = e.motion.y;

@@ -84,6 +84,11 @@ int SdlAudio::openMusic(const std::string& path, std::string& error) {
         error = "cannot play " + quoted(path) + ": " + why;
         return 0;
     }
+    // The mixer's decoders are set up while a device is open.
+    if (!reopenDevice()) {
+        error = "cannot play " + quoted(path) + ": " + Mix_GetError();
+        return 0;
+    }
     Mix_Music* music = loadByContent(path, error);
     if (music == nullptr) return 0;
     // A file the decoder accepts but finds no sound in is as broken as one it refuses.
@@ -127,6 +132,10 @@ bool SdlAudio::playMusic(int music, std::string& error) {
         error = "no such tune is open";
         return false;
     }
+    if (!reopenDevice()) {
+        error = std::string("cannot play the tune: ") + Mix_GetError();
+        return false;
+    }
     stopCurrent();
     current_ = music;
     if (tune->atEnd) {
@@ -147,6 +156,7 @@ bool SdlAudio::playMusic(int music, std::string& error) {
 }
 
 void SdlAudio::closeMusic(int music) {
+    finishClosing();
     Tune* tune = find(music);
     if (tune == nullptr) return;
     if (music == current_) stopCurrent();
@@ -160,6 +170,7 @@ int64_t SdlAudio::lengthMs(int music) {
 }
 
 int64_t SdlAudio::positionMs(int music) {
+    finishClosing();
     Tune* tune = find(music);
     if (tune == nullptr) return 0;
     if (tune->atEnd) return tune->lengthMs;
@@ -173,14 +184,16 @@ int64_t SdlAudio::positionMs(int music) {
 }
 
 void SdlAudio::rewind(int music) {
+    finishClosing();
     Tune* tune = find(music);
     if (tune == nullptr) return;
     tune->atEnd = false;
     tune->restSec = 0;
-    if (music == current_ && Mix_PlayingMusic()) Mix_RewindMusic();
+    if (music == current_ && deviceOpen_ && Mix_PlayingMusic()) Mix_RewindMusic();
 }
 
 int SdlAudio::takeFinishedMusic() {
+    finishClosing();
     if (current_ == 0 || Mix_PlayingMusic()) return 0;
     const int finished = current_;
     current_ = 0;

@@ -2,6 +2,7 @@
 #include "backend/sdl/SdlBackend.h"
 
 #include "backend/sdl/Presenter.h"
+#include "backend/sdl/X11Present.h"
 #include "backend/sdl/X11Window.h"
 
 #include <SDL.h>
@@ -17,12 +18,15 @@ std::string SdlBackend::openWindow(const WindowSpec& spec) {
         if (std::string error = restartVideo(); !error.empty()) return error;
     }
     if (std::string error = makeWindow(spec); !error.empty()) return error;
+    // On X11 with an ordinary 24-bit visual the picture goes out with XPutImage from a
+    // framebuffer of ours, with no round trip per present (see X11Present.h).
+    if (driver_ == "x11") x11Present_ = X11Present::forWindow(window_);
     // On Wayland SDL has no window surface of its own and makes one through its
     // renderer (software OpenGL without a GPU); a renderer of ours that uploads only the
     // changed rectangles measured no cheaper, the cost being the drawing of the whole
     // window on every present.
     fetchSurface();
-    if (surface_ == nullptr && driver_ == "x11") {
+    if (surface_ == nullptr && !x11Present_ && driver_ == "x11") {
         // A screen whose pixel format SDL has no name for (depth 30, 8-bit true
         // colour): the picture goes through X images in the window's visual.
         std::string surfaceError = SDL_GetError();
@@ -83,10 +87,12 @@ std::string SdlBackend::makeWindow(const WindowSpec& spec) {
 
 bool SdlBackend::drawable() const {
     if (window_ == nullptr) return false;
+    if (x11Present_) return width_ > 0 && height_ > 0;
     return presenter_ ? width_ > 0 && height_ > 0 : surface_ != nullptr;
 }
 
 std::string SdlBackend::presentPath() const {
+    if (x11Present_) return "X images of depth 24 from our framebuffer, no round trip";
     if (presenter_) return presenter_->name();
     if (surface_ == nullptr) return "nothing";
     return std::string("SDL's window surface (") + SDL_GetPixelFormatName(surface_->format->format) +
@@ -116,6 +122,7 @@ void SdlBackend::showWindow() {
 
 void SdlBackend::closeWindow() {
     if (window_ == nullptr) return;
+    x11Present_.reset();
     presenter_.reset();
     destroyWindowAndSettle(window_);
     window_ = nullptr;
@@ -136,6 +143,11 @@ void SdlBackend::setPointerVisible(bool visible) {
 // SDL makes a new surface after the window changed size and frees the old one then,
 // so this runs only when the caller asks for the framebuffer again.
 void SdlBackend::fetchSurface() {
+    if (x11Present_) {
+        // Our own framebuffer on X11: SDL's window surface is never made.
+        SDL_GetWindowSize(window_, &width_, &height_);
+        return;
+    }
     if (presenter_) {
         int width = 0, height = 0;
         SDL_GetWindowSize(window_, &width, &height);
@@ -174,6 +186,7 @@ PixelBuffer SdlBackend::framebuffer() {
     if (window_ == nullptr) return {};
     fetchSurface();
     if (!drawable()) return {};
+    if (x11Present_) return x11Present_->framebuffer(width_, height_);
     if (useShadow_) return PixelBuffer{shadow_.data(), width_, height_, width_};
     return PixelBuffer{static_cast<uint32_t*>(surface_->pixels), width_, height_,
                        surface_->pitch / 4};
@@ -199,6 +212,10 @@ void SdlBackend::present(std::span<const Rect> rects) {
         clipped.push_back(SDL_Rect{left, top, right - left, bottom - top});
     }
     if (clipped.empty()) return;
+    if (x11Present_) {
+        x11Present_->present(clipped);
+        return;
+    }
     if (presenter_) {
         std::vector<Rect> areas;
         areas.reserve(clipped.size());

@@ -1,0 +1,66 @@
+// The X connection's descriptor from SDL's window, and the ppoll() on it.
+#include "backend/sdl/X11Wait.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <X11/Xlibint.h>
+
+#include <cerrno>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace backend {
+
+void sendPendingRequests(void* display) {
+    auto* d = static_cast<Display*>(display);
+    LockDisplay(d);
+    _XSend(d, nullptr, 0);
+    UnlockDisplay(d);
+}
+
+std::optional<X11Wait> X11Wait::forWindow(SDL_Window* window, int wakeFd) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
+        info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) {
+        return std::nullopt;
+    }
+    Display* display = info.info.x11.display;
+    return X11Wait(display, ConnectionNumber(display), wakeFd);
+}
+
+bool X11Wait::hasQueuedEvents() const {
+    return XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0;
+}
+
+X11Wait::Woke X11Wait::wait(std::optional<int64_t> timeoutUs, bool watchConnection) {
+    // Requests still held by Xlib would otherwise wait with us (none, as a rule: then
+    // this costs no system call).
+    sendPendingRequests(display_);
+    pollfd fds[2] = {{watchConnection ? fd_ : -1, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const nfds_t count = wakeFd_ >= 0 ? 2 : 1;
+    timespec span{};
+    if (timeoutUs) {
+        const int64_t us = *timeoutUs > 0 ? *timeoutUs : 0;
+        span.tv_sec = static_cast<time_t>(us / 1000000);
+        span.tv_nsec = static_cast<long>(us % 1000000) * 1000;
+    }
+    const int ready = ppoll(fds, count, timeoutUs ? &span : nullptr, nullptr);
+    if (ready < 0) return Woke::Interrupted; // a signal: SDL's pump turns it into a quit
+    if (ready == 0) return Woke::Deadline;
+    if (count == 2 && (fds[1].revents & POLLIN)) {
+        uint64_t times = 0;
+        (void)!read(wakeFd_, &times, sizeof times);
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return Woke::Wake;
+    }
+    return Woke::Input;
+}
+
+bool X11Wait::readable() {
+    pollfd fd{fd_, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
+}
+
+} // namespace backend

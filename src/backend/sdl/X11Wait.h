@@ -1,0 +1,42 @@
+// Waiting on the X connection directly: one ppoll() that ends at a deadline, when the
+// X server sends something, or when another thread of the program wakes the loop.
+// SDL's own wait looks at the connection several times per call (each look is a read
+// that finds nothing); this looks once, and SDL's pump is then run once per wake-up.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+struct SDL_Window;
+
+namespace backend {
+
+// Hands what Xlib holds of this display's requests to the X server (a write when
+// anything is held, else nothing), without reading the connection as XFlush does.
+void sendPendingRequests(void* display);
+
+class X11Wait {
+  public:
+    // Null when the window is not an X11 window (Wayland, or no window yet).
+    static std::optional<X11Wait> forWindow(SDL_Window* window, int wakeFd);
+
+    // Events that Xlib has read already (while it waited for a reply, for instance):
+    // they are in no socket any more, so a wait on it would not see them. No system call.
+    bool hasQueuedEvents() const;
+
+    enum class Woke { Deadline, Input, Wake, Interrupted };
+    // Sends what Xlib holds, then waits until the deadline (none: for ever) for
+    // the X server (unless `watchConnection` is false) or the wake descriptor. Does not
+    // read the X connection.
+    Woke wait(std::optional<int64_t> timeoutUs, bool watchConnection = true);
+    // Whether the X server has sent something, without waiting.
+    bool readable();
+
+  private:
+    X11Wait(void* display, int fd, int wakeFd) : display_(display), fd_(fd), wakeFd_(wakeFd) {}
+    void* display_; // the window's Display
+    int fd_;        // its connection
+    int wakeFd_;    // an eventfd other threads write to, or -1
+};
+
+} // namespace backend
