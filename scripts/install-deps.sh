@@ -12,7 +12,7 @@ packages=(
 # --bench what the benchmarks and scripts/bench-play.sh need.
 for extra in "$@"; do
   case "$extra" in
-    --tests) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame desktop-file-utils appstream libxdamage-dev) ;;
+    --tests) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame desktop-file-utils appstream libxdamage-dev sway grim xwayland) ;;
     --deb) packages+=(dpkg-dev file lintian) ;;
     --bench) packages+=(libbenchmark-dev xvfb xdotool x11-utils x11-apps linux-perf) ;;
     *) echo "usage: $0 [--tests] [--deb] [--bench]" >&2; exit 2 ;;
