@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -165,6 +166,62 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     std::printf("wayland: %s -> window %s, covers the output, plays at %.0f %% of a core, exit 0 "
                 "on the desktop's close\n",
                 route.name, route.shell, share);
+}
+
+// Through Xwayland the R command switches to 800 x 600 as Xwayland emulates it for the
+// game alone: the game's 800 x 600 window is scaled to fill the 1024 x 768 output, so
+// the banner, 592 pixels wide, then reaches past x = 700; and the keys still reach it.
+TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
+    std::string missing;
+    if (!wayland_testing::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
+    if (!testing_support::haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    HeadlessSway desktop;
+    ASSERT_TRUE(desktop.running()) << desktop.error();
+    if (desktop.variable("DISPLAY").empty()) GTEST_SKIP() << "sway runs no Xwayland";
+    const std::string log = desktop.folder() + "/game.log";
+    const pid_t game = desktop.start({kGameBinary}, {{"SDL_AUDIODRIVER", "dummy"}}, log);
+    ASSERT_GT(game, 0);
+    struct Ender {
+        pid_t pid;
+        ~Ender() {
+            if (pid > 0) testing_support::stopChild(pid);
+        }
+    } ender{game};
+
+    auto waitFor = [&](const std::function<bool(const Screenshot&)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        Screenshot shot;
+        while (std::chrono::steady_clock::now() < deadline) {
+            shot = desktop.screenshot();
+            if (!shot.empty() && done(shot)) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    auto key = [&](const char* name) {
+        const auto typed = desktop.run({"xdotool", "key", name});
+        ASSERT_EQ(typed.exitCode, 0) << typed.out;
+    };
+    const int beyondBanner = 700, bannerRow = 50;
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) { return cyan(shot.at(kBannerCyan.x, kBannerCyan.y)); }))
+        << "the game is not shown\n"
+        << readWhole(log);
+    ASSERT_FALSE(cyan(desktop.screenshot().at(beyondBanner, bannerRow))) << "the banner is already scaled";
+
+    key("r");      // the first notice, then the switch
+    key("Return"); // closes it; the second notice follows the switch
+    ASSERT_TRUE(waitFor([&](const Screenshot& shot) { return cyan(shot.at(beyondBanner, bannerRow)); }))
+        << "the game is not scaled to the output after the switch\n"
+        << readWhole(log);
+    key("Return"); // closes the second notice: play goes on, at 800 x 600
+    key("Escape");
+    int status = 0;
+    ASSERT_TRUE(testing_support::waitForExit(game, kLimit, &status)) << "Esc did not end the game";
+    ender.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
+    std::printf("wayland: the R command through Xwayland -> 800 x 600 emulated, the game scaled to the "
+                "1024 x 768 output; Esc ended it with 0\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sway, WaylandDesktop,

@@ -35,7 +35,20 @@ std::optional<DisplayMode> SdlBackend::currentDisplayMode() {
 bool SdlBackend::changeDisplayMode(int width, int height) {
     XrandrModes* xrandr = modes();
     Rect monitor;
-    if (xrandr == nullptr || !xrandr->change(width, height, monitor)) return false;
+    if (xrandr == nullptr) return false;
+    if (!xrandr->change(width, height, monitor)) {
+        // Xwayland refuses a screen resize but emulates the mode for the client whose
+        // full-screen window is to show it: the change is made on SDL's own connection.
+        _XDisplay* client = nullptr;
+        unsigned long xwindow = 0;
+        if (!xrandr->emulatesModes() || !x11WindowOf(window_, client, xwindow) ||
+            !xrandr->changeEmulated(client, width, height, monitor)) {
+            return false;
+        }
+        screenChanged_ = true;
+        showX11WindowUnmanaged(window_, monitor);
+        return true;
+    }
     screenChanged_ = true;
     if (window_ != nullptr) fitWindowToScreen(monitor);
     return true;
