@@ -82,6 +82,7 @@ class SdlBackend final : public Backend {
     void fetchSurface();
     void convertShadow(const Rect& rect);
     void fitWindowToScreen(const Rect& monitor);
+    bool changeWaylandMode(int width, int height);
     XrandrModes* modes();
 
     std::string appId_;

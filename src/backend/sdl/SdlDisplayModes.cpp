@@ -22,20 +22,74 @@ XrandrModes* SdlBackend::modes() {
     return modes_.get();
 }
 
+namespace {
+
+DisplayMode describe(const SDL_DisplayMode& mode) {
+    return DisplayMode{mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.refresh_rate, 0};
+}
+
+// On Wayland the compositor owns the monitor's mode; SDL lists the common sizes as modes
+// of its own, and shows a window full screen in one of them by scaling it to the monitor.
+std::vector<DisplayMode> waylandModes() {
+    std::vector<DisplayMode> list;
+    for (int i = 0; i < SDL_GetNumDisplayModes(0); ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) == 0) list.push_back(describe(mode));
+    }
+    return list;
+}
+
+} // namespace
+
 std::vector<DisplayMode> SdlBackend::displayModes() {
-    XrandrModes* xrandr = modes();
-    return xrandr ? xrandr->modes() : std::vector<DisplayMode>{};
+    if (XrandrModes* xrandr = modes()) return xrandr->modes();
+    return driver_ == "wayland" ? waylandModes() : std::vector<DisplayMode>{};
 }
 
 std::optional<DisplayMode> SdlBackend::currentDisplayMode() {
-    XrandrModes* xrandr = modes();
-    return xrandr ? xrandr->current() : std::nullopt;
+    if (XrandrModes* xrandr = modes()) return xrandr->current();
+    if (driver_ != "wayland") return std::nullopt;
+    SDL_DisplayMode mode{};
+    if (window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                                  SDL_WINDOW_FULLSCREEN &&
+        SDL_GetWindowDisplayMode(window_, &mode) == 0) {
+        return describe(mode);
+    }
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return std::nullopt;
+    return describe(mode);
+}
+
+// SDL's full screen in one of its Wayland modes: the window's surface takes the mode's
+// size and the compositor scales it to the monitor.
+bool SdlBackend::changeWaylandMode(int width, int height) {
+    if (window_ == nullptr) return false;
+    for (int i = 0; i < SDL_GetNumDisplayModes(0); ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w != width || mode.h != height) continue;
+        return SDL_SetWindowDisplayMode(window_, &mode) == 0 &&
+               SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+    }
+    return false;
 }
 
 bool SdlBackend::changeDisplayMode(int width, int height) {
+    if (driver_ == "wayland") return changeWaylandMode(width, height);
     XrandrModes* xrandr = modes();
     Rect monitor;
-    if (xrandr == nullptr || !xrandr->change(width, height, monitor)) return false;
+    if (xrandr == nullptr) return false;
+    if (!xrandr->change(width, height, monitor)) {
+        // Xwayland refuses a screen resize but emulates the mode for the client whose
+        // full-screen window is to show it: the change is made on SDL's own connection.
+        _XDisplay* client = nullptr;
+        unsigned long xwindow = 0;
+        if (!xrandr->emulatesModes() || !x11WindowOf(window_, client, xwindow) ||
+            !xrandr->changeEmulated(client, width, height, monitor)) {
+            return false;
+        }
+        screenChanged_ = true;
+        showX11WindowUnmanaged(window_, monitor);
+        return true;
+    }
     screenChanged_ = true;
     if (window_ != nullptr) fitWindowToScreen(monitor);
     return true;

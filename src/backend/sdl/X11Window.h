@@ -22,6 +22,13 @@ void setX11WindowClass(SDL_Window* window, const std::string& name);
 // server's reply and reports it as a size change. False when it is no X11 window.
 bool moveResizeX11Window(SDL_Window* window, const Rect& area);
 
+// Shows the window again at exactly this area, out of the window manager's hands
+// (override-redirect), with the keyboard focus: the one place where Xwayland scales a
+// client's window to the monitor after it emulated a mode change for the client, since
+// a compositor keeps a full-screen window at the monitor's size and centres a smaller
+// one. False when it is no X11 window.
+bool showX11WindowUnmanaged(SDL_Window* window, const Rect& area);
+
 // Marks the window, before it is mapped, as one the window manager shows full screen
 // from the start. SDL's own request waits up to 100 ms for the window manager to answer
 // once the window is shown (all of it when none runs or nothing changes, as for a window

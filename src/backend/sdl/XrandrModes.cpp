@@ -243,4 +243,49 @@ bool XrandrModes::change(int width, int height, Rect& monitor) {
     return done;
 }
 
+bool XrandrModes::emulatesModes() {
+    auto primary = findPrimary(display_);
+    if (!primary) return false;
+    const Atom name = XInternAtom(display_, "RANDR Emulation", True);
+    if (name == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    const bool read = XRRGetOutputProperty(display_, primary->output, name, 0, 1, False, False,
+                                           AnyPropertyType, &type, &format, &count, &after,
+                                           &value) == Success;
+    const bool on = read && value != nullptr && count == 1 && format == 32 &&
+                    *reinterpret_cast<long*>(value) != 0;
+    if (value != nullptr) XFree(value);
+    return on;
+}
+
+bool XrandrModes::changeEmulated(Display* client, int width, int height, Rect& monitor) {
+    if (client == nullptr) return false;
+    auto primary = findPrimary(client);
+    if (!primary) return false;
+    XRRScreenResources* res = primary->resources.get();
+    XRRCrtcInfo* crtc = primary->crtcInfo.get();
+    const XRRModeInfo* chosen = nullptr;
+    for (int i = 0; i < primary->outputInfo->nmode && chosen == nullptr; ++i) {
+        const XRRModeInfo* mode = modeInfo(res, primary->outputInfo->modes[i]);
+        if (mode != nullptr && static_cast<int>(mode->width) == width &&
+            static_cast<int>(mode->height) == height) {
+            chosen = mode;
+        }
+    }
+    if (chosen == nullptr) return false;
+    monitor = Rect{crtc->x, crtc->y, width, height};
+    XSync(client, False);
+    xErrorCount = 0;
+    auto previousHandler = XSetErrorHandler(countXError);
+    const Status status = XRRSetCrtcConfig(client, res, primary->outputInfo->crtc, CurrentTime, crtc->x,
+                                           crtc->y, chosen->id, crtc->rotation, crtc->outputs,
+                                           crtc->noutput);
+    XSync(client, False);
+    XSetErrorHandler(previousHandler);
+    return status == RRSetConfigSuccess && xErrorCount == 0;
+}
+
 } // namespace backend

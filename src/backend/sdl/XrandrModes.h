@@ -26,6 +26,13 @@ class XrandrModes {
     // Sets the primary output to a mode of exactly this size, resizing the screen to
     // hold it; the monitor's new area is stored in `monitor`. False changes nothing.
     bool change(int width, int height, Rect& monitor);
+    // True when the server only emulates mode changes (Xwayland): a change is made for
+    // one client's windows, which the compositor then scales to the monitor.
+    bool emulatesModes();
+    // Sets the primary output to a mode of exactly this size on `client`, the connection
+    // of the window that is to be shown in it, without resizing the screen: the change
+    // an emulating server accepts. False changes nothing.
+    bool changeEmulated(_XDisplay* client, int width, int height, Rect& monitor);
 
   private:
     explicit XrandrModes(_XDisplay* display);

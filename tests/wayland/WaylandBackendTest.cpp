@@ -1,0 +1,124 @@
+// The SDL backend itself on a headless sway with no X server: it starts on SDL's
+// Wayland driver, shows its picture full screen, and switches to 800 x 600 as SDL does on
+// Wayland, its window then drawn at 800 x 600 and scaled by the compositor to the output.
+#include "wayland/HeadlessSway.h"
+
+#include "backend/sdl/SdlBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using wayland_testing::HeadlessSway;
+using wayland_testing::Screenshot;
+
+constexpr uint32_t kCyan = 0x00FFFF;
+constexpr uint32_t kRed = 0xFF0000;
+
+void fill(backend::PixelBuffer& buffer, int fromX, int toX, uint32_t colour) {
+    for (int y = 0; y < buffer.height; ++y)
+        for (int x = fromX; x < toX; ++x)
+            buffer.pixels[static_cast<size_t>(y) * buffer.pitch + x] = colour;
+}
+
+class WaylandBackend : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string missing;
+        if (!wayland_testing::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
+        desktop_ = std::make_unique<HeadlessSway>();
+        ASSERT_TRUE(desktop_->running()) << desktop_->error();
+        // A player's environment on a desktop without X.
+        setenv("XDG_RUNTIME_DIR", desktop_->folder().c_str(), 1);
+        setenv("WAYLAND_DISPLAY", desktop_->variable("WAYLAND_DISPLAY").c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        machine_ = std::make_unique<backend::SdlBackend>();
+        const std::string error = machine_->init();
+        ASSERT_EQ(error, "");
+        ASSERT_EQ(machine_->videoDriver(), "wayland");
+        ASSERT_EQ(machine_->openWindow({"Palu-Mek", "palumek", nullptr}), "");
+        machine_->showWindow();
+    }
+
+    void TearDown() override {
+        machine_.reset();
+        desktop_.reset();
+    }
+
+    // Hands out events until the deadline; true when a Resized event came.
+    bool pumpUntilResized(std::chrono::milliseconds limit) {
+        const int64_t deadline = machine_->nowUs() + limit.count() * 1000;
+        backend::Event event;
+        while (machine_->waitEvent(event, deadline))
+            if (event.kind == backend::Event::Kind::Resized) return true;
+        return false;
+    }
+
+    // The output's picture once `done` holds for it (bounded); the last one taken.
+    Screenshot waitForPicture(const std::function<bool(const Screenshot&)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        Screenshot shot;
+        while (std::chrono::steady_clock::now() < deadline) {
+            backend::Event event;
+            machine_->waitEvent(event, machine_->nowUs() + 50'000);
+            shot = desktop_->screenshot();
+            if (!shot.empty() && done(shot)) return shot;
+        }
+        return shot;
+    }
+
+    void paint(int splitX) {
+        backend::PixelBuffer buffer = machine_->framebuffer();
+        ASSERT_NE(buffer.pixels, nullptr);
+        fill(buffer, 0, splitX, kRed);
+        fill(buffer, splitX, buffer.width, kCyan);
+        const backend::Rect all{0, 0, buffer.width, buffer.height};
+        machine_->present({&all, 1});
+    }
+
+    std::unique_ptr<HeadlessSway> desktop_;
+    std::unique_ptr<backend::SdlBackend> machine_;
+};
+
+TEST_F(WaylandBackend, ShowsItsPictureFullScreenAndSwitchesTo800x600ScaledToTheOutput) {
+    pumpUntilResized(500ms);
+    backend::PixelBuffer first = machine_->framebuffer();
+    ASSERT_EQ(first.width, 1024);
+    ASSERT_EQ(first.height, 768);
+    ASSERT_NO_FATAL_FAILURE(paint(400));
+    const Screenshot shown = waitForPicture([](const Screenshot& s) { return s.at(600, 300) == kCyan; });
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.at(390, 300), kRed);
+    EXPECT_EQ(shown.at(600, 300), kCyan);
+    EXPECT_EQ(shown.at(1020, 764), kCyan) << "the window does not cover the output";
+
+    // 800 x 600 is one of SDL's modes on Wayland.
+    bool listed = false;
+    for (const backend::DisplayMode& mode : machine_->displayModes())
+        listed = listed || (mode.width == 800 && mode.height == 600);
+    EXPECT_TRUE(listed);
+    ASSERT_TRUE(machine_->changeDisplayMode(800, 600));
+    EXPECT_TRUE(pumpUntilResized(5s)) << "no Resized event after the switch";
+    backend::PixelBuffer switched = machine_->framebuffer();
+    EXPECT_EQ(switched.width, 800);
+    EXPECT_EQ(switched.height, 600);
+    const std::optional<backend::DisplayMode> now = machine_->currentDisplayMode();
+    ASSERT_TRUE(now.has_value());
+    EXPECT_EQ(now->width, 800);
+    // The red half of 800 pixels reaches x = 512 on the 1024-pixel output.
+    ASSERT_NO_FATAL_FAILURE(paint(400));
+    const Screenshot scaled = waitForPicture([](const Screenshot& s) { return s.at(480, 300) == kRed; });
+    ASSERT_FALSE(scaled.empty());
+    EXPECT_EQ(scaled.at(480, 300), kRed) << "the 800 x 600 picture is not scaled to the output";
+    EXPECT_EQ(scaled.at(560, 300), kCyan);
+    EXPECT_EQ(scaled.at(1020, 764), kCyan);
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+// The real game on a Wayland desktop (sway, headless): where Xwayland is there too it
+// runs through it, as on any X desktop; where there is no X server it runs natively.
+// Either way it opens under the desktop entry's name, covers the output, plays, and
+// ends with exit code 0 when the desktop closes its window.
+#include "wayland/HeadlessSway.h"
+
+#include "sdl_backend/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using wayland_testing::HeadlessSway;
+using wayland_testing::Screenshot;
+
+constexpr const char* kGameBinary = PALUMEK_BINARY_DIR "/palumek";
+constexpr auto kLimit = 20s;
+
+struct Area {
+    int x, y, width, height;
+};
+// Where the layout draws on any screen: the banner's cyan right of its text, the court.
+constexpr Area kBannerCyan{572, 78, 16, 8};
+constexpr Area kCourt{4, 93, 586, 400};
+
+struct Route {
+    const char* name;
+    bool xwayland;         // DISPLAY names the desktop's Xwayland as well
+    const char* shell;     // how sway lists the window
+    const char* idField;   // where it lists the desktop entry's name
+    const char* criterion; // swaymsg's criterion for the window
+};
+
+std::string routeName(const testing::TestParamInfo<Route>& info) { return info.param.name; }
+
+std::vector<uint32_t> part(const Screenshot& shot, const Area& area) {
+    std::vector<uint32_t> pixels;
+    if (shot.width < area.x + area.width || shot.height < area.y + area.height) return pixels;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            pixels.push_back(shot.at(x, y));
+    return pixels;
+}
+
+bool cyan(uint32_t p) { return ((p >> 16) & 0xFF) < 64 && ((p >> 8) & 0xFF) > 192 && (p & 0xFF) > 192; }
+
+std::string readWhole(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// CPU time of a process so far, in clock ticks.
+long cpuTicks(pid_t pid) {
+    std::istringstream stat(readWhole("/proc/" + std::to_string(pid) + "/stat"));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 1; i <= 15 && stat >> field; ++i) {
+        if (i == 14) user = std::atol(field.c_str());
+        if (i == 15) system = std::atol(field.c_str());
+    }
+    return user + system;
+}
+
+class WaylandDesktop : public testing::TestWithParam<Route> {
+  protected:
+    void SetUp() override {
+        std::string missing;
+        if (!wayland_testing::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
+        ASSERT_EQ(access(kGameBinary, X_OK), 0) << kGameBinary << " is not built";
+        desktop_ = std::make_unique<HeadlessSway>();
+        ASSERT_TRUE(desktop_->running()) << desktop_->error();
+    }
+
+    void TearDown() override {
+        if (game_ > 0) testing_support::stopChild(game_);
+        desktop_.reset();
+    }
+
+    // Waits until the screenshot satisfies `done`; the last one taken.
+    Screenshot waitForPicture(const std::function<bool(const Screenshot&)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        Screenshot shot;
+        while (std::chrono::steady_clock::now() < deadline) {
+            shot = desktop_->screenshot();
+            if (!shot.empty() && done(shot)) return shot;
+            std::this_thread::sleep_for(50ms);
+        }
+        return shot;
+    }
+
+    std::unique_ptr<HeadlessSway> desktop_;
+    pid_t game_ = -1;
+};
+
+TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsClose) {
+    const Route& route = GetParam();
+    if (route.xwayland && desktop_->variable("DISPLAY").empty()) GTEST_SKIP() << "sway runs no Xwayland";
+    const Screenshot empty = desktop_->screenshot();
+    ASSERT_FALSE(empty.empty()) << "grim takes no screenshot";
+
+    wayland_testing::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
+    if (!route.xwayland) environment["DISPLAY"] = std::nullopt;
+    const std::string log = desktop_->folder() + "/game.log";
+    game_ = desktop_->start({kGameBinary}, environment, log);
+    ASSERT_GT(game_, 0);
+
+    // The window, listed under the desktop entry's name, shown full screen.
+    const auto deadline = std::chrono::steady_clock::now() + kLimit;
+    std::string tree;
+    const std::string id = std::string("\"") + route.idField + "\": \"palumek\"";
+    while (tree.find(id) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        if (testing_support::waitForExit(game_, 50ms)) {
+            game_ = -1;
+            FAIL() << "the game ended without a window\n" << readWhole(log);
+        }
+        tree = desktop_->tree();
+    }
+    ASSERT_NE(tree.find(id), std::string::npos) << "no window " << id << "\n" << readWhole(log);
+    EXPECT_NE(tree.find(std::string("\"shell\": \"") + route.shell + "\""), std::string::npos) << tree;
+
+    // The game's picture: the cyan banner at its place, and the corner of the output
+    // showing the window's background instead of the empty desktop.
+    const Screenshot shown = waitForPicture([](const Screenshot& shot) {
+        const auto banner = part(shot, kBannerCyan);
+        return !banner.empty() && std::all_of(banner.begin(), banner.end(), cyan);
+    });
+    ASSERT_FALSE(shown.empty());
+    ASSERT_TRUE(cyan(shown.at(kBannerCyan.x, kBannerCyan.y)))
+        << "the banner is not drawn: " << std::hex << shown.at(kBannerCyan.x, kBannerCyan.y) << "\n"
+        << readWhole(log);
+    const int right = shown.width - 2, bottom = shown.height - 2;
+    EXPECT_NE(shown.at(right, bottom), empty.at(right, bottom)) << "the window does not reach the corner";
+    EXPECT_EQ(shown.at(right, bottom), shown.at(right, 2)) << "the corner is not the window's background";
+
+    // It plays: the court changes twice (the ball moves), at a cost printed below.
+    const long ticksBefore = cpuTicks(game_);
+    const auto playStart = std::chrono::steady_clock::now();
+    std::vector<uint32_t> court = part(shown, kCourt);
+    for (int i = 0; i < 2; ++i) {
+        const Screenshot moved = waitForPicture([&](const Screenshot& shot) { return part(shot, kCourt) != court; });
+        ASSERT_NE(part(moved, kCourt), court) << "the ball does not move\n" << readWhole(log);
+        court = part(moved, kCourt);
+    }
+    std::this_thread::sleep_for(1s);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - playStart).count();
+    const double share = 100.0 * (cpuTicks(game_) - ticksBefore) / sysconf(_SC_CLK_TCK) / seconds;
+
+    // The desktop's close.
+    const auto closed = desktop_->run({"swaymsg", std::string(route.criterion) + " kill"});
+    ASSERT_EQ(closed.exitCode, 0) << closed.out;
+    int status = 0;
+    ASSERT_TRUE(testing_support::waitForExit(game_, kLimit, &status)) << "the game did not end";
+    game_ = -1;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
+    EXPECT_EQ(readWhole(log), "");
+    std::printf("wayland: %s -> window %s, covers the output, plays at %.0f %% of a core, exit 0 "
+                "on the desktop's close\n",
+                route.name, route.shell, share);
+}
+
+// Through Xwayland the R command switches to 800 x 600 as Xwayland emulates it for the
+// game alone: the game's 800 x 600 window is scaled to fill the 1024 x 768 output, so
+// the banner, 592 pixels wide, then reaches past x = 700; and the keys still reach it.
+TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
+    std::string missing;
+    if (!wayland_testing::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
+    if (!testing_support::haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    HeadlessSway desktop;
+    ASSERT_TRUE(desktop.running()) << desktop.error();
+    if (desktop.variable("DISPLAY").empty()) GTEST_SKIP() << "sway runs no Xwayland";
+    const std::string log = desktop.folder() + "/game.log";
+    const pid_t game = desktop.start({kGameBinary}, {{"SDL_AUDIODRIVER", "dummy"}}, log);
+    ASSERT_GT(game, 0);
+    struct Ender {
+        pid_t pid;
+        ~Ender() {
+            if (pid > 0) testing_support::stopChild(pid);
+        }
+    } ender{game};
+
+    auto waitFor = [&](const std::function<bool(const Screenshot&)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        Screenshot shot;
+        while (std::chrono::steady_clock::now() < deadline) {
+            shot = desktop.screenshot();
+            if (!shot.empty() && done(shot)) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    auto key = [&](const char* name) {
+        const auto typed = desktop.run({"xdotool", "key", name});
+        ASSERT_EQ(typed.exitCode, 0) << typed.out;
+    };
+    const int beyondBanner = 700, bannerRow = 50;
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) { return cyan(shot.at(kBannerCyan.x, kBannerCyan.y)); }))
+        << "the game is not shown\n"
+        << readWhole(log);
+    ASSERT_FALSE(cyan(desktop.screenshot().at(beyondBanner, bannerRow))) << "the banner is already scaled";
+
+    key("r");      // the first notice, then the switch
+    key("Return"); // closes it; the second notice follows the switch
+    ASSERT_TRUE(waitFor([&](const Screenshot& shot) { return cyan(shot.at(beyondBanner, bannerRow)); }))
+        << "the game is not scaled to the output after the switch\n"
+        << readWhole(log);
+    key("Return"); // closes the second notice: play goes on, at 800 x 600
+    key("Escape");
+    int status = 0;
+    ASSERT_TRUE(testing_support::waitForExit(game, kLimit, &status)) << "Esc did not end the game";
+    ender.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
+    std::printf("wayland: the R command through Xwayland -> 800 x 600 emulated, the game scaled to the "
+                "1024 x 768 output; Esc ended it with 0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sway, WaylandDesktop,
+                         testing::Values(Route{"ThroughXwayland", true, "xwayland", "class", "[class=palumek]"},
+                                         Route{"Natively", false, "xdg_shell", "app_id", "[app_id=palumek]"}),
+                         routeName);
+
+} // namespace
