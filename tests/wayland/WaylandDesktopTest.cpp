@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -39,6 +40,8 @@ struct Route {
 };
 
 std::string routeName(const testing::TestParamInfo<Route>& info) { return info.param.name; }
+
+void PrintTo(const Route& route, std::ostream* out) { *out << route.name; }
 
 std::vector<uint32_t> part(const Screenshot& shot, const Area& area) {
     std::vector<uint32_t> pixels;
