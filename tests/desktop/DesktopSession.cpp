@@ -97,6 +97,7 @@ DesktopSession::DesktopSession(Manager manager, bool offer800x600) {
         execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         _exit(127);
     }
+    if (manager_ > 0 && manager == Manager::OpenboxStarting) return;
     // The manager announces itself on the root window with a window of its own.
     if (manager_ < 0 || !watch_->waitUntil([this] { return managerRunning(); }, 15s))
         error_ = "openbox did not start";

@@ -16,7 +16,9 @@
 
 namespace desktop_test {
 
-enum class Manager { Bare, Openbox };
+// OpenboxStarting starts the manager and goes on at once, as a session's autostart
+// starts programs beside it; the others wait until the manager runs.
+enum class Manager { Bare, Openbox, OpenboxStarting };
 
 struct Desktop {
     const char* name;

@@ -26,6 +26,7 @@ constexpr auto kLimit = 20s;
 
 const Desktop kBare{"Bare", Manager::Bare};
 const Desktop kOpenbox{"Openbox", Manager::Openbox};
+const Desktop kOpenboxStarting{"OpenboxStarting", Manager::OpenboxStarting};
 
 // Starts the desktop and the game on it, and waits until the game's first box could
 // be answered: its window is shown and drawn.
@@ -171,6 +172,25 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopBoxes, testing::Values(kBare, kOpe
                          [](const testing::TestParamInfo<Desktop>& info) {
                              return info.param.name;
                          });
+
+// Started in the same moment as its window manager, as a session's autostart does, the
+// game still shows its window and plays: a manager that is still starting can lose the
+// request to map it, which once left the game waiting for ever, unseen.
+class RealDesktopStart : public RealDesktop, public testing::Test {
+  protected:
+    void TearDown() override {
+        game_.reset();
+        session_.reset();
+    }
+};
+
+TEST_F(RealDesktopStart, TheWindowShowsWhenTheWindowManagerIsStillStarting) {
+    ASSERT_NO_FATAL_FAILURE(startDesktop(kOpenboxStarting));
+    // Which window has the keyboard is the manager's choice as it takes over the
+    // windows that were there before it, so the game is ended from outside.
+    session_->watch().requestClose(window_);
+    expectCleanEnd(waitForEnd());
+}
 
 // The ways a desktop asks the game to close, and when.
 enum class Close { DeleteWindow, Sigterm, TaskBar };

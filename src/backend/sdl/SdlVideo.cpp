@@ -116,6 +116,15 @@ std::string SdlBackend::restartVideo() {
 
 void SdlBackend::showWindow() {
     if (window_ == nullptr) return;
+    // On X11 SDL's show blocks until the window is mapped, for ever if a window manager
+    // lost the request; the window is mapped here first, and a window still unmapped
+    // after that is left to show when the manager gets to it (SDL hears of it then).
+    _XDisplay* display = nullptr;
+    unsigned long xwindow = 0;
+    if (x11WindowOf(window_, display, xwindow) &&
+        !mapX11Window(window_, std::chrono::seconds(2))) {
+        return;
+    }
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
 }

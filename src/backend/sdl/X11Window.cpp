@@ -46,6 +46,29 @@ bool moveResizeX11Window(SDL_Window* window, const Rect& area) {
     return true;
 }
 
+bool mapX11Window(SDL_Window* window, std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kAskAgain = std::chrono::milliseconds(250);
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!x11WindowOf(window, display, xwindow)) return false;
+    const auto end = Clock::now() + limit;
+    auto askedAt = Clock::now();
+    XMapRaised(display, xwindow);
+    for (;;) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, xwindow, &attributes)) return false;
+        if (attributes.map_state != IsUnmapped) return true;
+        const auto now = Clock::now();
+        if (now >= end) return false;
+        if (now - askedAt >= kAskAgain) {
+            XMapRaised(display, xwindow);
+            askedAt = now;
+        }
+        SDL_Delay(2);
+    }
+}
+
 bool setX11FullscreenState(SDL_Window* window) {
     Display* display = nullptr;
     Window xwindow = 0;

@@ -3,6 +3,7 @@
 
 #include "backend/Backend.h"
 
+#include <chrono>
 #include <string>
 
 struct SDL_Window;
@@ -28,6 +29,11 @@ bool moveResizeX11Window(SDL_Window* window, const Rect& area);
 // a compositor keeps a full-screen window at the monitor's size and centres a smaller
 // one. False when it is no X11 window.
 bool showX11WindowUnmanaged(SDL_Window* window, const Rect& area);
+
+// Maps the window and waits until the server has it mapped, asking again now and then:
+// a window manager that is still starting can lose the first request, and SDL's own
+// show then waits for ever. False when it is no X11 window or it stayed unmapped.
+bool mapX11Window(SDL_Window* window, std::chrono::milliseconds limit);
 
 // Marks the window, before it is mapped, as one the window manager shows full screen
 // from the start. SDL's own request waits up to 100 ms for the window manager to answer
