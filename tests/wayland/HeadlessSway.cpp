@@ -42,9 +42,9 @@ bool testUser(uid_t& uid, gid_t& gid, std::string& error) {
             gid = entry->pw_gid;
             return true;
         }
-        const auto made = testing_support::runCommand(
-            {"useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell",
-             "/usr/sbin/nologin", kTestUser});
+        const auto made = testing_support::runCommand({"useradd", "--system", "--no-create-home",
+                                                       "--home-dir", "/nonexistent", "--shell",
+                                                       "/usr/sbin/nologin", kTestUser});
         if (made.exitCode != 0 && getpwnam(kTestUser) == nullptr) {
             error = std::string("cannot make the user ") + kTestUser + ": " + made.err;
             if (attempt == 1) return false;
@@ -108,7 +108,8 @@ HeadlessSway::HeadlessSway() {
 
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (access(envFile.c_str(), R_OK) != 0) {
-        if (testing_support::waitForExit(pid_, 0ms) || std::chrono::steady_clock::now() > deadline) {
+        if (testing_support::waitForExit(pid_, 0ms) ||
+            std::chrono::steady_clock::now() > deadline) {
             error_ = "sway did not start: " + readWhole(runtimeDir_ + "/sway.log");
             return;
         }
@@ -139,7 +140,8 @@ std::string HeadlessSway::variable(const std::string& name) const {
     return found == environment_.end() ? "" : found->second;
 }
 
-pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environment& changes, int outputFd) {
+pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environment& changes,
+                          int outputFd) {
     std::map<std::string, std::string> environment = environment_;
     for (const auto& [name, value] : changes) {
         if (value)
@@ -162,8 +164,8 @@ pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environmen
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0) return pid;
-    if (dropPrivileges_ &&
-        (setgroups(0, nullptr) != 0 || setresgid(gid_, gid_, gid_) != 0 || setresuid(uid_, uid_, uid_) != 0))
+    if (dropPrivileges_ && (setgroups(0, nullptr) != 0 || setresgid(gid_, gid_, gid_) != 0 ||
+                            setresuid(uid_, uid_, uid_) != 0))
         _exit(126);
     // Set after the change of user, which clears it: the program goes with the test.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -222,7 +224,8 @@ Screenshot HeadlessSway::screenshot() {
     shot.pixels.resize(count);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data() + start);
     for (size_t i = 0; i < count; ++i)
-        shot.pixels[i] = uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+        shot.pixels[i] =
+            uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
     return shot;
 }
 

@@ -49,7 +49,8 @@ class HeadlessSway {
     Result run(const std::vector<std::string>& argv, const Environment& changes = {},
                std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Starts a program the same way and leaves it running; its output goes to `log`.
-    pid_t start(const std::vector<std::string>& argv, const Environment& changes, const std::string& log);
+    pid_t start(const std::vector<std::string>& argv, const Environment& changes,
+                const std::string& log);
 
     // The output's picture, taken with grim.
     Screenshot screenshot();

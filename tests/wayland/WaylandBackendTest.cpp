@@ -30,7 +30,8 @@ class WaylandBackend : public testing::Test {
   protected:
     void SetUp() override {
         std::string missing;
-        if (!wayland_testing::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
+        if (!wayland_testing::haveDesktopPrograms(missing))
+            GTEST_SKIP() << missing << " is not installed";
         desktop_ = std::make_unique<HeadlessSway>();
         ASSERT_TRUE(desktop_->running()) << desktop_->error();
         // A player's environment on a desktop without X.
@@ -93,7 +94,8 @@ TEST_F(WaylandBackend, ShowsItsPictureFullScreenAndSwitchesTo800x600ScaledToTheO
     ASSERT_EQ(first.width, 1024);
     ASSERT_EQ(first.height, 768);
     ASSERT_NO_FATAL_FAILURE(paint(400));
-    const Screenshot shown = waitForPicture([](const Screenshot& s) { return s.at(600, 300) == kCyan; });
+    const Screenshot shown =
+        waitForPicture([](const Screenshot& s) { return s.at(600, 300) == kCyan; });
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.at(390, 300), kRed);
     EXPECT_EQ(shown.at(600, 300), kCyan);
@@ -114,7 +116,8 @@ TEST_F(WaylandBackend, ShowsItsPictureFullScreenAndSwitchesTo800x600ScaledToTheO
     EXPECT_EQ(now->width, 800);
     // The red half of 800 pixels reaches x = 512 on the 1024-pixel output.
     ASSERT_NO_FATAL_FAILURE(paint(400));
-    const Screenshot scaled = waitForPicture([](const Screenshot& s) { return s.at(480, 300) == kRed; });
+    const Screenshot scaled =
+        waitForPicture([](const Screenshot& s) { return s.at(480, 300) == kRed; });
     ASSERT_FALSE(scaled.empty());
     EXPECT_EQ(scaled.at(480, 300), kRed) << "the 800 x 600 picture is not scaled to the output";
     EXPECT_EQ(scaled.at(560, 300), kCyan);

@@ -25,7 +25,8 @@ XrandrModes* SdlBackend::modes() {
 namespace {
 
 DisplayMode describe(const SDL_DisplayMode& mode) {
-    return DisplayMode{mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.refresh_rate, 0};
+    return DisplayMode{mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format)),
+                       mode.refresh_rate, 0};
 }
 
 // On Wayland the compositor owns the monitor's mode; SDL lists the common sizes as modes
@@ -50,8 +51,8 @@ std::optional<DisplayMode> SdlBackend::currentDisplayMode() {
     if (XrandrModes* xrandr = modes()) return xrandr->current();
     if (driver_ != "wayland") return std::nullopt;
     SDL_DisplayMode mode{};
-    if (window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                                  SDL_WINDOW_FULLSCREEN &&
+    if (window_ != nullptr &&
+        (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN &&
         SDL_GetWindowDisplayMode(window_, &mode) == 0) {
         return describe(mode);
     }

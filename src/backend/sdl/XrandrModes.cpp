@@ -252,9 +252,9 @@ bool XrandrModes::emulatesModes() {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* value = nullptr;
-    const bool read = XRRGetOutputProperty(display_, primary->output, name, 0, 1, False, False,
-                                           AnyPropertyType, &type, &format, &count, &after,
-                                           &value) == Success;
+    const bool read =
+        XRRGetOutputProperty(display_, primary->output, name, 0, 1, False, False, AnyPropertyType,
+                             &type, &format, &count, &after, &value) == Success;
     const bool on = read && value != nullptr && count == 1 && format == 32 &&
                     *reinterpret_cast<long*>(value) != 0;
     if (value != nullptr) XFree(value);
@@ -280,9 +280,9 @@ bool XrandrModes::changeEmulated(Display* client, int width, int height, Rect& m
     XSync(client, False);
     xErrorCount = 0;
     auto previousHandler = XSetErrorHandler(countXError);
-    const Status status = XRRSetCrtcConfig(client, res, primary->outputInfo->crtc, CurrentTime, crtc->x,
-                                           crtc->y, chosen->id, crtc->rotation, crtc->outputs,
-                                           crtc->noutput);
+    const Status status =
+        XRRSetCrtcConfig(client, res, primary->outputInfo->crtc, CurrentTime, crtc->x, crtc->y,
+                         chosen->id, crtc->rotation, crtc->outputs, crtc->noutput);
     XSync(client, False);
     XSetErrorHandler(previousHandler);
     return status == RRSetConfigSuccess && xErrorCount == 0;
