@@ -56,6 +56,11 @@ bool testUser(uid_t& uid, gid_t& gid, std::string& error) {
 
 } // namespace
 
+std::string withoutLeakChecks() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+}
+
 bool haveDesktopPrograms(std::string& missing) {
     for (const char* program : {"sway", "swaymsg", "grim", "Xwayland"}) {
         if (!testing_support::haveProgram(program)) {
@@ -143,6 +148,9 @@ std::string HeadlessSway::variable(const std::string& name) const {
 pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environment& changes,
                           int outputFd) {
     std::map<std::string, std::string> environment = environment_;
+    // A sanitizer build's options (and its suppressions) go to the programs too.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) environment[name] = value;
     for (const auto& [name, value] : changes) {
         if (value)
             environment[name] = *value;

@@ -69,6 +69,12 @@ class HeadlessSway {
     std::string error_;
 };
 
+// ASAN_OPTIONS as the test has them, with leak checks off: SDL 2.26's Wayland driver
+// leaks a few allocations of its own (2.6 KB in 6, in its listeners and its window
+// creation), and its library has no symbols by which a suppression could name them
+// alone. AddressSanitizer's other checks and UndefinedBehaviorSanitizer stay on.
+std::string withoutLeakChecks();
+
 // True when sway, swaymsg, grim and Xwayland are installed.
 bool haveDesktopPrograms(std::string& missing);
 

@@ -119,7 +119,10 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     ASSERT_FALSE(empty.empty()) << "grim takes no screenshot";
 
     wayland_testing::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
-    if (!route.xwayland) environment["DISPLAY"] = std::nullopt;
+    if (!route.xwayland) {
+        environment["DISPLAY"] = std::nullopt;
+        environment["ASAN_OPTIONS"] = wayland_testing::withoutLeakChecks();
+    }
     const std::string log = desktop_->folder() + "/game.log";
     game_ = desktop_->start({kGameBinary}, environment, log);
     ASSERT_GT(game_, 0);
