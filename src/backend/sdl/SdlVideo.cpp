@@ -65,7 +65,9 @@ std::string SdlBackend::makeWindow(const WindowSpec& spec) {
     window_ = SDL_CreateWindow(spec.title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
                                SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
-        return std::string("cannot open the window (") + driver_ + "): " + SDL_GetError();
+        const std::string error = SDL_GetError();
+        return "cannot open the window (" + driver_ +
+               "): " + (error.empty() ? "SDL gave no reason" : error);
     }
     // SDL takes the window class only from SDL_VIDEO_X11_WMCLASS, read once when its
     // video starts. Setting that variable here would race with SDL's audio thread,
