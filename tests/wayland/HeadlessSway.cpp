@@ -71,7 +71,7 @@ bool haveDesktopPrograms(std::string& missing) {
     return true;
 }
 
-HeadlessSway::HeadlessSway() {
+HeadlessSway::HeadlessSway(int outputs) {
     dropPrivileges_ = geteuid() == 0;
     uid_ = geteuid();
     gid_ = getegid();
@@ -90,8 +90,10 @@ HeadlessSway::HeadlessSway() {
     const std::string envFile = runtimeDir_ + "/desktop-environment";
     {
         std::ofstream config(runtimeDir_ + "/config");
-        config << "output HEADLESS-1 mode 1024x768 position 0 0\n"
-                  "xwayland enable\n"
+        for (int i = 0; i < outputs; ++i)
+            config << "output HEADLESS-" << i + 1 << " mode 1024x768 position " << 1024 * i
+                   << " 0\n";
+        config << "xwayland enable\n"
                   "default_border none\n"
                   // Written once the desktop runs: the environment its clients get.
                   "exec env > "
@@ -102,7 +104,8 @@ HeadlessSway::HeadlessSway() {
                     {"XDG_RUNTIME_DIR", runtimeDir_},
                     {"WLR_BACKENDS", "headless"},
                     {"WLR_RENDERER", "pixman"},
-                    {"WLR_LIBINPUT_NO_DEVICES", "1"}};
+                    {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                    {"WLR_HEADLESS_OUTPUTS", std::to_string(outputs)}};
     const int log = open((runtimeDir_ + "/sway.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_ = spawn({"sway", "-c", runtimeDir_ + "/config"}, {}, log);
     if (log >= 0) close(log);

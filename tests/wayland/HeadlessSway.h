@@ -31,9 +31,10 @@ struct Result {
 
 class HeadlessSway {
   public:
-    // Starts sway with one 1024 x 768 output and waits, bounded, until its clients'
-    // environment (WAYLAND_DISPLAY, DISPLAY of its Xwayland, SWAYSOCK) is known.
-    HeadlessSway();
+    // Starts sway with `outputs` outputs of 1024 x 768 side by side and waits, bounded,
+    // until its clients' environment (WAYLAND_DISPLAY, DISPLAY of its Xwayland,
+    // SWAYSOCK) is known.
+    explicit HeadlessSway(int outputs = 1);
     ~HeadlessSway();
     HeadlessSway(const HeadlessSway&) = delete;
     HeadlessSway& operator=(const HeadlessSway&) = delete;

@@ -248,6 +248,116 @@ TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
         "1024 x 768 output; Esc ended it with 0\n");
 }
 
+// Two outputs side by side: the game covers the one it opens on and leaves the other
+// to the desktop; through Xwayland the R command switches that output alone.
+class WaylandTwoOutputs : public testing::TestWithParam<Route> {};
+
+TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere) {
+    const Route& route = GetParam();
+    std::string missing;
+    if (!wayland_testing::haveDesktopPrograms(missing))
+        GTEST_SKIP() << missing << " is not installed";
+    if (route.xwayland && !testing_support::haveProgram("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
+    HeadlessSway desktop(2);
+    ASSERT_TRUE(desktop.running()) << desktop.error();
+    if (route.xwayland && desktop.variable("DISPLAY").empty())
+        GTEST_SKIP() << "sway runs no Xwayland";
+    const Screenshot empty = desktop.screenshot();
+    ASSERT_EQ(empty.width, 2048) << "not two outputs side by side";
+
+    wayland_testing::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
+    if (!route.xwayland) {
+        environment["DISPLAY"] = std::nullopt;
+        environment["ASAN_OPTIONS"] = wayland_testing::withoutLeakChecks();
+    }
+    const std::string log = desktop.folder() + "/game.log";
+    const pid_t game = desktop.start({kGameBinary}, environment, log);
+    ASSERT_GT(game, 0);
+    struct Ender {
+        pid_t pid;
+        ~Ender() {
+            if (pid > 0) testing_support::stopChild(pid);
+        }
+    } ender{game};
+    auto waitFor = [&](const std::function<bool(const Screenshot&)>& done,
+                       Screenshot* last = nullptr) {
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            Screenshot shot = desktop.screenshot();
+            if (!shot.empty() && shot.width == 2048 && done(shot)) {
+                if (last != nullptr) *last = shot;
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+
+    int offset = -1; // where the output the game opened on begins
+    Screenshot shown;
+    ASSERT_TRUE(waitFor(
+        [&](const Screenshot& shot) {
+            // The banner drawn, and the window at its full size on that output.
+            for (int start : {0, 1024})
+                if (cyan(shot.at(start + kBannerCyan.x, kBannerCyan.y)) &&
+                    shot.at(start + 1022, 766) == shot.at(start + 1022, 2))
+                    offset = start;
+            return offset >= 0;
+        },
+        &shown))
+        << "the game is shown on neither output\n"
+        << readWhole(log);
+    const int other = offset == 0 ? 1024 : 0;
+    EXPECT_NE(shown.at(offset + 1022, 766), empty.at(offset + 1022, 766))
+        << "the window misses its output's corner";
+    EXPECT_EQ(shown.at(offset + 1022, 766), shown.at(offset + 1022, 2));
+    EXPECT_EQ(shown.at(other + 512, 384), empty.at(other + 512, 384))
+        << "the window reaches the other output";
+    EXPECT_EQ(shown.at(other + 2, 766), empty.at(other + 2, 766))
+        << "the window reaches the other output";
+
+    if (route.xwayland) {
+        for (const char* name : {"r", "Return"}) {
+            const auto typed = desktop.run({"xdotool", "key", name});
+            ASSERT_EQ(typed.exitCode, 0) << typed.out;
+        }
+        Screenshot scaled;
+        EXPECT_TRUE(waitFor([&](const Screenshot& shot) { return cyan(shot.at(offset + 700, 50)); },
+                            &scaled))
+            << "the game's output is not switched to 800 x 600\n"
+            << readWhole(log);
+        if (!scaled.empty()) {
+            EXPECT_EQ(scaled.at(other + 512, 384), empty.at(other + 512, 384))
+                << "the other output changed";
+            EXPECT_NE(scaled.at(offset + 1022, 766), empty.at(offset + 1022, 766))
+                << "the scaled game does not cover its output";
+        }
+    }
+    // After the switch the window is out of the compositor's hands, so it is ended
+    // with Esc there; otherwise by the desktop's close.
+    if (route.xwayland) {
+        const auto typed = desktop.run({"xdotool", "key", "Return", "Escape"});
+        ASSERT_EQ(typed.exitCode, 0) << typed.out;
+    } else {
+        const auto closed = desktop.run({"swaymsg", std::string(route.criterion) + " kill"});
+        ASSERT_EQ(closed.exitCode, 0) << closed.out;
+    }
+    int status = 0;
+    ASSERT_TRUE(testing_support::waitForExit(game, kLimit, &status)) << "the game did not end";
+    ender.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
+    std::printf("wayland: two outputs, %s -> covered output %d only%s; exit 0\n", route.name,
+                offset / 1024 + 1, route.xwayland ? ", R switched that output alone" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sway, WaylandTwoOutputs,
+    testing::Values(Route{"ThroughXwayland", true, "xwayland", "class", "[class=palumek]"},
+                    Route{"Natively", false, "xdg_shell", "app_id", "[app_id=palumek]"}),
+    routeName);
+
 INSTANTIATE_TEST_SUITE_P(
     Sway, WaylandDesktop,
     testing::Values(Route{"ThroughXwayland", true, "xwayland", "class", "[class=palumek]"},
