@@ -95,8 +95,8 @@ class RealBinaryFault : public ::testing::Test {
     }
 
     // Ends a run with SIGTERM, which the game takes as the desktop's close. The close
-    // request itself is left to its own test below: SDL 2.26 may end the game with an X
-    // error when it comes while input is being handled.
+    // request itself is left to its own test below, run many at once under load by
+    // scripts/fault-runs.sh.
     GameExit endGame() {
         game_->signal(SIGTERM);
         return waitForEnd();
@@ -207,8 +207,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalEndRun,
 // The desktop's close, right after input: SDL 2.26 wakes its own wait for events by
 // sending itself a message through a second connection whenever it queues an event
 // inside that wait. When the window is gone before the X server gets to that message
-// (a busy server), Xlib reports BadWindow for X_SendEvent and ends the process with
-// exit code 1. Run repeatedly by scripts/fault-runs.sh, beside a load on the machine.
+// (a busy server), the BadWindow error for X_SendEvent arrives as SDL closes that
+// connection; Xlib's own handler would end the process with exit code 1 then. Run
+// repeatedly by scripts/fault-runs.sh, beside a load on the machine.
 TEST_F(RealBinaryFault, DISABLED_TheDesktopsCloseAfterInputEndsWithCodeZero) {
     startServer();
     startGame();

@@ -110,8 +110,8 @@ std::vector<uint32_t> ScreenWatch::capture(unsigned long window, const Area& are
     for (int y = 0; y < area.height; ++y)
         for (int x = 0; x < area.width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
-            pixels.push_back(channel(p, visual->red_mask) << 16 | channel(p, visual->green_mask) << 8 |
-                             channel(p, visual->blue_mask));
+            pixels.push_back(channel(p, visual->red_mask) << 16 |
+                             channel(p, visual->green_mask) << 8 | channel(p, visual->blue_mask));
         }
     XDestroyImage(image);
     return pixels;

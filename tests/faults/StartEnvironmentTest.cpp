@@ -44,9 +44,13 @@ struct StartCase {
     const char* cause = nullptr;          // the failure's cause; null: a window that plays
 };
 
-std::string caseName(const testing::TestParamInfo<StartCase>& info) { return info.param.name; }
+std::string caseName(const testing::TestParamInfo<StartCase>& info) {
+    return info.param.name;
+}
 
-void PrintTo(const StartCase& start, std::ostream* out) { *out << start.name; }
+void PrintTo(const StartCase& start, std::ostream* out) {
+    *out << start.name;
+}
 
 // A player's environment: SDL chooses nothing by itself, no Wayland compositor.
 GameProcess::Environment playersEnvironment() {
@@ -108,7 +112,8 @@ TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
 
     if (c.cause != nullptr) {
         const std::optional<GameExit> end = game.waitForExit(kFailureLimit);
-        ASSERT_TRUE(end.has_value()) << "still running after 5 s (an invisible game?)\n" << game.output();
+        ASSERT_TRUE(end.has_value()) << "still running after 5 s (an invisible game?)\n"
+                                     << game.output();
         EXPECT_TRUE(end->exited) << "ended by signal " << end->code;
         EXPECT_EQ(end->code, 1);
         const std::string output = game.output();
@@ -142,7 +147,8 @@ TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
         kWindowLimit))
         << "the banner is not cyan: " << std::hex << (banner.empty() ? 0u : banner[0]);
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(faults::waitForChange(watch, window, kCourt, kWindowLimit)) << "the ball does not move";
+        ASSERT_TRUE(faults::waitForChange(watch, window, kCourt, kWindowLimit))
+            << "the ball does not move";
     game.signal(SIGTERM);
     const std::optional<GameExit> end = game.waitForExit(kWindowLimit);
     ASSERT_TRUE(end.has_value()) << "the game did not end\n" << game.output();
@@ -154,26 +160,42 @@ TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Start, StartEnvironment,
-    testing::Values(
-        StartCase{"NoDisplay", false, 24, false, {{"DISPLAY", std::nullopt}},
-                  "neither DISPLAY nor WAYLAND_DISPLAY is set"},
-        StartCase{"DeadDisplay", false, 24, false, {{"DISPLAY", ":987"}},
-                  "display \":987\": no such display"},
-        StartCase{"GarbageDisplay", false, 24, false, {{"DISPLAY", "garbage"}},
-                  "display \"garbage\": not an X display name"},
-        StartCase{"RefusedAuthorisation", true, 24, true, {}, "authorisation refused"},
-        StartCase{"NoWaylandSocket",
-                  false,
-                  24,
-                  false,
-                  {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", "wayland-palumek-none"}},
-                  "no Wayland socket at "},
-        StartCase{"InvisibleDriverNamed", true, 24, false, {{"SDL_VIDEODRIVER", "offscreen"}},
-                  "shows no window"},
-        StartCase{"Depth8", true, 8, false, {}, nullptr},
-        StartCase{"Depth16", true, 16, false, {}, nullptr},
-        StartCase{"Depth24", true, 24, false, {}, nullptr},
-        StartCase{"Depth30", true, 30, false, {}, nullptr}),
+    testing::Values(StartCase{"NoDisplay",
+                              false,
+                              24,
+                              false,
+                              {{"DISPLAY", std::nullopt}},
+                              "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+                    StartCase{"DeadDisplay",
+                              false,
+                              24,
+                              false,
+                              {{"DISPLAY", ":987"}},
+                              "display \":987\": no such display"},
+                    StartCase{"GarbageDisplay",
+                              false,
+                              24,
+                              false,
+                              {{"DISPLAY", "garbage"}},
+                              "display \"garbage\": not an X display name"},
+                    StartCase{"RefusedAuthorisation", true, 24, true, {}, "authorisation refused"},
+                    StartCase{
+                        "NoWaylandSocket",
+                        false,
+                        24,
+                        false,
+                        {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", "wayland-palumek-none"}},
+                        "no Wayland socket at "},
+                    StartCase{"InvisibleDriverNamed",
+                              true,
+                              24,
+                              false,
+                              {{"SDL_VIDEODRIVER", "offscreen"}},
+                              "shows no window"},
+                    StartCase{"Depth8", true, 8, false, {}, nullptr},
+                    StartCase{"Depth16", true, 16, false, {}, nullptr},
+                    StartCase{"Depth24", true, 24, false, {}, nullptr},
+                    StartCase{"Depth30", true, 30, false, {}, nullptr}),
     caseName);
 
 } // namespace

@@ -26,7 +26,8 @@ XvfbServer::XvfbServer(int width, int height, int depth, const std::vector<std::
         return;
     }
     const std::string fd = std::to_string(ready[1]);
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
+    const std::string screen =
+        std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     std::vector<std::string> argv = {"Xvfb", "-displayfd", fd,          "-screen", "0",
                                      screen, "-noreset",   "-nolisten", "tcp"};
     argv.insert(argv.end(), extra.begin(), extra.end());

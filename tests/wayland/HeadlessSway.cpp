@@ -42,9 +42,9 @@ bool testUser(uid_t& uid, gid_t& gid, std::string& error) {
             gid = entry->pw_gid;
             return true;
         }
-        const auto made = testing_support::runCommand(
-            {"useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell",
-             "/usr/sbin/nologin", kTestUser});
+        const auto made = testing_support::runCommand({"useradd", "--system", "--no-create-home",
+                                                       "--home-dir", "/nonexistent", "--shell",
+                                                       "/usr/sbin/nologin", kTestUser});
         if (made.exitCode != 0 && getpwnam(kTestUser) == nullptr) {
             error = std::string("cannot make the user ") + kTestUser + ": " + made.err;
             if (attempt == 1) return false;
@@ -56,6 +56,11 @@ bool testUser(uid_t& uid, gid_t& gid, std::string& error) {
 
 } // namespace
 
+std::string withoutLeakChecks() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+}
+
 bool haveDesktopPrograms(std::string& missing) {
     for (const char* program : {"sway", "swaymsg", "grim", "Xwayland"}) {
         if (!testing_support::haveProgram(program)) {
@@ -66,7 +71,7 @@ bool haveDesktopPrograms(std::string& missing) {
     return true;
 }
 
-HeadlessSway::HeadlessSway() {
+HeadlessSway::HeadlessSway(int outputs) {
     dropPrivileges_ = geteuid() == 0;
     uid_ = geteuid();
     gid_ = getegid();
@@ -85,8 +90,10 @@ HeadlessSway::HeadlessSway() {
     const std::string envFile = runtimeDir_ + "/desktop-environment";
     {
         std::ofstream config(runtimeDir_ + "/config");
-        config << "output HEADLESS-1 mode 1024x768 position 0 0\n"
-                  "xwayland enable\n"
+        for (int i = 0; i < outputs; ++i)
+            config << "output HEADLESS-" << i + 1 << " mode 1024x768 position " << 1024 * i
+                   << " 0\n";
+        config << "xwayland enable\n"
                   "default_border none\n"
                   // Written once the desktop runs: the environment its clients get.
                   "exec env > "
@@ -97,7 +104,8 @@ HeadlessSway::HeadlessSway() {
                     {"XDG_RUNTIME_DIR", runtimeDir_},
                     {"WLR_BACKENDS", "headless"},
                     {"WLR_RENDERER", "pixman"},
-                    {"WLR_LIBINPUT_NO_DEVICES", "1"}};
+                    {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                    {"WLR_HEADLESS_OUTPUTS", std::to_string(outputs)}};
     const int log = open((runtimeDir_ + "/sway.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_ = spawn({"sway", "-c", runtimeDir_ + "/config"}, {}, log);
     if (log >= 0) close(log);
@@ -108,7 +116,8 @@ HeadlessSway::HeadlessSway() {
 
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (access(envFile.c_str(), R_OK) != 0) {
-        if (testing_support::waitForExit(pid_, 0ms) || std::chrono::steady_clock::now() > deadline) {
+        if (testing_support::waitForExit(pid_, 0ms) ||
+            std::chrono::steady_clock::now() > deadline) {
             error_ = "sway did not start: " + readWhole(runtimeDir_ + "/sway.log");
             return;
         }
@@ -139,8 +148,12 @@ std::string HeadlessSway::variable(const std::string& name) const {
     return found == environment_.end() ? "" : found->second;
 }
 
-pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environment& changes, int outputFd) {
+pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environment& changes,
+                          int outputFd) {
     std::map<std::string, std::string> environment = environment_;
+    // A sanitizer build's options (and its suppressions) go to the programs too.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) environment[name] = value;
     for (const auto& [name, value] : changes) {
         if (value)
             environment[name] = *value;
@@ -162,8 +175,8 @@ pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environmen
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0) return pid;
-    if (dropPrivileges_ &&
-        (setgroups(0, nullptr) != 0 || setresgid(gid_, gid_, gid_) != 0 || setresuid(uid_, uid_, uid_) != 0))
+    if (dropPrivileges_ && (setgroups(0, nullptr) != 0 || setresgid(gid_, gid_, gid_) != 0 ||
+                            setresuid(uid_, uid_, uid_) != 0))
         _exit(126);
     // Set after the change of user, which clears it: the program goes with the test.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -222,7 +235,8 @@ Screenshot HeadlessSway::screenshot() {
     shot.pixels.resize(count);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data() + start);
     for (size_t i = 0; i < count; ++i)
-        shot.pixels[i] = uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+        shot.pixels[i] =
+            uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
     return shot;
 }
 

@@ -31,9 +31,10 @@ struct Result {
 
 class HeadlessSway {
   public:
-    // Starts sway with one 1024 x 768 output and waits, bounded, until its clients'
-    // environment (WAYLAND_DISPLAY, DISPLAY of its Xwayland, SWAYSOCK) is known.
-    HeadlessSway();
+    // Starts sway with `outputs` outputs of 1024 x 768 side by side and waits, bounded,
+    // until its clients' environment (WAYLAND_DISPLAY, DISPLAY of its Xwayland,
+    // SWAYSOCK) is known.
+    explicit HeadlessSway(int outputs = 1);
     ~HeadlessSway();
     HeadlessSway(const HeadlessSway&) = delete;
     HeadlessSway& operator=(const HeadlessSway&) = delete;
@@ -49,7 +50,8 @@ class HeadlessSway {
     Result run(const std::vector<std::string>& argv, const Environment& changes = {},
                std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Starts a program the same way and leaves it running; its output goes to `log`.
-    pid_t start(const std::vector<std::string>& argv, const Environment& changes, const std::string& log);
+    pid_t start(const std::vector<std::string>& argv, const Environment& changes,
+                const std::string& log);
 
     // The output's picture, taken with grim.
     Screenshot screenshot();
@@ -67,6 +69,12 @@ class HeadlessSway {
     std::map<std::string, std::string> environment_;
     std::string error_;
 };
+
+// ASAN_OPTIONS as the test has them, with leak checks off: SDL 2.26's Wayland driver
+// leaks a few allocations of its own (2.6 KB in 6, in its listeners and its window
+// creation), and its library has no symbols by which a suppression could name them
+// alone. AddressSanitizer's other checks and UndefinedBehaviorSanitizer stay on.
+std::string withoutLeakChecks();
 
 // True when sway, swaymsg, grim and Xwayland are installed.
 bool haveDesktopPrograms(std::string& missing);

@@ -39,9 +39,13 @@ struct Route {
     const char* criterion; // swaymsg's criterion for the window
 };
 
-std::string routeName(const testing::TestParamInfo<Route>& info) { return info.param.name; }
+std::string routeName(const testing::TestParamInfo<Route>& info) {
+    return info.param.name;
+}
 
-void PrintTo(const Route& route, std::ostream* out) { *out << route.name; }
+void PrintTo(const Route& route, std::ostream* out) {
+    *out << route.name;
+}
 
 std::vector<uint32_t> part(const Screenshot& shot, const Area& area) {
     std::vector<uint32_t> pixels;
@@ -52,7 +56,9 @@ std::vector<uint32_t> part(const Screenshot& shot, const Area& area) {
     return pixels;
 }
 
-bool cyan(uint32_t p) { return ((p >> 16) & 0xFF) < 64 && ((p >> 8) & 0xFF) > 192 && (p & 0xFF) > 192; }
+bool cyan(uint32_t p) {
+    return ((p >> 16) & 0xFF) < 64 && ((p >> 8) & 0xFF) > 192 && (p & 0xFF) > 192;
+}
 
 std::string readWhole(const std::string& path) {
     std::ifstream file(path);
@@ -77,7 +83,8 @@ class WaylandDesktop : public testing::TestWithParam<Route> {
   protected:
     void SetUp() override {
         std::string missing;
-        if (!wayland_testing::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
+        if (!wayland_testing::haveDesktopPrograms(missing))
+            GTEST_SKIP() << missing << " is not installed";
         ASSERT_EQ(access(kGameBinary, X_OK), 0) << kGameBinary << " is not built";
         desktop_ = std::make_unique<HeadlessSway>();
         ASSERT_TRUE(desktop_->running()) << desktop_->error();
@@ -106,12 +113,16 @@ class WaylandDesktop : public testing::TestWithParam<Route> {
 
 TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsClose) {
     const Route& route = GetParam();
-    if (route.xwayland && desktop_->variable("DISPLAY").empty()) GTEST_SKIP() << "sway runs no Xwayland";
+    if (route.xwayland && desktop_->variable("DISPLAY").empty())
+        GTEST_SKIP() << "sway runs no Xwayland";
     const Screenshot empty = desktop_->screenshot();
     ASSERT_FALSE(empty.empty()) << "grim takes no screenshot";
 
     wayland_testing::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
-    if (!route.xwayland) environment["DISPLAY"] = std::nullopt;
+    if (!route.xwayland) {
+        environment["DISPLAY"] = std::nullopt;
+        environment["ASAN_OPTIONS"] = wayland_testing::withoutLeakChecks();
+    }
     const std::string log = desktop_->folder() + "/game.log";
     game_ = desktop_->start({kGameBinary}, environment, log);
     ASSERT_GT(game_, 0);
@@ -128,7 +139,8 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
         tree = desktop_->tree();
     }
     ASSERT_NE(tree.find(id), std::string::npos) << "no window " << id << "\n" << readWhole(log);
-    EXPECT_NE(tree.find(std::string("\"shell\": \"") + route.shell + "\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find(std::string("\"shell\": \"") + route.shell + "\""), std::string::npos)
+        << tree;
 
     // The game's picture: the cyan banner at its place, and the corner of the output
     // showing the window's background instead of the empty desktop.
@@ -141,20 +153,24 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
         << "the banner is not drawn: " << std::hex << shown.at(kBannerCyan.x, kBannerCyan.y) << "\n"
         << readWhole(log);
     const int right = shown.width - 2, bottom = shown.height - 2;
-    EXPECT_NE(shown.at(right, bottom), empty.at(right, bottom)) << "the window does not reach the corner";
-    EXPECT_EQ(shown.at(right, bottom), shown.at(right, 2)) << "the corner is not the window's background";
+    EXPECT_NE(shown.at(right, bottom), empty.at(right, bottom))
+        << "the window does not reach the corner";
+    EXPECT_EQ(shown.at(right, bottom), shown.at(right, 2))
+        << "the corner is not the window's background";
 
     // It plays: the court changes twice (the ball moves), at a cost printed below.
     const long ticksBefore = cpuTicks(game_);
     const auto playStart = std::chrono::steady_clock::now();
     std::vector<uint32_t> court = part(shown, kCourt);
     for (int i = 0; i < 2; ++i) {
-        const Screenshot moved = waitForPicture([&](const Screenshot& shot) { return part(shot, kCourt) != court; });
+        const Screenshot moved =
+            waitForPicture([&](const Screenshot& shot) { return part(shot, kCourt) != court; });
         ASSERT_NE(part(moved, kCourt), court) << "the ball does not move\n" << readWhole(log);
         court = part(moved, kCourt);
     }
     std::this_thread::sleep_for(1s);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - playStart).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - playStart).count();
     const double share = 100.0 * (cpuTicks(game_) - ticksBefore) / sysconf(_SC_CLK_TCK) / seconds;
 
     // The desktop's close.
@@ -176,7 +192,8 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
 // the banner, 592 pixels wide, then reaches past x = 700; and the keys still reach it.
 TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
     std::string missing;
-    if (!wayland_testing::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
+    if (!wayland_testing::haveDesktopPrograms(missing))
+        GTEST_SKIP() << missing << " is not installed";
     if (!testing_support::haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     HeadlessSway desktop;
     ASSERT_TRUE(desktop.running()) << desktop.error();
@@ -206,15 +223,18 @@ TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
         ASSERT_EQ(typed.exitCode, 0) << typed.out;
     };
     const int beyondBanner = 700, bannerRow = 50;
-    ASSERT_TRUE(waitFor([](const Screenshot& shot) { return cyan(shot.at(kBannerCyan.x, kBannerCyan.y)); }))
-        << "the game is not shown\n"
+    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+        return cyan(shot.at(kBannerCyan.x, kBannerCyan.y));
+    })) << "the game is not shown\n"
         << readWhole(log);
-    ASSERT_FALSE(cyan(desktop.screenshot().at(beyondBanner, bannerRow))) << "the banner is already scaled";
+    ASSERT_FALSE(cyan(desktop.screenshot().at(beyondBanner, bannerRow)))
+        << "the banner is already scaled";
 
     key("r");      // the first notice, then the switch
     key("Return"); // closes it; the second notice follows the switch
-    ASSERT_TRUE(waitFor([&](const Screenshot& shot) { return cyan(shot.at(beyondBanner, bannerRow)); }))
-        << "the game is not scaled to the output after the switch\n"
+    ASSERT_TRUE(waitFor([&](const Screenshot& shot) {
+        return cyan(shot.at(beyondBanner, bannerRow));
+    })) << "the game is not scaled to the output after the switch\n"
         << readWhole(log);
     key("Return"); // closes the second notice: play goes on, at 800 x 600
     key("Escape");
@@ -223,13 +243,125 @@ TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
     ender.pid = -1;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
-    std::printf("wayland: the R command through Xwayland -> 800 x 600 emulated, the game scaled to the "
-                "1024 x 768 output; Esc ended it with 0\n");
+    std::printf(
+        "wayland: the R command through Xwayland -> 800 x 600 emulated, the game scaled to the "
+        "1024 x 768 output; Esc ended it with 0\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sway, WaylandDesktop,
-                         testing::Values(Route{"ThroughXwayland", true, "xwayland", "class", "[class=palumek]"},
-                                         Route{"Natively", false, "xdg_shell", "app_id", "[app_id=palumek]"}),
-                         routeName);
+// Two outputs side by side: the game covers the one it opens on and leaves the other
+// to the desktop; through Xwayland the R command switches that output alone.
+class WaylandTwoOutputs : public testing::TestWithParam<Route> {};
+
+TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere) {
+    const Route& route = GetParam();
+    std::string missing;
+    if (!wayland_testing::haveDesktopPrograms(missing))
+        GTEST_SKIP() << missing << " is not installed";
+    if (route.xwayland && !testing_support::haveProgram("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
+    HeadlessSway desktop(2);
+    ASSERT_TRUE(desktop.running()) << desktop.error();
+    if (route.xwayland && desktop.variable("DISPLAY").empty())
+        GTEST_SKIP() << "sway runs no Xwayland";
+    const Screenshot empty = desktop.screenshot();
+    ASSERT_EQ(empty.width, 2048) << "not two outputs side by side";
+
+    wayland_testing::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
+    if (!route.xwayland) {
+        environment["DISPLAY"] = std::nullopt;
+        environment["ASAN_OPTIONS"] = wayland_testing::withoutLeakChecks();
+    }
+    const std::string log = desktop.folder() + "/game.log";
+    const pid_t game = desktop.start({kGameBinary}, environment, log);
+    ASSERT_GT(game, 0);
+    struct Ender {
+        pid_t pid;
+        ~Ender() {
+            if (pid > 0) testing_support::stopChild(pid);
+        }
+    } ender{game};
+    auto waitFor = [&](const std::function<bool(const Screenshot&)>& done,
+                       Screenshot* last = nullptr) {
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            Screenshot shot = desktop.screenshot();
+            if (!shot.empty() && shot.width == 2048 && done(shot)) {
+                if (last != nullptr) *last = shot;
+                return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+
+    int offset = -1; // where the output the game opened on begins
+    Screenshot shown;
+    ASSERT_TRUE(waitFor(
+        [&](const Screenshot& shot) {
+            // The banner drawn, and the window at its full size on that output.
+            for (int start : {0, 1024})
+                if (cyan(shot.at(start + kBannerCyan.x, kBannerCyan.y)) &&
+                    shot.at(start + 1022, 766) == shot.at(start + 1022, 2))
+                    offset = start;
+            return offset >= 0;
+        },
+        &shown))
+        << "the game is shown on neither output\n"
+        << readWhole(log);
+    const int other = offset == 0 ? 1024 : 0;
+    EXPECT_NE(shown.at(offset + 1022, 766), empty.at(offset + 1022, 766))
+        << "the window misses its output's corner";
+    EXPECT_EQ(shown.at(offset + 1022, 766), shown.at(offset + 1022, 2));
+    EXPECT_EQ(shown.at(other + 512, 384), empty.at(other + 512, 384))
+        << "the window reaches the other output";
+    EXPECT_EQ(shown.at(other + 2, 766), empty.at(other + 2, 766))
+        << "the window reaches the other output";
+
+    if (route.xwayland) {
+        for (const char* name : {"r", "Return"}) {
+            const auto typed = desktop.run({"xdotool", "key", name});
+            ASSERT_EQ(typed.exitCode, 0) << typed.out;
+        }
+        Screenshot scaled;
+        EXPECT_TRUE(waitFor([&](const Screenshot& shot) { return cyan(shot.at(offset + 700, 50)); },
+                            &scaled))
+            << "the game's output is not switched to 800 x 600\n"
+            << readWhole(log);
+        if (!scaled.empty()) {
+            EXPECT_EQ(scaled.at(other + 512, 384), empty.at(other + 512, 384))
+                << "the other output changed";
+            EXPECT_NE(scaled.at(offset + 1022, 766), empty.at(offset + 1022, 766))
+                << "the scaled game does not cover its output";
+        }
+    }
+    // After the switch the window is out of the compositor's hands, so it is ended
+    // with Esc there; otherwise by the desktop's close.
+    if (route.xwayland) {
+        const auto typed = desktop.run({"xdotool", "key", "Return", "Escape"});
+        ASSERT_EQ(typed.exitCode, 0) << typed.out;
+    } else {
+        const auto closed = desktop.run({"swaymsg", std::string(route.criterion) + " kill"});
+        ASSERT_EQ(closed.exitCode, 0) << closed.out;
+    }
+    int status = 0;
+    ASSERT_TRUE(testing_support::waitForExit(game, kLimit, &status)) << "the game did not end";
+    ender.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
+    std::printf("wayland: two outputs, %s -> covered output %d only%s; exit 0\n", route.name,
+                offset / 1024 + 1, route.xwayland ? ", R switched that output alone" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sway, WaylandTwoOutputs,
+    testing::Values(Route{"ThroughXwayland", true, "xwayland", "class", "[class=palumek]"},
+                    Route{"Natively", false, "xdg_shell", "app_id", "[app_id=palumek]"}),
+    routeName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Sway, WaylandDesktop,
+    testing::Values(Route{"ThroughXwayland", true, "xwayland", "class", "[class=palumek]"},
+                    Route{"Natively", false, "xdg_shell", "app_id", "[app_id=palumek]"}),
+    routeName);
 
 } // namespace

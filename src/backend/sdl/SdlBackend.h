@@ -90,13 +90,13 @@ class SdlBackend final : public Backend {
     std::string driver_;
     std::unique_ptr<Presenter> presenter_; // when SDL's window surface cannot be used
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr; // the window surface handed out last
+    SDL_Surface* surface_ = nullptr;         // the window surface handed out last
     std::unique_ptr<X11Present> x11Present_; // on X11: our framebuffer, no window surface
-    std::vector<uint32_t> shadow_;   // used when the surface is not 32-bit XRGB, or by presenter_
+    std::vector<uint32_t> shadow_; // used when the surface is not 32-bit XRGB, or by presenter_
     bool useShadow_ = false;
     int width_ = 0, height_ = 0;
-    std::deque<Event> pending_;  // translated, not yet returned
-    uint32_t keyModifiers_ = 0;  // of the last key down, for the text it types
+    std::deque<Event> pending_; // translated, not yet returned
+    uint32_t keyModifiers_ = 0; // of the last key down, for the text it types
     bool rightAltKnown_ = false, rightAltIsAltGr_ = false;
     uint32_t wakeEventType_ = 0; // SDL user event posted by the audio thread
     int wakeFd_ = -1;            // eventfd the audio thread writes to wake the wait

@@ -25,7 +25,8 @@ XrandrModes* SdlBackend::modes() {
 namespace {
 
 DisplayMode describe(const SDL_DisplayMode& mode) {
-    return DisplayMode{mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.refresh_rate, 0};
+    return DisplayMode{mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format)),
+                       mode.refresh_rate, 0};
 }
 
 // On Wayland the compositor owns the monitor's mode; SDL lists the common sizes as modes
@@ -50,8 +51,8 @@ std::optional<DisplayMode> SdlBackend::currentDisplayMode() {
     if (XrandrModes* xrandr = modes()) return xrandr->current();
     if (driver_ != "wayland") return std::nullopt;
     SDL_DisplayMode mode{};
-    if (window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                                  SDL_WINDOW_FULLSCREEN &&
+    if (window_ != nullptr &&
+        (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN &&
         SDL_GetWindowDisplayMode(window_, &mode) == 0) {
         return describe(mode);
     }
@@ -77,19 +78,23 @@ bool SdlBackend::changeDisplayMode(int width, int height) {
     XrandrModes* xrandr = modes();
     Rect monitor;
     if (xrandr == nullptr) return false;
-    if (!xrandr->change(width, height, monitor)) {
-        // Xwayland refuses a screen resize but emulates the mode for the client whose
-        // full-screen window is to show it: the change is made on SDL's own connection.
+    if (xrandr->emulatesModes()) {
+        // Xwayland refuses a screen resize and takes a mode change on a connection of
+        // our own as one for that connection's windows, of which it has none: the
+        // change is made on SDL's connection, for the monitor the window is on.
         _XDisplay* client = nullptr;
         unsigned long xwindow = 0;
-        if (!xrandr->emulatesModes() || !x11WindowOf(window_, client, xwindow) ||
-            !xrandr->changeEmulated(client, width, height, monitor)) {
+        int x = 0, y = 0;
+        if (window_ != nullptr) SDL_GetWindowPosition(window_, &x, &y);
+        if (!x11WindowOf(window_, client, xwindow) ||
+            !xrandr->changeEmulated(client, width, height, x, y, monitor)) {
             return false;
         }
         screenChanged_ = true;
         showX11WindowUnmanaged(window_, monitor);
         return true;
     }
+    if (!xrandr->change(width, height, monitor)) return false;
     screenChanged_ = true;
     if (window_ != nullptr) fitWindowToScreen(monitor);
     return true;

@@ -22,10 +22,15 @@ std::string SdlBackend::openWindow(const WindowSpec& spec) {
     // framebuffer of ours, with no round trip per present (see X11Present.h).
     if (driver_ == "x11") x11Present_ = X11Present::forWindow(window_);
     // On Wayland SDL has no window surface of its own and makes one through its
-    // renderer (software OpenGL without a GPU); a renderer of ours that uploads only the
-    // changed rectangles measured no cheaper, the cost being the drawing of the whole
-    // window on every present.
-    fetchSurface();
+    // renderer (software OpenGL without a GPU), which redraws the whole window on every
+    // present; a renderer of ours that uploads only the changed rectangles measured no
+    // cheaper. Buffers of our own in shared memory carry only what changed; SDL's
+    // surface stays for a compositor without them.
+    if (driver_ == "wayland") {
+        std::string ignored;
+        presenter_ = createWaylandShmPresenter(window_, ignored);
+    }
+    if (!presenter_) fetchSurface();
     if (surface_ == nullptr && !x11Present_ && driver_ == "x11") {
         // A screen whose pixel format SDL has no name for (depth 30, 8-bit true
         // colour): the picture goes through X images in the window's visual.
@@ -52,14 +57,17 @@ std::string SdlBackend::openWindow(const WindowSpec& spec) {
 std::string SdlBackend::makeWindow(const WindowSpec& spec) {
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(0, &bounds) != 0) {
-        return std::string("cannot open the window (") + driver_ + "): no monitor: " + SDL_GetError();
+        return std::string("cannot open the window (") + driver_ +
+               "): no monitor: " + SDL_GetError();
     }
     // Without a window manager SDL's desktop full screen keeps the window's first size,
     // so it is made at the monitor's place and size from the start.
     window_ = SDL_CreateWindow(spec.title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
                                SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
-        return std::string("cannot open the window (") + driver_ + "): " + SDL_GetError();
+        const std::string error = SDL_GetError();
+        return "cannot open the window (" + driver_ +
+               "): " + (error.empty() ? "SDL gave no reason" : error);
     }
     // SDL takes the window class only from SDL_VIDEO_X11_WMCLASS, read once when its
     // video starts. Setting that variable here would race with SDL's audio thread,
@@ -95,7 +103,8 @@ std::string SdlBackend::presentPath() const {
     if (x11Present_) return "X images of depth 24 from our framebuffer, no round trip";
     if (presenter_) return presenter_->name();
     if (surface_ == nullptr) return "nothing";
-    return std::string("SDL's window surface (") + SDL_GetPixelFormatName(surface_->format->format) +
+    return std::string("SDL's window surface (") +
+           SDL_GetPixelFormatName(surface_->format->format) +
            (useShadow_ ? ", converted from a copy)" : ")");
 }
 
@@ -108,7 +117,8 @@ std::string SdlBackend::restartVideo() {
     // handler goes in first again, as at the start.
     if (driver_ == "x11") tolerateGoneWindows();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return "cannot open the window: the video (" + driver_ + ") did not start again: " + SDL_GetError();
+        return "cannot open the window: the video (" + driver_ +
+               ") did not start again: " + SDL_GetError();
     }
     setPointerVisible(pointerVisible_);
     return {};

@@ -6,9 +6,9 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstddef>
-#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -28,9 +28,13 @@ std::string environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
-bool windowedDriver(const std::string& name) { return name == "x11" || name == "wayland"; }
+bool windowedDriver(const std::string& name) {
+    return name == "x11" || name == "wayland";
+}
 
 std::vector<std::string> splitList(const std::string& list) {
     std::vector<std::string> items;
@@ -88,8 +92,8 @@ int connectUnix(int fd, const std::string& path, bool abstract) {
     const size_t offset = abstract ? 1 : 0;
     if (path.size() + offset >= sizeof address.sun_path) return ENAMETOOLONG;
     std::memcpy(address.sun_path + offset, path.data(), path.size());
-    const socklen_t length =
-        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
+                                                    path.size() + (abstract ? 0 : 1));
     return connectWithin(fd, reinterpret_cast<const sockaddr*>(&address), length);
 }
 
@@ -122,7 +126,8 @@ std::optional<std::string> xServerRefusal(int fd) {
     std::string reason(rest, '\0');
     if (!readAll(fd, reason.data(), rest)) return "it refused without a reason";
     if (head[0] == 0) reason.resize(std::min<size_t>(head[1], rest));
-    while (!reason.empty() && (reason.back() == '\0' || std::isspace(static_cast<unsigned char>(reason.back()))))
+    while (!reason.empty() &&
+           (reason.back() == '\0' || std::isspace(static_cast<unsigned char>(reason.back()))))
         reason.pop_back();
     return reason.empty() ? "it refused without a reason" : reason;
 }
@@ -141,37 +146,43 @@ std::string afterConnecting(int fd, const std::string& display) {
         return "display " + quoted(display) +
                ": the X server there accepts connections, yet SDL's x11 driver did not start on it";
     }
-    return "display " + quoted(display) + ": the X server refused the connection: authorisation refused (" +
-           *refusal + "; the cookies were looked for in " + xauthorityFile() + ")";
+    return "display " + quoted(display) +
+           ": the X server refused the connection: authorisation refused (" + *refusal +
+           "; the cookies were looked for in " + xauthorityFile() + ")";
 }
 
 std::string x11Problem() {
     const std::string display = environment("DISPLAY");
     if (display.empty()) return "no display (DISPLAY is not set)";
-    const auto notAName = "display " + quoted(display) + ": not an X display name (it reads [host]:number[.screen])";
+    const auto notAName =
+        "display " + quoted(display) + ": not an X display name (it reads [host]:number[.screen])";
     const size_t colon = display.rfind(':');
     if (colon == std::string::npos) return notAName;
     std::string host = display.substr(0, colon);
     const std::string rest = display.substr(colon + 1);
     size_t digits = 0;
-    while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) ++digits;
+    while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits])))
+        ++digits;
     if (digits == 0 || digits > 5 || (digits < rest.size() && rest[digits] != '.')) return notAName;
     const int number = std::atoi(rest.substr(0, digits).c_str());
-    if (const size_t slash = host.find('/'); slash != std::string::npos) host = host.substr(slash + 1);
+    if (const size_t slash = host.find('/'); slash != std::string::npos)
+        host = host.substr(slash + 1);
 
     if (host.empty() || host == "unix") {
         const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
         Socket abstract(socket(AF_UNIX, SOCK_STREAM, 0));
-        if (connectUnix(abstract.fd(), path, true) == 0) return afterConnecting(abstract.fd(), display);
+        if (connectUnix(abstract.fd(), path, true) == 0)
+            return afterConnecting(abstract.fd(), display);
         Socket named(socket(AF_UNIX, SOCK_STREAM, 0));
         const int error = connectUnix(named.fd(), path, false);
         if (error == 0) return afterConnecting(named.fd(), display);
         struct stat info {};
         if (stat(path.c_str(), &info) != 0) {
-            return "display " + quoted(display) + ": no such display (no X server has the socket " + path + ")";
+            return "display " + quoted(display) + ": no such display (no X server has the socket " +
+                   path + ")";
         }
-        return "display " + quoted(display) + ": connection refused at " + path + " (" + std::strerror(error) +
-               "; a server that ended may have left its socket behind)";
+        return "display " + quoted(display) + ": connection refused at " + path + " (" +
+               std::strerror(error) + "; a server that ended may have left its socket behind)";
     }
 
     addrinfo hints{};
@@ -191,7 +202,8 @@ std::string x11Problem() {
     }
     freeaddrinfo(found);
     if (!answer.empty()) return answer;
-    if (error == ECONNREFUSED) return "display " + quoted(display) + ": connection refused by " + host + " port " + port;
+    if (error == ECONNREFUSED)
+        return "display " + quoted(display) + ": connection refused by " + host + " port " + port;
     return "display " + quoted(display) + ": no connection to " + host + " port " + port + " (" +
            std::strerror(error) + ")";
 }
@@ -229,7 +241,8 @@ VideoDriverPlan planVideoDrivers(VideoDriverChoice choice) {
     const std::string named = environment("SDL_VIDEODRIVER");
     if (!named.empty()) {
         for (const std::string& driver : splitList(named)) {
-            if (choice == VideoDriverChoice::AsNamed || windowedDriver(driver)) plan.drivers.push_back(driver);
+            if (choice == VideoDriverChoice::AsNamed || windowedDriver(driver))
+                plan.drivers.push_back(driver);
         }
         if (plan.drivers.empty()) {
             plan.refusal = "SDL_VIDEODRIVER asks for " + quoted(named) +
@@ -239,7 +252,8 @@ VideoDriverPlan planVideoDrivers(VideoDriverChoice choice) {
     }
     if (!environment("DISPLAY").empty()) plan.drivers.push_back("x11");
     if (!environment("WAYLAND_DISPLAY").empty()) plan.drivers.push_back("wayland");
-    if (plan.drivers.empty()) plan.refusal = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (plan.drivers.empty())
+        plan.refusal = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return plan;
 }
 

@@ -51,7 +51,9 @@ class X11ImagePresenter final : public Presenter {
         image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
                               reinterpret_cast<char*>(data_.data()), static_cast<unsigned>(width),
                               static_cast<unsigned>(height), 32, bytesPerLine);
-        if (image_ == nullptr) return "cannot make an X image of " + std::to_string(width) + "x" + std::to_string(height);
+        if (image_ == nullptr)
+            return "cannot make an X image of " + std::to_string(width) + "x" +
+                   std::to_string(height);
         // The pixels are written in this machine's byte order; Xlib swaps them for a
         // server of the other order.
         image_->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
@@ -66,15 +68,15 @@ class X11ImagePresenter final : public Presenter {
                 uint8_t* row = data_.data() + static_cast<ptrdiff_t>(y) * image_->bytes_per_line;
                 convertRow(from, row, r.x, r.w);
             }
-            XPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-                      static_cast<unsigned>(r.h));
+            XPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y,
+                      static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
         }
         XFlush(display_);
     }
 
     std::string name() const override {
-        return "X images of depth " + std::to_string(depth_) + " (" + std::to_string(bitsPerPixel_) +
-               " bits a pixel)";
+        return "X images of depth " + std::to_string(depth_) + " (" +
+               std::to_string(bitsPerPixel_) + " bits a pixel)";
     }
 
   private:
@@ -151,8 +153,9 @@ std::unique_ptr<Presenter> createX11ImagePresenter(SDL_Window* window, std::stri
     const int bits = bitsPerPixelOf(display, depth);
     // SDL gives a direct-colour window a linear colour map, so both classes take the
     // channels as they are.
-    if ((visual->c_class != TrueColor && visual->c_class != DirectColor) || visual->red_mask == 0 || visual->green_mask == 0 ||
-        visual->blue_mask == 0 || (bits != 8 && bits != 16 && bits != 32)) {
+    if ((visual->c_class != TrueColor && visual->c_class != DirectColor) || visual->red_mask == 0 ||
+        visual->green_mask == 0 || visual->blue_mask == 0 ||
+        (bits != 8 && bits != 16 && bits != 32)) {
         error = "the X window's visual (class " + std::to_string(visual->c_class) + ", depth " +
                 std::to_string(depth) + ", " + std::to_string(bits) +
                 " bits a pixel) has no plain red, green and blue masks";

@@ -34,7 +34,9 @@ struct Primary {
     CrtcInfo crtcInfo;
 };
 
-std::optional<Primary> findPrimary(Display* display) {
+// With `at`, the output whose monitor shows that point comes first.
+std::optional<Primary> findPrimary(Display* display,
+                                   std::optional<std::pair<int, int>> at = std::nullopt) {
     const Window root = DefaultRootWindow(display);
     Primary primary;
     primary.resources.reset(XRRGetScreenResourcesCurrent(display, root));
@@ -48,8 +50,19 @@ std::optional<Primary> findPrimary(Display* display) {
         primary.outputInfo = std::move(info);
         return true;
     };
+    bool found = false;
+    for (int i = 0; at && !found && i < res->noutput; ++i) {
+        OutputInfo info(XRRGetOutputInfo(display, res, res->outputs[i]));
+        if (!info || info->connection != RR_Connected || info->crtc == 0) continue;
+        CrtcInfo crtc(XRRGetCrtcInfo(display, res, info->crtc));
+        if (crtc && at->first >= crtc->x && at->second >= crtc->y &&
+            at->first < crtc->x + static_cast<int>(crtc->width) &&
+            at->second < crtc->y + static_cast<int>(crtc->height)) {
+            found = usable(res->outputs[i]);
+        }
+    }
     const RROutput preferred = XRRGetOutputPrimary(display, root);
-    bool found = preferred != 0 && usable(preferred);
+    found = found || (preferred != 0 && usable(preferred));
     for (int i = 0; !found && i < res->noutput; ++i)
         found = usable(res->outputs[i]);
     if (!found) return std::nullopt;
@@ -252,18 +265,19 @@ bool XrandrModes::emulatesModes() {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* value = nullptr;
-    const bool read = XRRGetOutputProperty(display_, primary->output, name, 0, 1, False, False,
-                                           AnyPropertyType, &type, &format, &count, &after,
-                                           &value) == Success;
+    const bool read =
+        XRRGetOutputProperty(display_, primary->output, name, 0, 1, False, False, AnyPropertyType,
+                             &type, &format, &count, &after, &value) == Success;
     const bool on = read && value != nullptr && count == 1 && format == 32 &&
                     *reinterpret_cast<long*>(value) != 0;
     if (value != nullptr) XFree(value);
     return on;
 }
 
-bool XrandrModes::changeEmulated(Display* client, int width, int height, Rect& monitor) {
+bool XrandrModes::changeEmulated(Display* client, int width, int height, int x, int y,
+                                 Rect& monitor) {
     if (client == nullptr) return false;
-    auto primary = findPrimary(client);
+    auto primary = findPrimary(client, std::pair{x, y});
     if (!primary) return false;
     XRRScreenResources* res = primary->resources.get();
     XRRCrtcInfo* crtc = primary->crtcInfo.get();
@@ -280,9 +294,9 @@ bool XrandrModes::changeEmulated(Display* client, int width, int height, Rect& m
     XSync(client, False);
     xErrorCount = 0;
     auto previousHandler = XSetErrorHandler(countXError);
-    const Status status = XRRSetCrtcConfig(client, res, primary->outputInfo->crtc, CurrentTime, crtc->x,
-                                           crtc->y, chosen->id, crtc->rotation, crtc->outputs,
-                                           crtc->noutput);
+    const Status status =
+        XRRSetCrtcConfig(client, res, primary->outputInfo->crtc, CurrentTime, crtc->x, crtc->y,
+                         chosen->id, crtc->rotation, crtc->outputs, crtc->noutput);
     XSync(client, False);
     XSetErrorHandler(previousHandler);
     return status == RRSetConfigSuccess && xErrorCount == 0;
