@@ -77,10 +77,11 @@ void SdlAudio::setUpDevice() {
 }
 
 // Opened again with exactly the format of the first open (SDL converts if the device
-// wants another), so that the converted effects and the open tunes stay valid.
+// wants another), so that the converted effects and the open tunes stay valid. This is
+// the open for a tune, on the main thread; an effect has it done on the worker.
 bool SdlAudio::reopenDevice() {
+    settle();
     if (deviceOpen_) return true;
-    finishClosing();
     if (Mix_OpenAudioDevice(rate_, format_, channels_, kChunkFrames, nullptr, 0) != 0) return false;
     deviceOpen_ = true;
     silentSinceUs_ = -1;
@@ -88,19 +89,52 @@ bool SdlAudio::reopenDevice() {
     return true;
 }
 
-// SDL's audio thread sleeps two mixing passes (46 ms) before it ends, and closing the
-// device waits for it: that is done on a thread of its own, so that no tick waits. The
-// mixer is not touched again until it is over (finishClosing).
+// Opening the device takes a sound server a few milliseconds, tens on a busy machine,
+// and closing it waits for SDL's audio thread, which sleeps two mixing passes (46 ms)
+// before it ends: both are done on a worker thread, so that no tick waits for them.
+// The worker of a close is waited for by the next one; the main thread touches the
+// mixer again only once the worker is over (settle), except for an effect, which the
+// worker of an open starts itself as soon as the device is open.
 void SdlAudio::closeDevice() {
     if (!deviceOpen_) return;
     Mix_ChannelFinished(nullptr);
     deviceOpen_ = false;
     silentSinceUs_ = -1;
-    closer_ = std::thread([] { Mix_CloseAudio(); });
+    workerDone_ = false;
+    worker_ = std::thread([this] {
+        Mix_CloseAudio();
+        workerDone_ = true;
+    });
 }
 
-void SdlAudio::finishClosing() {
-    if (closer_.joinable()) closer_.join();
+void SdlAudio::openDeviceFor(Mix_Chunk* effect) {
+    pendingEffect_ = effect;
+    opening_ = true;
+    workerDone_ = false;
+    std::thread previous = std::move(worker_);
+    worker_ = std::thread([this, previous = std::move(previous)]() mutable {
+        if (previous.joinable()) previous.join();
+        const bool opened =
+            Mix_OpenAudioDevice(rate_, format_, channels_, kChunkFrames, nullptr, 0) == 0;
+        if (opened) setUpDevice();
+        {
+            std::lock_guard<std::mutex> lock(openLock_);
+            if (opened && pendingEffect_ != nullptr)
+                Mix_PlayChannel(kEffectChannel, pendingEffect_, 0);
+            deviceOpen_ = opened;
+            pendingEffect_ = nullptr;
+        }
+        workerDone_ = true;
+    });
+}
+
+void SdlAudio::settle() {
+    if (worker_.joinable()) worker_.join();
+    opening_ = false;
+}
+
+void SdlAudio::settleIfDone() {
+    if (worker_.joinable() && workerDone_) settle();
 }
 
 // A device may close when nothing plays and every open tune is one whose decoder keeps
@@ -113,7 +147,8 @@ bool SdlAudio::mayClose() const {
 }
 
 std::optional<int64_t> SdlAudio::closeDeadline(int64_t nowUs) {
-    if (!deviceOpen_) return std::nullopt;
+    settleIfDone();
+    if (worker_.joinable() || !deviceOpen_) return std::nullopt; // the worker is busy
     if (!mayClose()) {
         silentSinceUs_ = -1;
         return std::nullopt;
@@ -128,7 +163,7 @@ void SdlAudio::closeIfSilent(int64_t nowUs) {
 }
 
 SdlAudio::~SdlAudio() {
-    finishClosing();
+    settle();
     if (!open_) return;
     Mix_HookMusicFinished(nullptr);
     wakeEventTypeForHooks = 0;
@@ -148,11 +183,23 @@ SdlAudio::~SdlAudio() {
 }
 
 void SdlAudio::playEffect(const Pcm& pcm) {
-    if (!open_ || !reopenDevice()) return;
+    if (!open_) return;
+    settleIfDone();
     Effect* effect = effectFor(pcm);
     if (effect == nullptr) return;
-    // A busy channel is restarted with the new sound: the last one is cut off.
-    Mix_PlayChannel(kEffectChannel, effect->chunk, 0);
+    {
+        std::lock_guard<std::mutex> lock(openLock_);
+        if (deviceOpen_) {
+            // A busy channel is restarted with the new sound: the last one is cut off.
+            Mix_PlayChannel(kEffectChannel, effect->chunk, 0);
+            return;
+        }
+        if (opening_) {
+            pendingEffect_ = effect->chunk; // the latest asked for starts
+            return;
+        }
+    }
+    openDeviceFor(effect->chunk);
 }
 
 SdlAudio::Effect* SdlAudio::effectFor(const Pcm& pcm) {
@@ -162,10 +209,17 @@ SdlAudio::Effect* SdlAudio::effectFor(const Pcm& pcm) {
 
     auto effect = std::make_unique<Effect>();
     if (!convert(pcm, effect->samples)) return nullptr;
-    if (effects_.size() >= kMaxCachedEffects) freeEffects();
-    effect->chunk =
-        Mix_QuickLoad_RAW(effect->samples.data(), static_cast<Uint32>(effect->samples.size()));
+    if (effects_.size() >= kMaxCachedEffects) {
+        settle();
+        freeEffects();
+    }
+    // The chunk the mixer's quick load makes, made here: that call wants an open device.
+    effect->chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
     if (effect->chunk == nullptr) return nullptr;
+    effect->chunk->allocated = 0; // the samples are ours
+    effect->chunk->abuf = effect->samples.data();
+    effect->chunk->alen = static_cast<Uint32>(effect->samples.size());
+    effect->chunk->volume = MIX_MAX_VOLUME;
     return effects_.emplace(key, std::move(effect)).first->second.get();
 }
 

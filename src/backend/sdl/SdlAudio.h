@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <atomic>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -68,7 +70,9 @@ class SdlAudio {
     void setUpDevice();
     bool reopenDevice();
     void closeDevice();
-    void finishClosing();
+    void openDeviceFor(Mix_Chunk* effect);
+    void settle();
+    void settleIfDone();
     bool mayClose() const;
     Effect* effectFor(const Pcm& pcm);
     bool convert(const Pcm& pcm, std::vector<uint8_t>& out) const;
@@ -79,9 +83,13 @@ class SdlAudio {
     uint32_t wakeEventType_;
     int wakeFd_;
     bool open_ = false;       // audio works (its first open succeeded)
-    bool deviceOpen_ = false; // the device is open now
+    bool deviceOpen_ = false; // the device is open now (set by the worker under openLock_)
     int64_t silentSinceUs_ = -1;
-    std::thread closer_; // closes the device
+    std::thread worker_;                  // closes or opens the device
+    std::atomic<bool> workerDone_{false}; // its work is over: joining it does not wait
+    bool opening_ = false;                // the worker opens the device
+    std::mutex openLock_;                 // deviceOpen_ and pendingEffect_ while it does
+    Mix_Chunk* pendingEffect_ = nullptr;  // the effect it starts once the device is open
     std::string openError_ = "no audio device: audio was not started";
     int rate_ = 0;
     uint16_t format_ = 0;

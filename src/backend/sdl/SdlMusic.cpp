@@ -156,7 +156,7 @@ bool SdlAudio::playMusic(int music, std::string& error) {
 }
 
 void SdlAudio::closeMusic(int music) {
-    finishClosing();
+    settle();
     Tune* tune = find(music);
     if (tune == nullptr) return;
     if (music == current_) stopCurrent();
@@ -170,7 +170,7 @@ int64_t SdlAudio::lengthMs(int music) {
 }
 
 int64_t SdlAudio::positionMs(int music) {
-    finishClosing();
+    settle();
     Tune* tune = find(music);
     if (tune == nullptr) return 0;
     if (tune->atEnd) return tune->lengthMs;
@@ -184,7 +184,7 @@ int64_t SdlAudio::positionMs(int music) {
 }
 
 void SdlAudio::rewind(int music) {
-    finishClosing();
+    settle();
     Tune* tune = find(music);
     if (tune == nullptr) return;
     tune->atEnd = false;
@@ -193,8 +193,9 @@ void SdlAudio::rewind(int music) {
 }
 
 int SdlAudio::takeFinishedMusic() {
-    finishClosing();
-    if (current_ == 0 || Mix_PlayingMusic()) return 0;
+    if (current_ == 0) return 0; // the end of an effect: no mixer call, no waiting
+    settle();
+    if (Mix_PlayingMusic()) return 0;
     const int finished = current_;
     current_ = 0;
     if (Tune* tune = find(finished)) {

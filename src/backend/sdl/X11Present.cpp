@@ -68,10 +68,10 @@ PixelBuffer X11Present::framebuffer(int width, int height) {
         height_ = std::max(height, 0);
         pixels_.assign(static_cast<size_t>(width_) * height_, 0);
         if (width_ > 0 && height_ > 0) {
-            x_->image = XCreateImage(x_->display, x_->visual, static_cast<unsigned>(x_->depth),
-                                     ZPixmap, 0, reinterpret_cast<char*>(pixels_.data()),
-                                     static_cast<unsigned>(width_), static_cast<unsigned>(height_),
-                                     32, width_ * 4);
+            x_->image =
+                XCreateImage(x_->display, x_->visual, static_cast<unsigned>(x_->depth), ZPixmap, 0,
+                             reinterpret_cast<char*>(pixels_.data()), static_cast<unsigned>(width_),
+                             static_cast<unsigned>(height_), 32, width_ * 4);
         }
         if (x_->image != nullptr) {
             // Our words are in this machine's byte order; Xlib swaps for a server that
