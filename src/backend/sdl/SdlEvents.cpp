@@ -11,13 +11,14 @@
 #include "backend/sdl/SdlBackend.h"
 
 #include "backend/sdl/SdlAudio.h"
-#include "backend/sdl/Utf8.h"
 #include "backend/sdl/X11Keyboard.h"
 #include "backend/sdl/X11Wait.h"
+#include "base/Utf8.h"
 
 #include <SDL.h>
 
 #include <climits>
+#include <string_view>
 
 namespace backend {
 
@@ -220,14 +221,16 @@ void SdlBackend::translate(const SDL_Event& e) {
             pending_.push_back(out);
         }
         break;
-    case SDL_TEXTINPUT:
-        for (uint32_t point : decodeUtf8(e.text.text)) {
+    case SDL_TEXTINPUT: {
+        const std::string_view text = e.text.text;
+        for (size_t pos = 0; pos < text.size();) {
             out.kind = Event::Kind::Text;
-            out.codepoint = point;
+            out.codepoint = base::nextCodepoint(text, pos);
             out.modifiers = keyModifiers_;
             pending_.push_back(out);
         }
         break;
+    }
     case SDL_KEYMAPCHANGED:
         rightAltKnown_ = false;
         break;

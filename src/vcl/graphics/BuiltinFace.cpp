@@ -3,7 +3,7 @@
 #include "BuiltinFace.h"
 
 #include "BuiltinGlyphs.h"
-#include "Utf8.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
 #include <string_view>
@@ -163,7 +163,7 @@ const BuiltinFace::Glyph& BuiltinFace::glyphFor(uint32_t codepoint) const {
 int BuiltinFace::textWidth(const std::string& utf8) const {
     int width = 0;
     for (size_t pos = 0; pos < utf8.size(); width += advance_)
-        nextCodepoint(utf8, pos);
+        base::nextCodepoint(utf8, pos);
     return width;
 }
 

@@ -2,8 +2,8 @@
 // the pixels that remain visible.
 #include "Canvas.h"
 
-#include "Utf8.h"
 #include "base/Assert.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -145,7 +145,7 @@ void Canvas::drawText(int x, int y, const std::string& utf8, const FontFace& fac
 
     size_t pos = 0;
     while (pos < utf8.size() && penX < clip.right()) {
-        const uint32_t cp = nextCodepoint(utf8, pos);
+        const uint32_t cp = base::nextCodepoint(utf8, pos);
         const FontFace::GlyphImage glyph = face.glyphImage(cp);
         const Rect box{penX + glyph.left, baseline - glyph.top, glyph.width, glyph.height};
         const Rect r = clip.intersected(box);

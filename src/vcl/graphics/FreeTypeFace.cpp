@@ -1,7 +1,7 @@
 // Glyph coverage and text metrics from a font file through FreeType.
 #include "FreeTypeFace.h"
 
-#include "Utf8.h"
+#include "base/Utf8.h"
 
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
@@ -113,7 +113,7 @@ const FreeTypeFace::Glyph& FreeTypeFace::glyph(uint32_t codepoint) const {
 int FreeTypeFace::textWidth(const std::string& utf8) const {
     int width = 0;
     for (size_t pos = 0; pos < utf8.size();)
-        width += glyph(nextCodepoint(utf8, pos)).advance;
+        width += glyph(base::nextCodepoint(utf8, pos)).advance;
     return width;
 }
 

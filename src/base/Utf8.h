@@ -1,15 +1,19 @@
-// Decoding UTF-8 text into code points, one at a time, without allocating.
+// The program's one UTF-8 decoder: the texts it draws and the text typed to it.
+//
+// The rule: a well-formed sequence gives its code point; any byte that does not begin
+// one (a stray continuation, a sequence cut short, an overlong form, a surrogate, a
+// value past U+10FFFF, a byte no sequence starts with) stands for itself as a Latin-1
+// character, and decoding goes on with the next byte. So text that was never UTF-8
+// still shows its letters, and a broken byte never swallows the characters after it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-namespace vcl {
+namespace base {
 
-// The code point that starts at `pos`, moving `pos` past it. A byte that does not begin
-// a well-formed sequence stands for itself as a Latin-1 character, so text that was
-// never UTF-8 still shows its letters rather than nothing.
+// The code point that starts at `pos` (below text.size()), moving `pos` past it.
 inline uint32_t nextCodepoint(std::string_view text, size_t& pos) {
     const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
     const uint8_t lead = byte(pos);
@@ -50,4 +54,4 @@ inline uint32_t nextCodepoint(std::string_view text, size_t& pos) {
     return cp;
 }
 
-} // namespace vcl
+} // namespace base
