@@ -8,8 +8,10 @@
 #include <X11/Xutil.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -57,6 +59,17 @@ Window findClient(Display* display, Window parent, const std::string& className,
     return found;
 }
 
+// Asks for the structure events of the window's children and theirs, down to `depth`.
+void hearChildren(Display* display, Window window, int depth) {
+    XSelectInput(display, window, SubstructureNotifyMask);
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned count = 0;
+    if (depth == 0 || !XQueryTree(display, window, &root, &up, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i)
+        hearChildren(display, children[i], depth - 1);
+    if (children) XFree(children);
+}
+
 } // namespace
 
 DesktopSession::DesktopSession(Manager manager, bool offer800x600) {
@@ -72,6 +85,12 @@ DesktopSession::DesktopSession(Manager manager, bool offer800x600) {
     // Xvfb lists only its start size; the game's size is added as a second mode.
     if (offer800x600) error_ = testing_support::addMode800x600();
     if (!error_.empty()) return;
+    // A key that xdotool holds a little long on a busy machine would repeat, and one
+    // Return would answer two notices.
+    if (testing_support::runCommand({"xset", "r", "off"}).exitCode != 0) {
+        error_ = "xset cannot switch the key repeat off";
+        return;
+    }
     watch_ = std::make_unique<faults::ScreenWatch>();
     if (!watch_->connected() || !watch_->hasDamage()) {
         error_ = "cannot watch the X server";
@@ -98,9 +117,46 @@ DesktopSession::DesktopSession(Manager manager, bool offer800x600) {
         _exit(127);
     }
     if (manager_ > 0 && manager == Manager::OpenboxStarting) return;
-    // The manager announces itself on the root window with a window of its own.
-    if (manager_ < 0 || !watch_->waitUntil([this] { return managerRunning(); }, 15s))
+    // The manager announces itself on the root window with a window of its own, and
+    // takes windows into its care once it has loaded its settings: a window of ours that
+    // it maps shows that it does.
+    if (manager_ < 0 || !watch_->waitUntil([this] { return managerRunning(); }, 15s)) {
         error_ = "openbox did not start";
+    } else if (!managerMapsWindows(15s)) {
+        error_ = "openbox maps no window";
+    }
+}
+
+// A window mapped while the manager is still starting may never be mapped at all (the
+// request is lost in its start), so a probe that is not mapped soon is tried again.
+bool DesktopSession::managerMapsWindows(std::chrono::milliseconds limit) {
+    Connection x;
+    if (!x.display) return false;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    bool mapped = false;
+    while (!mapped && std::chrono::steady_clock::now() < end) {
+        const Window probe =
+            XCreateSimpleWindow(x.display, DefaultRootWindow(x.display), 0, 0, 10, 10, 0, 0, 0);
+        XSelectInput(x.display, probe, StructureNotifyMask);
+        XMapWindow(x.display, probe);
+        XSync(x.display, False);
+        const auto tryEnd = std::min(end, std::chrono::steady_clock::now() + 200ms);
+        for (;;) {
+            while (!mapped && XPending(x.display) > 0) {
+                XEvent event;
+                XNextEvent(x.display, &event);
+                mapped = event.type == MapNotify && event.xmap.window == probe;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                tryEnd - std::chrono::steady_clock::now());
+            if (mapped || left.count() <= 0) break;
+            pollfd entry{ConnectionNumber(x.display), POLLIN, 0};
+            poll(&entry, 1, static_cast<int>(left.count()));
+        }
+        XDestroyWindow(x.display, probe);
+        XSync(x.display, False);
+    }
+    return mapped;
 }
 
 DesktopSession::~DesktopSession() {
@@ -130,17 +186,29 @@ unsigned long DesktopSession::root() {
     return x.display ? DefaultRootWindow(x.display) : 0;
 }
 
+// A client that a manager maps inside its frame tells the root nothing: the wait hears
+// the frames' own windows too, and looks again at each change. (A window that goes
+// meanwhile raises an X error, which the watch's handler, set for the whole process,
+// lets pass.)
 unsigned long DesktopSession::waitForGameWindow(std::chrono::milliseconds limit) {
-    unsigned long window = 0;
-    watch_->waitUntil(
-        [&] {
-            Connection x;
-            window =
-                x.display ? findClient(x.display, DefaultRootWindow(x.display), "palumek", 2) : 0;
-            return window != 0;
-        },
-        limit);
-    return window;
+    Connection x;
+    if (!x.display) return 0;
+    const Window rootWindow = DefaultRootWindow(x.display);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        hearChildren(x.display, rootWindow, 2);
+        XSync(x.display, False);
+        if (const Window found = findClient(x.display, rootWindow, "palumek", 2)) return found;
+        while (XPending(x.display) > 0) {
+            XEvent event;
+            XNextEvent(x.display, &event);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return 0;
+        pollfd entry{ConnectionNumber(x.display), POLLIN, 0};
+        poll(&entry, 1, static_cast<int>(left.count()));
+    }
 }
 
 ScreenImage DesktopSession::screen() {

@@ -70,6 +70,7 @@ class DesktopSession {
 
   private:
     bool managerRunning();
+    bool managerMapsWindows(std::chrono::milliseconds limit);
 
     testing_support::TempDir dir_;
     std::unique_ptr<testing_support::XvfbServer> server_;

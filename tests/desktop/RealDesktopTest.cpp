@@ -112,7 +112,7 @@ TEST_P(RealDesktopBoxes, TheRCommandsNoticesStandInTheMiddleOfTheScreenAsItIs) {
         << "the second notice is not in the middle of 800 x 600 (found at " << second.left << ","
         << second.top << " " << second.width << "x" << second.height << ", screen "
         << session_->watch().screenSize().first << " wide)\n"
-        << game_->output();
+        << testing_support::runCommand({"xrandr", "--current"}).out << game_->output();
 
     ASSERT_NO_FATAL_FAILURE(keys({"Return", "Escape"}));
     expectCleanEnd(waitForEnd());
