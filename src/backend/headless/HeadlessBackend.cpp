@@ -1,13 +1,12 @@
 // The device-free backend: see HeadlessBackend.h.
 #include "backend/headless/HeadlessBackend.h"
 #include "backend/headless/TuneBytes.h"
+#include "base/TuneFile.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace backend {
@@ -130,34 +129,24 @@ HeadlessBackend::Music* HeadlessBackend::music(int handle) {
     return nullptr;
 }
 
-// A tune counts as readable when it is a regular, readable file whose bytes a decoder
-// of the real music voice would play: what is checked is listed at playableKind.
+// A tune counts as readable when it passes the file check every path makes and its
+// bytes are what a decoder of the real music voice would play (see playableKind).
 int HeadlessBackend::openMusic(const std::string& path, std::string& error) {
     musicLog_.push_back("open " + path);
     if (!audio_) {
         error = "no audio device";
         return 0;
     }
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        error = "file not found";
-        return 0;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = "not a regular file";
-        return 0;
-    }
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) {
-        error = "cannot read the file";
+    const base::TuneFile file = base::TuneFile::open(path);
+    if (!file.ok()) {
+        error = "cannot open the file: " + file.reason();
         return 0;
     }
     std::string bytes;
     char buffer[4096];
     ssize_t got;
-    while (bytes.size() < (16u << 20) && (got = ::read(fd, buffer, sizeof buffer)) > 0)
+    while (bytes.size() < (16u << 20) && (got = ::read(file.descriptor(), buffer, sizeof buffer)) > 0)
         bytes.append(buffer, static_cast<size_t>(got));
-    ::close(fd);
     if (playableKind(bytes) == TuneKind::None) {
         error = "unrecognised audio format";
         return 0;

@@ -1,6 +1,7 @@
 // The music voice: opens a tune file safely, plays it once, reports its position and end.
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/TuneChecks.h"
+#include "base/TuneFile.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace backend {
@@ -25,22 +25,12 @@ std::string quoted(const std::string& path) {
 // Opens the file for reading without ever blocking: a FIFO or a device would hang the
 // decoder, so only a readable regular file gets through. Returns the stream or null.
 SDL_RWops* openRegularFile(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        error = "cannot open " + quoted(path) + ": " + std::strerror(errno);
+    base::TuneFile tune = base::TuneFile::open(path);
+    if (!tune.ok()) {
+        error = "cannot open " + quoted(path) + ": " + tune.reason();
         return nullptr;
     }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        error = "cannot open " + quoted(path) + ": not a regular file";
-        return nullptr;
-    }
-    if (info.st_size == 0) {
-        ::close(fd);
-        error = "cannot open " + quoted(path) + ": the file is empty";
-        return nullptr;
-    }
+    const int fd = tune.release();
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* file = fdopen(fd, "rb");
     if (file == nullptr) {
