@@ -65,21 +65,23 @@ bool playsToItsEnd(backend::SdlBackend& sdl, int music) {
 void tune(Bytes bytes) {
     backend::SdlBackend& sdl = machine();
     writeTune(bytes);
-    std::string error;
-    const int music = sdl.openMusic(tunePath(), error);
-    if (music == 0) {
-        require(!error.empty(), "a tune refused without a message");
+    const backend::Result<int> opened = sdl.openMusic(tunePath());
+    if (!opened) {
+        require(!opened.failure().text.empty(), "a tune refused without a message");
+        require(opened.failure().kind != backend::Failure::Kind::NoDevice,
+                "a tune refused for want of the audio device that plays others");
         return;
     }
-    require(error.empty(), "a tune opened with an error: " + error);
+    const int music = opened.value();
+    require(music > 0, "a tune opened with no handle");
     const int64_t length = sdl.musicLengthMs(music);
     require(length > 0, "an open tune of no length");
-    if (sdl.playMusic(music, error)) {
+    if (const backend::Result<void> played = sdl.playMusic(music)) {
         playsToItsEnd(sdl, music);
         const int64_t position = sdl.musicPositionMs(music);
         require(position >= 0 && position <= length, "a position outside the tune");
     } else {
-        require(!error.empty(), "a tune that does not play, without a message");
+        require(!played.failure().text.empty(), "a tune that does not play, without a message");
     }
     sdl.closeMusic(music);
 }

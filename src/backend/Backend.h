@@ -2,6 +2,7 @@
 // software framebuffer, events, a clock, two audio voices and the display modes.
 #pragma once
 
+#include "backend/Result.h"
 #include "base/Rect.h"
 
 #include <cstdint>
@@ -88,9 +89,11 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
+    // The calls that can fail return a Result: the value, or a Failure with its kind
+    // and a text that says what went wrong.
+
     // Window: borderless over the whole screen of its monitor, hidden until shown.
-    // Returns an empty text on success, else what went wrong.
-    virtual std::string openWindow(const WindowSpec& spec) = 0;
+    virtual Result<void> openWindow(const WindowSpec& spec) = 0;
     virtual void showWindow() = 0;
     virtual void closeWindow() = 0;
     virtual void setTitle(const std::string& title) = 0;
@@ -112,9 +115,10 @@ public:
     // Effect voice: plays these samples at once, cutting off whatever it played.
     virtual void playEffect(const Pcm& pcm) = 0;
 
-    // Music voice. openMusic returns a handle above 0, or 0 with the error's text.
-    virtual int openMusic(const std::string& path, std::string& error) = 0;
-    virtual bool playMusic(int music, std::string& error) = 0;
+    // Music voice. openMusic gives a handle above 0. It fails with NoDevice when the
+    // machine has no audio device, else (BadFile, Failed) when the file cannot be played.
+    virtual Result<int> openMusic(const std::string& path) = 0;
+    virtual Result<void> playMusic(int music) = 0;
     virtual void closeMusic(int music) = 0; // stops it first when it plays
     virtual int64_t musicPositionMs(int music) = 0;
     virtual int64_t musicLengthMs(int music) = 0;

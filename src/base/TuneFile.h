@@ -20,7 +20,7 @@ enum class TuneFileFault : uint8_t {
 
 // The tune's file, open for reading, or why it is not. Owns its descriptor.
 class TuneFile {
-public:
+  public:
     static TuneFile open(const std::string& path);
 
     TuneFile(TuneFile&& other) noexcept;
@@ -38,7 +38,7 @@ public:
     // Hands the descriptor over: the caller closes it.
     int release();
 
-private:
+  private:
     TuneFile(TuneFileFault fault, std::string reason) : fault_(fault), reason_(std::move(reason)) {}
     TuneFile(int fd, int64_t size) : fd_(fd), size_(size) {}
 

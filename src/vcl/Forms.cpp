@@ -132,8 +132,9 @@ void TApplication::EnsureWindow() {
     } catch (const vcl::PictureError& error) {
         throw EResourceError(std::string("Icon image is not valid: ") + error.what());
     }
-    std::string error = backend_.openWindow({title_, "palumek", icon.width ? &icon : nullptr});
-    if (!error.empty()) throw Exception("Cannot open the game window: " + error);
+    const backend::Result<void> opened =
+        backend_.openWindow({title_, "palumek", icon.width ? &icon : nullptr});
+    if (!opened) throw Exception("Cannot open the game window: " + opened.failure().text);
     windowOpen_ = true;
     screen_->Resized();
 }

@@ -101,10 +101,11 @@ bool aliasTaken(const std::string& alias) {
     });
 }
 
-// The music voice refuses a file it cannot decode, or everything when the machine has
-// no audio device; both backends begin the latter's text with these words.
-MCIERROR codeForRefusal(const std::string& error) {
-    return error.starts_with("no audio device") ? MCIERR_HARDWARE : MCIERR_INVALID_FILE;
+// The music voice refuses everything when the machine has no audio device; any other
+// refusal of a file that passed the file check says it holds no tune it plays.
+MCIERROR codeForRefusal(const backend::Failure& failure) {
+    using Kind = backend::Failure::Kind;
+    return failure.kind == Kind::NoDevice ? MCIERR_HARDWARE : MCIERR_INVALID_FILE;
 }
 
 MCIERROR open(DWORD flags, MCI_OPEN_PARMSA* p) {
@@ -129,10 +130,12 @@ MCIERROR open(DWORD flags, MCI_OPEN_PARMSA* p) {
     // The lookup is kept for the error texts, which name the file and its folder.
     win::TuneLookup lookup = win::lookupOf(path);
     MCIERROR code = win::checkTuneFile(path, lookup);
-    std::string error;
     if (code == 0) {
-        device.music = win::machine().openMusic(path, error);
-        if (device.music == 0) code = codeForRefusal(error);
+        const backend::Result<int> music = win::machine().openMusic(path);
+        if (music)
+            device.music = music.value();
+        else
+            code = codeForRefusal(music.failure());
     }
     win::setLastTuneLookup(lookup);
     if (code != 0) return code;
@@ -157,8 +160,7 @@ MCIERROR play(Device& device, DWORD flags, const MCI_PLAY_PARMS* p) {
     if ((flags & MCI_FROM) && p->dwFrom != 0) return MCIERR_OUTOFRANGE;
     if (!win::hasMachine()) return MCIERR_HARDWARE;
     if (flags & MCI_FROM) win::machine().rewindMusic(device.music);
-    std::string error;
-    if (!win::machine().playMusic(device.music, error)) return MCIERR_DRIVER;
+    if (!win::machine().playMusic(device.music)) return MCIERR_DRIVER;
     device.playing = true;
     if (flags & MCI_NOTIFY) {
         post(device.notifyWindow, MCI_NOTIFY_SUPERSEDED, device.id);

@@ -8,10 +8,32 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace backend {
+
+void PrintTo(Failure::Kind kind, std::ostream* out) {
+    switch (kind) {
+    case Failure::Kind::NoDevice:
+        *out << "NoDevice";
+        return;
+    case Failure::Kind::BadFile:
+        *out << "BadFile";
+        return;
+    case Failure::Kind::NoSuchHandle:
+        *out << "NoSuchHandle";
+        return;
+    case Failure::Kind::Failed:
+        *out << "Failed";
+        return;
+    }
+}
+
+} // namespace backend
 
 namespace {
 
@@ -88,8 +110,7 @@ TEST_P(BadTuneTest, GivesAnErrorTextPromptly) {
     // Root reads everything; the refusal is checked with the file rights of "nobody",
     // which on Linux belong to the calling thread alone.
     const bool dropRights = row.unreadable && geteuid() == 0;
-    int music = -1;
-    std::string error;
+    std::optional<backend::Result<int>> music;
     bool rightsDropped = true;
     testing_support::mustFinishWithin(std::chrono::seconds(5), "openMusic", [&] {
         if (dropRights) {
@@ -97,13 +118,17 @@ TEST_P(BadTuneTest, GivesAnErrorTextPromptly) {
             rightsDropped = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) == kNobody &&
                             access(path.c_str(), F_OK) == 0 && open(path.c_str(), O_RDONLY) < 0;
         }
-        if (rightsDropped) music = backend_->openMusic(path, error);
+        if (rightsDropped) music = backend_->openMusic(path);
         if (dropRights) setfsuid(0);
     });
     if (!rightsDropped) GTEST_SKIP() << "cannot drop file rights to check an unreadable file";
-    EXPECT_EQ(music, 0);
-    EXPECT_NE(error.find(row.file), std::string::npos)
-        << "the error should name the file: " << error;
+    ASSERT_TRUE(music.has_value()) << "the open did not return";
+    ASSERT_FALSE(*music) << "opened as tune " << music->value();
+    const backend::Failure& failure = music->failure();
+    EXPECT_EQ(failure.kind, backend::Failure::Kind::BadFile)
+        << "the media interface would blame the audio device: " << failure.text;
+    EXPECT_NE(failure.text.find(row.file), std::string::npos)
+        << "the error should name the file: " << failure.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadTuneTest, ::testing::ValuesIn(kBadTunes),
@@ -119,14 +144,17 @@ TEST(NoAudioDeviceTest, VoicesAreSilentAndSayWhy) {
 
     const std::string tune = dir.file("premio.mp3");
     writeFile(tune, randomBytes(1000));
-    const int music = backend->openMusic(tune, error);
-    EXPECT_EQ(music, 0);
-    EXPECT_EQ(error.rfind("no audio device: ", 0), 0u) << error;
-    EXPECT_GT(error.size(), std::string("no audio device: ").size()) << "the reason is missing";
+    const backend::Result<int> music = backend->openMusic(tune);
+    ASSERT_FALSE(music) << "opened as tune " << music.value();
+    EXPECT_EQ(music.failure().kind, backend::Failure::Kind::NoDevice) << music.failure().text;
+    const std::string& why = music.failure().text;
+    EXPECT_EQ(why.rfind("no audio device: ", 0), 0u) << why;
+    EXPECT_GT(why.size(), std::string("no audio device: ").size()) << "the reason is missing";
 
-    std::string playError;
-    EXPECT_FALSE(backend->playMusic(1, playError));
-    EXPECT_FALSE(playError.empty());
+    const backend::Result<void> played = backend->playMusic(1);
+    ASSERT_FALSE(played);
+    EXPECT_EQ(played.failure().kind, backend::Failure::Kind::NoDevice);
+    EXPECT_FALSE(played.failure().text.empty());
     const auto samples = testing_support::makeTone(22050, 1, 16, 440, 440, 0.1);
     backend->playEffect(backend::Pcm{22050, 1, 16, std::span<const uint8_t>(samples)});
     backend->closeMusic(1);

@@ -31,16 +31,16 @@ class MusicTest : public testing_support::DiskAudioTest {
     }
 
     int open() {
-        std::string error;
-        const int music = backend_->openMusic(tune_, error);
-        EXPECT_GT(music, 0) << error;
-        EXPECT_EQ(error, "");
-        return music;
+        const backend::Result<int> music = backend_->openMusic(tune_);
+        EXPECT_TRUE(music) << music.failure().text;
+        if (!music) return 0;
+        EXPECT_GT(music.value(), 0);
+        return music.value();
     }
 
     void play(int music) {
-        std::string error;
-        EXPECT_TRUE(backend_->playMusic(music, error)) << error;
+        const backend::Result<void> played = backend_->playMusic(music);
+        EXPECT_TRUE(played) << played.failure().text;
     }
 
     // Waits for the end of playback, which must be reported for this tune.

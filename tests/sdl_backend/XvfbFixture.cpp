@@ -28,7 +28,8 @@ void XvfbBackendTest::showWindow(const backend::IconImage* icon) {
     spec.title = kWindowTitle;
     spec.windowClass = kWindowClass;
     spec.icon = icon;
-    ASSERT_EQ(backend_->openWindow(spec), "");
+    const backend::Result<void> opened = backend_->openWindow(spec);
+    ASSERT_TRUE(opened) << opened.failure().text;
     window_ = probe_->findWindowByClass(kWindowClass);
     ASSERT_NE(window_, 0u) << "no top-level window of class " << kWindowClass;
     auto before = probe_->area(window_);

@@ -53,7 +53,8 @@ class WaylandBackend : public testing::Test {
         const std::string error = machine_->init();
         ASSERT_EQ(error, "");
         ASSERT_EQ(machine_->videoDriver(), "wayland");
-        ASSERT_EQ(machine_->openWindow({"Palu-Mek", "palumek", nullptr}), "");
+        const backend::Result<void> opened = machine_->openWindow({"Palu-Mek", "palumek", nullptr});
+        ASSERT_TRUE(opened) << opened.failure().text;
         machine_->showWindow();
     }
 

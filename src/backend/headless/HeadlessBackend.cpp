@@ -16,7 +16,7 @@ HeadlessBackend::HeadlessBackend(int screenWidth, int screenHeight)
     modes_ = {{screenWidth, screenHeight, 32, 60, 0}};
 }
 
-std::string HeadlessBackend::openWindow(const WindowSpec& spec) {
+Result<void> HeadlessBackend::openWindow(const WindowSpec& spec) {
     spec_ = spec;
     title_ = spec.title;
     if (spec.icon) icon_ = *spec.icon;
@@ -131,42 +131,33 @@ HeadlessBackend::Music* HeadlessBackend::music(int handle) {
 
 // A tune counts as readable when it passes the file check every path makes and its
 // bytes are what a decoder of the real music voice would play (see playableKind).
-int HeadlessBackend::openMusic(const std::string& path, std::string& error) {
+Result<int> HeadlessBackend::openMusic(const std::string& path) {
     musicLog_.push_back("open " + path);
-    if (!audio_) {
-        error = "no audio device";
-        return 0;
-    }
+    if (!audio_) return Failure{Failure::Kind::NoDevice, "no audio device"};
     const base::TuneFile file = base::TuneFile::open(path);
-    if (!file.ok()) {
-        error = "cannot open the file: " + file.reason();
-        return 0;
-    }
+    if (!file.ok())
+        return Failure{Failure::Kind::BadFile, "cannot open the file: " + file.reason()};
     std::string bytes;
     char buffer[4096];
     ssize_t got;
-    while (bytes.size() < (16u << 20) && (got = ::read(file.descriptor(), buffer, sizeof buffer)) > 0)
+    while (bytes.size() < (16u << 20) &&
+           (got = ::read(file.descriptor(), buffer, sizeof buffer)) > 0)
         bytes.append(buffer, static_cast<size_t>(got));
-    if (playableKind(bytes) == TuneKind::None) {
-        error = "unrecognised audio format";
-        return 0;
-    }
+    if (playableKind(bytes) == TuneKind::None)
+        return Failure{Failure::Kind::BadFile, "unrecognised audio format"};
     int handle = nextMusic_++;
     musics_.push_back({handle, Music{path}});
     return handle;
 }
 
-bool HeadlessBackend::playMusic(int handle, std::string& error) {
+Result<void> HeadlessBackend::playMusic(int handle) {
     musicLog_.push_back("play " + std::to_string(handle));
     Music* m = music(handle);
-    if (!m) {
-        error = "no such tune";
-        return false;
-    }
+    if (!m) return Failure{Failure::Kind::NoSuchHandle, "no such tune"};
     m->playing = true;
     m->finishPosted = false;
     m->startedUs = now_ - m->stoppedAtMs * 1000;
-    return true;
+    return {};
 }
 
 void HeadlessBackend::closeMusic(int handle) {

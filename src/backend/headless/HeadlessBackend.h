@@ -25,7 +25,7 @@ public:
     explicit HeadlessBackend(int screenWidth = 800, int screenHeight = 600);
 
     // Backend
-    std::string openWindow(const WindowSpec& spec) override;
+    Result<void> openWindow(const WindowSpec& spec) override;
     void showWindow() override { windowShown_ = true; }
     void closeWindow() override;
     void setTitle(const std::string& title) override { title_ = title; }
@@ -37,8 +37,8 @@ public:
     bool reserveTimer() override;
     void releaseTimer() override;
     void playEffect(const Pcm& pcm) override;
-    int openMusic(const std::string& path, std::string& error) override;
-    bool playMusic(int music, std::string& error) override;
+    Result<int> openMusic(const std::string& path) override;
+    Result<void> playMusic(int music) override;
     void closeMusic(int music) override;
     int64_t musicPositionMs(int music) override;
     int64_t musicLengthMs(int music) override;

@@ -43,8 +43,8 @@ class SdlAudio {
     std::optional<int64_t> closeDeadline(int64_t nowUs);
     void closeIfSilent(int64_t nowUs);
 
-    int openMusic(const std::string& path, std::string& error);
-    bool playMusic(int music, std::string& error);
+    Result<int> openMusic(const std::string& path);
+    Result<void> playMusic(int music);
     void closeMusic(int music);
     int64_t positionMs(int music);
     int64_t lengthMs(int music);

@@ -122,20 +122,22 @@ void SdlBackend::playEffect(const Pcm& pcm) {
     if (audio_) audio()->playEffect(pcm);
 }
 
-int SdlBackend::openMusic(const std::string& path, std::string& error) {
-    if (!audio_) {
-        error = "no audio device: the backend was not started";
-        return 0;
-    }
-    return audio()->openMusic(path, error);
+Result<void> SdlBackend::openWindow(const WindowSpec& spec) {
+    std::string error = openWindowOrSayWhy(spec);
+    if (error.empty()) return {};
+    return Failure{Failure::Kind::Failed, std::move(error)};
 }
 
-bool SdlBackend::playMusic(int music, std::string& error) {
-    if (!audio_) {
-        error = "no audio device: the backend was not started";
-        return false;
-    }
-    return audio()->playMusic(music, error);
+Result<int> SdlBackend::openMusic(const std::string& path) {
+    if (!audio_)
+        return Failure{Failure::Kind::NoDevice, "no audio device: the backend was not started"};
+    return audio()->openMusic(path);
+}
+
+Result<void> SdlBackend::playMusic(int music) {
+    if (!audio_)
+        return Failure{Failure::Kind::NoDevice, "no audio device: the backend was not started"};
+    return audio()->playMusic(music);
 }
 
 void SdlBackend::closeMusic(int music) {

@@ -39,7 +39,7 @@ class SdlBackend final : public Backend {
     // first wait with a window opens it).
     void startAudio() { audio(); }
 
-    std::string openWindow(const WindowSpec& spec) override;
+    Result<void> openWindow(const WindowSpec& spec) override;
     void showWindow() override;
     void closeWindow() override;
     void setTitle(const std::string& title) override;
@@ -54,8 +54,8 @@ class SdlBackend final : public Backend {
     void releaseTimer() override;
 
     void playEffect(const Pcm& pcm) override;
-    int openMusic(const std::string& path, std::string& error) override;
-    bool playMusic(int music, std::string& error) override;
+    Result<int> openMusic(const std::string& path) override;
+    Result<void> playMusic(int music) override;
     void closeMusic(int music) override;
     int64_t musicPositionMs(int music) override;
     int64_t musicLengthMs(int music) override;
@@ -76,6 +76,7 @@ class SdlBackend final : public Backend {
     void translateWindowEvent(const SDL_Event& event);
     bool startVideo(const std::string& driver, std::string& error);
     bool rightAltIsAltGr();
+    std::string openWindowOrSayWhy(const WindowSpec& spec); // empty when it opened
     std::string restartVideo();
     std::string makeWindow(const WindowSpec& spec);
     bool drawable() const;

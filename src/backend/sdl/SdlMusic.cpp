@@ -18,6 +18,8 @@ namespace backend {
 
 namespace {
 
+using Kind = Failure::Kind;
+
 std::string quoted(const std::string& path) {
     return "'" + path + "'";
 }
@@ -65,28 +67,21 @@ Mix_Music* loadByContent(const std::string& path, std::string& error) {
 
 } // namespace
 
-int SdlAudio::openMusic(const std::string& path, std::string& error) {
-    if (!open_) {
-        error = openError_;
-        return 0;
-    }
-    if (const std::string why = soundlessTune(path); !why.empty()) {
-        error = "cannot play " + quoted(path) + ": " + why;
-        return 0;
-    }
+Result<int> SdlAudio::openMusic(const std::string& path) {
+    if (!open_) return Failure{Kind::NoDevice, openError_};
+    if (const std::string why = soundlessTune(path); !why.empty())
+        return Failure{Kind::BadFile, "cannot play " + quoted(path) + ": " + why};
     // The mixer's decoders are set up while a device is open.
-    if (!reopenDevice()) {
-        error = "cannot play " + quoted(path) + ": " + Mix_GetError();
-        return 0;
-    }
+    if (!reopenDevice())
+        return Failure{Kind::Failed, "cannot play " + quoted(path) + ": " + Mix_GetError()};
+    std::string error;
     Mix_Music* music = loadByContent(path, error);
-    if (music == nullptr) return 0;
+    if (music == nullptr) return Failure{Kind::BadFile, error};
     // A file the decoder accepts but finds no sound in is as broken as one it refuses.
     const double seconds = Mix_MusicDuration(music);
     if (!(seconds > 0)) {
         Mix_FreeMusic(music);
-        error = "cannot play " + quoted(path) + ": no sound in the file";
-        return 0;
+        return Failure{Kind::BadFile, "cannot play " + quoted(path) + ": no sound in the file"};
     }
     const int handle = nextHandle_++;
     tunes_[handle] = Tune{music, static_cast<int64_t>(std::llround(seconds * 1000)), 0, false};
@@ -112,20 +107,12 @@ void SdlAudio::stopCurrent() {
     Mix_HaltMusic();
 }
 
-bool SdlAudio::playMusic(int music, std::string& error) {
-    if (!open_) {
-        error = openError_;
-        return false;
-    }
+Result<void> SdlAudio::playMusic(int music) {
+    if (!open_) return Failure{Kind::NoDevice, openError_};
     Tune* tune = find(music);
-    if (tune == nullptr) {
-        error = "no such tune is open";
-        return false;
-    }
-    if (!reopenDevice()) {
-        error = std::string("cannot play the tune: ") + Mix_GetError();
-        return false;
-    }
+    if (tune == nullptr) return Failure{Kind::NoSuchHandle, "no such tune is open"};
+    if (!reopenDevice())
+        return Failure{Kind::Failed, std::string("cannot play the tune: ") + Mix_GetError()};
     stopCurrent();
     current_ = music;
     if (tune->atEnd) {
@@ -133,16 +120,15 @@ bool SdlAudio::playMusic(int music, std::string& error) {
         SDL_Event event{};
         event.type = wakeEventType_;
         SDL_PushEvent(&event);
-        return true;
+        return {};
     }
     const int result = tune->restSec > 0 ? Mix_FadeInMusicPos(tune->music, 0, 0, tune->restSec)
                                          : Mix_PlayMusic(tune->music, 0);
     if (result != 0) {
         current_ = 0;
-        error = std::string("cannot play the tune: ") + Mix_GetError();
-        return false;
+        return Failure{Kind::Failed, std::string("cannot play the tune: ") + Mix_GetError()};
     }
-    return true;
+    return {};
 }
 
 void SdlAudio::closeMusic(int music) {

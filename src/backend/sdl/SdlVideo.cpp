@@ -11,7 +11,7 @@
 
 namespace backend {
 
-std::string SdlBackend::openWindow(const WindowSpec& spec) {
+std::string SdlBackend::openWindowOrSayWhy(const WindowSpec& spec) {
     if (!videoStarted_) return "cannot open the window: the video is not started";
     closeWindow();
     if (screenChanged_) {
