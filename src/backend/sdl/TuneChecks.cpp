@@ -1,11 +1,10 @@
 // Walking a WAVE file's chunks up to its data and a FLAC file's metadata blocks.
 #include "backend/sdl/TuneChecks.h"
+#include "base/TuneFile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace backend {
@@ -59,12 +58,8 @@ std::string soundless(int fd, off_t fileSize) {
 } // namespace
 
 std::string soundlessTune(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return {};
-    struct stat info {};
-    const std::string why = fstat(fd, &info) == 0 ? soundless(fd, info.st_size) : "";
-    ::close(fd);
-    return why;
+    const base::TuneFile file = base::TuneFile::open(path);
+    return file.ok() ? soundless(file.descriptor(), file.size()) : "";
 }
 
 } // namespace backend

@@ -12,7 +12,8 @@
 namespace backend {
 
 // Why the file cannot play, in a few words, or an empty text when the decoders may
-// have it (other kinds, and whatever cannot be read, are left to them).
+// have it (other kinds are left to them, and a file that fails base::TuneFile's check
+// to the open that follows).
 std::string soundlessTune(const std::string& path);
 
 } // namespace backend
