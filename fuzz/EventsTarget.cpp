@@ -4,6 +4,7 @@
 // every step the game's variables must keep to its rules, and once the stream is over
 // the program must end when asked to close.
 #include "Check.h"
+#include "support/GameRules.h"
 
 #include "Palumek.h"
 #include "backend/headless/HeadlessBackend.h"
@@ -102,19 +103,14 @@ void events(Bytes bytes) {
     backend::HeadlessBackend machine(400, 300);
     machine.setTimeLimit(0);
     int answers = 0;
-    int lastBuenas = 0;
+    game_rules::RuleWatch rules;
     bool closing = false;
     std::string broken;
     machine.setIdleHook([&](std::optional<int64_t>) {
         const auto* box = dynamic_cast<TMessageForm*>(Application->Screen().TopBox());
         const bool question = box && box->Text().find("Otro Juego") != std::string::npos;
-        if (form1 && form1->Timer1 && broken.empty()) {
-            if (velocidad < 3 || velocidad > 15) broken = "velocidad " + std::to_string(velocidad);
-            if (vidas < (question ? 0 : 1) || vidas > 6) broken = "vidas " + std::to_string(vidas);
-            if (seguidas < 0 || seguidas > 9) broken = "seguidas " + std::to_string(seguidas);
-            if (buenas < lastBuenas) broken = "buenas fell to " + std::to_string(buenas);
-            lastBuenas = buenas;
-        }
+        if (form1 && form1->Timer1 && broken.empty())
+            broken = rules.check(game_rules::currentState(), question);
         backend::Event event;
         int ticks = 0;
         if (!closing && stream.next(event, ticks)) {

@@ -6,6 +6,7 @@
 //   palumek_soak [TICKS] [SEED]      default: 10000000 ticks, seed 1
 #include "SoakBackend.h"
 #include "SoakBot.h"
+#include "support/GameRules.h"
 
 #include "Palumek.h"
 #include "vcl/MessageForm.h"
@@ -87,23 +88,17 @@ class Soak {
     int64_t target_;
     SoakBot bot_;
     Figures figures_;
-    int lastBuenas_ = 0;
+    game_rules::RuleWatch rules_;
     bool closing_ = false;
 };
 
 void Soak::checkRules() {
-    const auto broken = [&](const std::string& what) {
-        throw RuleBroken{what + " after tick " + std::to_string(figures_.ticks) + " (velocidad " +
-                         std::to_string(velocidad) + ", vidas " + std::to_string(vidas) +
-                         ", seguidas " + std::to_string(seguidas) + ", buenas " +
-                         std::to_string(buenas) + ")"};
-    };
-    if (velocidad < 3 || velocidad > 15) broken("velocidad out of 3..15");
-    if (vidas < 1 || vidas > 6) broken("vidas out of 1..6");
-    if (seguidas < 0 || seguidas > 9) broken("seguidas out of 0..9");
-    if (buenas < lastBuenas_) broken("buenas fell from " + std::to_string(lastBuenas_));
-    figures_.returns += buenas - lastBuenas_;
-    lastBuenas_ = buenas;
+    const game_rules::GameState now = game_rules::currentState();
+    const int before = rules_.lastBuenas();
+    if (const std::string broken = rules_.check(now); !broken.empty())
+        throw RuleBroken{broken + " after tick " + std::to_string(figures_.ticks) + " (" +
+                         game_rules::describe(now) + ")"};
+    figures_.returns += now.buenas - before;
     figures_.highestBuenas = std::max(figures_.highestBuenas, buenas);
     figures_.highestVelocidad = std::max(figures_.highestVelocidad, velocidad);
     figures_.mostVidas = std::max(figures_.mostVidas, vidas);
@@ -150,7 +145,7 @@ void Soak::runProgram(const fs::path& folder) {
     SoakBackend machine(kScreenWidth, kScreenHeight);
     machine.setTimeLimit(0);
     machine.setIdleHook([&](std::optional<int64_t>) { idle(machine); });
-    lastBuenas_ = 0;
+    rules_ = {};
     const int exitCode = Palumek(machine);
     if (exitCode != 0) throw RuleBroken{"the program ended with code " + std::to_string(exitCode)};
     ++figures_.runs;
