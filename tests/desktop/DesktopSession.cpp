@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -206,8 +207,10 @@ unsigned long DesktopSession::waitForGameWindow(std::chrono::milliseconds limit)
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return 0;
+        // A window the manager makes and maps between two looks may tell nothing to
+        // the windows heard so far, so the tree is looked at again now and then too.
         pollfd entry{ConnectionNumber(x.display), POLLIN, 0};
-        poll(&entry, 1, static_cast<int>(left.count()));
+        poll(&entry, 1, static_cast<int>(std::min<int64_t>(left.count(), 50)));
     }
 }
 
@@ -275,6 +278,15 @@ void DesktopSession::askManagerToClose(unsigned long window) {
     XSendEvent(x.display, DefaultRootWindow(x.display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XSync(x.display, False);
+}
+
+unsigned long DesktopSession::focusedWindow() {
+    Connection x;
+    if (!x.display) return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x.display, &focus, &revert);
+    return focus > PointerRoot ? focus : 0;
 }
 
 bool DesktopSession::xdotool(const std::vector<std::string>& args) {

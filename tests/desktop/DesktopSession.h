@@ -65,6 +65,8 @@ class DesktopSession {
     // Asks the manager to close the window, as a task bar's Close does
     // (_NET_CLOSE_WINDOW to the root window).
     void askManagerToClose(unsigned long window);
+    // The window that has the keyboard (X's input focus); 0 when none does.
+    unsigned long focusedWindow();
     // Runs xdotool with these arguments; false when it fails.
     bool xdotool(const std::vector<std::string>& args);
 

@@ -1,6 +1,7 @@
 // The X side of the fault runs: structure and damage events, XGetImage, XWarpPointer.
 #include "faults/ScreenWatch.h"
 
+#include <algorithm>
 #include <bit>
 
 #include <X11/Xlib.h>
@@ -68,8 +69,10 @@ bool ScreenWatch::waitUntil(const std::function<bool()>& done, std::chrono::mill
         if (XQLength(display_) > 0) continue;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
         if (left.count() <= 0) return false;
+        // Looked at again now and then as well: a change the server reports to no
+        // window watched (a window mapped inside a manager's new frame) still ends it.
         pollfd entry{ConnectionNumber(display_), POLLIN, 0};
-        poll(&entry, 1, static_cast<int>(left.count()));
+        poll(&entry, 1, static_cast<int>(std::min<int64_t>(left.count(), 100)));
     }
 }
 
