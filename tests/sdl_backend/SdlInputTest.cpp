@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using backend::Event;
@@ -76,6 +79,41 @@ TEST_F(InputTest, PointerMovesAndButtonsCarryWindowCoordinates) {
         EXPECT_EQ(up->x, x);
         EXPECT_EQ(up->y, y);
     }
+}
+
+// A fast burst of moves (one xdotool command, no pause between them) with a click in
+// the middle: the backend may merge moves that wait together, but each press and release
+// keeps its place, at the pointer's place then, and the moves on either side keep theirs.
+TEST_F(InputTest, AFastBurstOfMovesKeepsAClickInItsPlace) {
+    std::vector<std::string> burst;
+    for (int x = 100; x <= 290; x += 10)
+        burst.insert(burst.end(), {"mousemove", std::to_string(x), "200"});
+    burst.insert(burst.end(), {"click", "1"});
+    for (int x = 300; x <= 490; x += 10)
+        burst.insert(burst.end(), {"mousemove", std::to_string(x), "250"});
+    xdotool(burst);
+    const std::vector<Event> seen = eventsUntil(isAt(490, 250));
+    auto down = std::find_if(seen.begin(), seen.end(), isKind(Event::Kind::MouseDown));
+    auto up = std::find_if(seen.begin(), seen.end(), isKind(Event::Kind::MouseUp));
+    ASSERT_NE(down, seen.end());
+    ASSERT_NE(up, seen.end());
+    EXPECT_LT(down, up);
+    EXPECT_EQ(std::pair(down->x, down->y), std::pair(290, 200));
+    EXPECT_EQ(std::pair(up->x, up->y), std::pair(290, 200));
+    int movesBefore = 0;
+    for (auto e = seen.begin(); e != down; ++e) {
+        if (e->kind != Event::Kind::MouseMove) continue;
+        ++movesBefore;
+        EXPECT_EQ(e->y, 200) << "a move from after the click came before it, at x " << e->x;
+    }
+    EXPECT_GE(movesBefore, 1);
+    auto lastBefore = std::find_if(std::make_reverse_iterator(down), seen.rend(),
+                                   isKind(Event::Kind::MouseMove));
+    ASSERT_NE(lastBefore, seen.rend());
+    EXPECT_EQ(std::pair(lastBefore->x, lastBefore->y), std::pair(290, 200))
+        << "the press came before the move to its place";
+    for (auto e = up; e != seen.end(); ++e)
+        if (e->kind == Event::Kind::MouseMove) EXPECT_EQ(e->y, 250) << "at x " << e->x;
 }
 
 TEST_F(InputTest, TypedTextComesAsOneEventPerCharacter) {

@@ -16,6 +16,7 @@ namespace backend {
 class Presenter;
 class SdlAudio;
 class X11Present;
+class X11Wait;
 class XrandrModes;
 
 class SdlBackend final : public Backend {
@@ -69,7 +70,8 @@ class SdlBackend final : public Backend {
     void shutdown();
     SdlAudio* audio(); // opens the audio device the first time
     bool waitEventSdl(Event& out, std::optional<int64_t> deadlineUs);
-    void pump();
+    void pump(X11Wait* x11);
+    bool fastMotion(int64_t now) const;
     bool takeTranslated(Event& out);
     bool translateQueued();
     void translate(const SDL_Event& event);
@@ -109,9 +111,9 @@ class SdlBackend final : public Backend {
     static constexpr int64_t kIdlePumpUs = 1000000;
     // After pointer motion less than two of these apart, the wait looks at the
     // connection again only this much later (unless its deadline comes first): at most
-    // 250 looks a second while a fast mouse moves, whatever its rate; a key or click
+    // 125 looks a second while a fast mouse moves, whatever its rate; a key or click
     // then waits at most this long.
-    static constexpr int64_t kMotionCalmUs = 4000;
+    static constexpr int64_t kMotionCalmUs = 8000;
     int64_t lastMotionUs_ = 0;     // the last pointer motion was read
     int64_t previousMotionUs_ = 0; // and the one before it
     int timersReserved_ = 0;

@@ -96,7 +96,7 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
         if (takeTranslated(out)) return true;
         if (translateQueued()) continue;
         if (x11->hasQueuedEvents()) {
-            pump();
+            pump(&*x11);
             continue;
         }
         const int64_t now = nowUs();
@@ -107,7 +107,7 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
             if (now - lastLookUs_ < kBusyLookUs) return false;
             lastLookUs_ = now;
             if (!x11->readable()) return false;
-            pump();
+            pump(&*x11);
             continue;
         }
         // The audio device closes after a while of silence: the wait ends for that too.
@@ -122,11 +122,9 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
         // the latest place. An ordinary rate of moves is read as it comes.
         bool watch = true;
         const int64_t calm = lastMotionUs_ + kMotionCalmUs;
-        if (now < calm && lastMotionUs_ - previousMotionUs_ < 2 * kMotionCalmUs) {
-            if (!until || calm < *until) {
-                until = calm;
-                watch = false;
-            }
+        if (now < calm && fastMotion(now)) {
+            watch = false;
+            if (!until || calm < *until) until = calm;
         }
         std::optional<int64_t> timeout;
         if (until) timeout = *until - now;
@@ -135,16 +133,26 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
             lastLookUs_ = nowUs();
             // SDL's pump also keeps the screen saver off while the game runs; with no
             // input it is run once a second.
-            if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump();
+            if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump(&*x11);
             continue;
         }
-        if (woke != X11Wait::Woke::Wake) pump(); // input, or a signal SDL turns into a quit
+        if (woke != X11Wait::Woke::Wake) pump(&*x11); // input, or a signal SDL turns into a quit
     }
 }
 
-void SdlBackend::pump() {
+void SdlBackend::pump(X11Wait* x11) {
+    // A fast mouse leaves many moves in the connection: they are merged before SDL
+    // handles them one by one. At an ordinary rate this would only add reads.
+    if (x11 != nullptr && fastMotion(nowUs()) && !SDL_GetRelativeMouseMode())
+        x11->compressQueuedMotion();
     SDL_PumpEvents();
     lastLookUs_ = lastPumpUs_ = nowUs();
+}
+
+// Pointer motion comes faster than one move every two calm periods, and lately.
+bool SdlBackend::fastMotion(int64_t now) const {
+    return now - lastMotionUs_ < 2 * kMotionCalmUs &&
+           lastMotionUs_ - previousMotionUs_ < 2 * kMotionCalmUs;
 }
 
 bool SdlBackend::takeTranslated(Event& out) {
