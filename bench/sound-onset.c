@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: sound-onset SOURCE SECONDS\n");
         return 2;
     }
-    const pa_sample_spec spec = {PA_SAMPLE_S16LE, RATE, 2};
+    const pa_sample_spec format = {PA_SAMPLE_S16LE, RATE, 2};
     pa_buffer_attr attr = {(uint32_t)-1, (uint32_t)-1, (uint32_t)-1, (uint32_t)-1,
                            (uint32_t)(BLOCK * 4)};
     int error = 0;
     pa_simple* rec = pa_simple_new(NULL, "sound-onset", PA_STREAM_RECORD, argv[1], "onsets",
-                                   &spec, NULL, &attr, &error);
+                                   &format, NULL, &attr, &error);
     if (rec == NULL) {
         fprintf(stderr, "sound-onset: %s\n", pa_strerror(error));
         return 1;
