@@ -112,8 +112,11 @@ TEST_F(InputTest, AFastBurstOfMovesKeepsAClickInItsPlace) {
     ASSERT_NE(lastBefore, seen.rend());
     EXPECT_EQ(std::pair(lastBefore->x, lastBefore->y), std::pair(290, 200))
         << "the press came before the move to its place";
-    for (auto e = up; e != seen.end(); ++e)
-        if (e->kind == Event::Kind::MouseMove) EXPECT_EQ(e->y, 250) << "at x " << e->x;
+    for (auto e = up; e != seen.end(); ++e) {
+        if (e->kind == Event::Kind::MouseMove) {
+            EXPECT_EQ(e->y, 250) << "at x " << e->x;
+        }
+    }
 }
 
 TEST_F(InputTest, TypedTextComesAsOneEventPerCharacter) {

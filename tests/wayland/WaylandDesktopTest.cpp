@@ -143,10 +143,14 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
         << tree;
 
     // The game's picture: the cyan banner at its place, and the corner of the output
-    // showing the window's background instead of the empty desktop.
-    const Screenshot shown = waitForPicture([](const Screenshot& shot) {
+    // showing the window's background instead of the empty desktop. The compositor may
+    // show the window before it has made it full screen, so the wait is for both.
+    const Screenshot shown = waitForPicture([&empty](const Screenshot& shot) {
         const auto banner = part(shot, kBannerCyan);
-        return !banner.empty() && std::all_of(banner.begin(), banner.end(), cyan);
+        if (banner.empty() || !std::all_of(banner.begin(), banner.end(), cyan)) return false;
+        const int right = shot.width - 2, bottom = shot.height - 2;
+        return shot.at(right, bottom) != empty.at(right, bottom) &&
+               shot.at(right, bottom) == shot.at(right, 2);
     });
     ASSERT_FALSE(shown.empty());
     ASSERT_TRUE(cyan(shown.at(kBannerCyan.x, kBannerCyan.y)))
