@@ -40,6 +40,8 @@ struct Rect {
                other.y <= bottom();
     }
     constexpr Rect translated(int dx, int dy) const { return {x + dx, y + dy, w, h}; }
+    // Shrunk by `by` pixels on every side (grown where `by` is negative).
+    constexpr Rect inset(int by) const { return {x + by, y + by, w - 2 * by, h - 2 * by}; }
     // The part that lies on a surface of this width and height with its corner at 0, 0.
     constexpr Rect clippedTo(int width, int height) const {
         return intersected({0, 0, width, height});

@@ -166,7 +166,7 @@ void TMessageForm::PaintBackground(vcl::Canvas& canvas) {
         bool down = static_cast<int>(i) == pressed_;
         if (isDefault) {
             canvas.frame(r, clBlack);
-            r = {r.x + 1, r.y + 1, r.w - 2, r.h - 2};
+            r = r.inset(1);
         }
         if (down) canvas.bevel(r, ColorToRGB(clBtnShadow), ColorToRGB(clBtnHighlight));
         else canvas.bevel(r, ColorToRGB(clBtnHighlight), ColorToRGB(cl3DDkShadow));

@@ -130,6 +130,12 @@ TEST(Rect, TranslatedMovesTheCornerAndKeepsTheSize) {
     EXPECT_EQ((Rect{1, 2, 3, 4}).translated(0, 0), (Rect{1, 2, 3, 4}));
 }
 
+TEST(Rect, InsetShrinksEverySideAndANegativeOneGrowsThem) {
+    EXPECT_EQ((Rect{10, 20, 30, 40}).inset(1), (Rect{11, 21, 28, 38}));
+    EXPECT_EQ((Rect{10, 20, 30, 40}).inset(-2), (Rect{8, 18, 34, 44}));
+    EXPECT_TRUE((Rect{0, 0, 2, 9}).inset(1).empty());
+}
+
 struct ClipCase {
     const char* name;
     Rect rect;

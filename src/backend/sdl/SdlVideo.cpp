@@ -225,10 +225,8 @@ void SdlBackend::present(std::span<const Rect> rects) {
     std::vector<SDL_Rect> clipped;
     clipped.reserve(rects.size());
     for (const Rect& rect : rects) {
-        const int left = std::max(rect.x, 0), top = std::max(rect.y, 0);
-        const int right = std::min(rect.right(), width_), bottom = std::min(rect.bottom(), height_);
-        if (right <= left || bottom <= top) continue;
-        clipped.push_back(SDL_Rect{left, top, right - left, bottom - top});
+        const Rect onScreen = rect.clippedTo(width_, height_);
+        if (!onScreen.empty()) clipped.push_back(SDL_Rect{onScreen.x, onScreen.y, onScreen.w, onScreen.h});
     }
     if (clipped.empty()) return;
     if (x11Present_) {
