@@ -103,14 +103,14 @@ void events(Bytes bytes) {
     backend::HeadlessBackend machine(400, 300);
     machine.setTimeLimit(0);
     int answers = 0;
-    game_rules::RuleWatch rules;
+    harness::RuleWatch rules;
     bool closing = false;
     std::string broken;
     machine.setIdleHook([&](std::optional<int64_t>) {
         const auto* box = dynamic_cast<TMessageForm*>(Application->Screen().TopBox());
         const bool question = box && box->Text().find("Otro Juego") != std::string::npos;
         if (form1 && form1->Timer1 && broken.empty())
-            broken = rules.check(game_rules::currentState(), question);
+            broken = rules.check(harness::currentState(), question);
         backend::Event event;
         int ticks = 0;
         if (!closing && stream.next(event, ticks)) {

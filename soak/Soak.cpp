@@ -88,16 +88,16 @@ class Soak {
     int64_t target_;
     SoakBot bot_;
     Figures figures_;
-    game_rules::RuleWatch rules_;
+    harness::RuleWatch rules_;
     bool closing_ = false;
 };
 
 void Soak::checkRules() {
-    const game_rules::GameState now = game_rules::currentState();
+    const harness::GameState now = harness::currentState();
     const int before = rules_.lastBuenas();
     if (const std::string broken = rules_.check(now); !broken.empty())
         throw RuleBroken{broken + " after tick " + std::to_string(figures_.ticks) + " (" +
-                         game_rules::describe(now) + ")"};
+                         harness::describe(now) + ")"};
     figures_.returns += now.buenas - before;
     figures_.highestBuenas = std::max(figures_.highestBuenas, buenas);
     figures_.highestVelocidad = std::max(figures_.highestVelocidad, velocidad);

@@ -1,7 +1,7 @@
 // The one check of a tune's file: what it makes of every kind of name a player may have
 // left where the tune should be, and that the file it lets through is open and readable.
 #include "base/TuneFile.h"
-#include "sdl_backend/TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ namespace {
 
 using base::TuneFile;
 using base::TuneFileFault;
-using testing_support::TempDir;
-using testing_support::writeFile;
+using harness::TempDir;
+using harness::writeFile;
 
 constexpr uid_t kNobody = 65534;
 

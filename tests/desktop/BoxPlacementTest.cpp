@@ -11,6 +11,8 @@
 
 #include <string>
 
+using harness::GameDriver;
+
 namespace {
 
 using backend::Key;

@@ -2,6 +2,7 @@
 // Close, SIGTERM): the box goes, the program ends with exit code 0, and from the
 // request on it changes nothing that outlasts it: no display switch, no new game.
 #include "support/GameDriver.h"
+#include "support/TempDir.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>
@@ -11,27 +12,14 @@
 #include <string>
 #include <unistd.h>
 
+using harness::GameDriver;
+
 namespace {
 
 using backend::Key;
 
 // Starts in a folder of its own with no premio.mp3, so a prize is an error box.
-class EmptyFolder {
-  public:
-    EmptyFolder() {
-        char name[] = "/tmp/palumek-close-XXXXXX";
-        dir_ = mkdtemp(name);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    ~EmptyFolder() {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
-
-  private:
-    std::filesystem::path dir_, old_;
-};
+using EmptyFolder = harness::ScratchDir;
 
 // The last ball falls beside the paddle: the next tick asks the game-over question.
 void loseTheLastBall(GameDriver& game) {

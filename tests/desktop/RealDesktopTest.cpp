@@ -2,9 +2,9 @@
 // R command's notices stand in the middle of the screen as it is, switched or refused;
 // a close from the desktop, in play or while a notice is open, ends the game at the
 // screen the player had; and Alt+R types nothing.
-#include "desktop/DesktopSession.h"
-#include "faults/GameProcess.h"
-#include "sdl_backend/Process.h"
+#include "support/DesktopSession.h"
+#include "support/GameProcess.h"
+#include "support/Process.h"
 #include "vcl/Graphics.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +15,12 @@
 namespace {
 
 using namespace std::chrono_literals;
-using desktop_test::BoxOnScreen;
-using desktop_test::Desktop;
-using desktop_test::DesktopSession;
-using desktop_test::Manager;
-using faults::GameExit;
-using faults::GameProcess;
+using harness::BoxOnScreen;
+using harness::Desktop;
+using harness::DesktopSession;
+using harness::Manager;
+using harness::GameExit;
+using harness::GameProcess;
 
 constexpr auto kLimit = 20s;
 
@@ -34,8 +34,8 @@ class RealDesktop {
   protected:
     void startDesktop(const Desktop& desktop, bool offer800x600 = true) {
         for (const char* tool : {"Xvfb", "xrandr", "xdotool"})
-            if (!testing_support::haveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
-        ASSERT_EQ(access(faults::kGameBinary, X_OK), 0) << faults::kGameBinary << " is not built";
+            if (!harness::haveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+        ASSERT_EQ(access(harness::kGameBinary, X_OK), 0) << harness::kGameBinary << " is not built";
         session_ = std::make_unique<DesktopSession>(desktop.manager, offer800x600);
         ASSERT_TRUE(session_->ready()) << session_->error();
         ASSERT_EQ(session_->watch().screenSize(), std::pair(1024, 768));
@@ -112,7 +112,7 @@ TEST_P(RealDesktopBoxes, TheRCommandsNoticesStandInTheMiddleOfTheScreenAsItIs) {
         << "the second notice is not in the middle of 800 x 600 (found at " << second.left << ","
         << second.top << " " << second.width << "x" << second.height << ", screen "
         << session_->watch().screenSize().first << " wide)\n"
-        << testing_support::runCommand({"xrandr", "--current"}).out << game_->output();
+        << harness::runCommand({"xrandr", "--current"}).out << game_->output();
 
     ASSERT_NO_FATAL_FAILURE(keys({"Return", "Escape"}));
     expectCleanEnd(waitForEnd());
@@ -126,7 +126,7 @@ TEST_P(RealDesktopBoxes, ARefusedSwitchShowsBothNoticesInTheMiddleAndPlayGoesOn)
     ASSERT_NO_FATAL_FAILURE(keys({"r"}));
     const BoxOnScreen first = waitForBoxInTheMiddle(1024, 768);
     ASSERT_TRUE(first.found) << "no first notice in the middle\n" << game_->output();
-    const faults::Area inside{first.left, first.top, first.width, first.height};
+    const harness::Area inside{first.left, first.top, first.width, first.height};
     const std::vector<uint32_t> firstLook = session_->watch().capture(session_->root(), inside);
 
     // The second notice has a text of its own in the same middle.
@@ -148,7 +148,7 @@ TEST_P(RealDesktopBoxes, ARefusedSwitchShowsBothNoticesInTheMiddleAndPlayGoesOn)
 
     // After it the ball moves again on the court.
     ASSERT_NO_FATAL_FAILURE(keys({"Return"}));
-    const faults::Area court{4, 93, 586, 400};
+    const harness::Area court{4, 93, 586, 400};
     ASSERT_TRUE(session_->watch().waitUntil(
         [&] {
             return !session_->findBox(ColorToRGB(clActiveCaption), ColorToRGB(clBtnFace)).found;
@@ -156,7 +156,7 @@ TEST_P(RealDesktopBoxes, ARefusedSwitchShowsBothNoticesInTheMiddleAndPlayGoesOn)
         kLimit))
         << "the notice stayed";
     for (int change = 0; change < 2; ++change)
-        EXPECT_TRUE(faults::waitForChange(session_->watch(), session_->root(), court, kLimit))
+        EXPECT_TRUE(harness::waitForChange(session_->watch(), session_->root(), court, kLimit))
             << "the ball does not move";
     EXPECT_EQ(session_->watch().screenSize(), std::pair(1024, 768));
     ASSERT_NO_FATAL_FAILURE(keys({"Escape"}));

@@ -7,6 +7,8 @@
 
 #include <ostream>
 
+using harness::GameDriver;
+
 namespace {
 
 // A plain form that asks a question at every typed "q", counting the ticks and the

@@ -1,9 +1,9 @@
 // The real program on a private X server: R switches the screen to 800 x 600 through
 // XRandR, and the screen stays so after the program has ended.
-#include "display/ServerWatch.h"
-#include "sdl_backend/Process.h"
-#include "sdl_backend/XProbe.h"
-#include "sdl_backend/XvfbServer.h"
+#include "support/ServerWatch.h"
+#include "support/Process.h"
+#include "support/XProbe.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::runCommand;
+using harness::runCommand;
 
 constexpr const char* kProgram = PALUMEK_BINARY_DIR "/palumek";
 constexpr auto kLimit = 15s;
@@ -45,23 +45,23 @@ class RealDisplayTest : public ::testing::Test {
   protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xrandr", "xdotool"})
-            if (!testing_support::haveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+            if (!harness::haveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
         ASSERT_EQ(access(kProgram, X_OK), 0) << kProgram << " has not been built";
-        server_ = std::make_unique<testing_support::XvfbServer>(1024, 768);
+        server_ = std::make_unique<harness::XvfbServer>(1024, 768);
         ASSERT_TRUE(server_->running()) << server_->error();
         // Xvfb lists only its start size; the game's size is added as a second mode.
-        const std::string added = testing_support::addMode800x600();
+        const std::string added = harness::addMode800x600();
         ASSERT_TRUE(added.empty()) << added;
-        watch_ = std::make_unique<display_test::ServerWatch>();
+        watch_ = std::make_unique<harness::ServerWatch>();
         ASSERT_TRUE(watch_->connected());
-        probe_ = std::make_unique<testing_support::XProbe>();
+        probe_ = std::make_unique<harness::XProbe>();
         ASSERT_TRUE(probe_->connected());
         log_ = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
                "/palumek-display-" + std::to_string(getpid()) + ".log";
     }
 
     void TearDown() override {
-        if (game_ > 0) testing_support::stopChild(game_);
+        if (game_ > 0) harness::stopChild(game_);
         if (!log_.empty()) unlink(log_.c_str());
         probe_.reset();
         watch_.reset();
@@ -101,9 +101,9 @@ class RealDisplayTest : public ::testing::Test {
         ASSERT_EQ(result.exitCode, 0) << result.err;
     }
 
-    std::unique_ptr<testing_support::XvfbServer> server_;
-    std::unique_ptr<display_test::ServerWatch> watch_;
-    std::unique_ptr<testing_support::XProbe> probe_;
+    std::unique_ptr<harness::XvfbServer> server_;
+    std::unique_ptr<harness::ServerWatch> watch_;
+    std::unique_ptr<harness::XProbe> probe_;
     std::string log_;
     pid_t game_ = -1;
 };
@@ -141,7 +141,7 @@ TEST_F(RealDisplayTest, RSwitchesTheScreenTo800x600AndItStaysSoAfterTheEnd) {
     // The second notice goes with Enter; Esc in play then ends the program.
     ASSERT_NO_FATAL_FAILURE(keys({"Return", "Escape"}));
     int status = 0;
-    ASSERT_TRUE(testing_support::waitForExit(game_, kLimit, &status)) << "the program did not end\n"
+    ASSERT_TRUE(harness::waitForExit(game_, kLimit, &status)) << "the program did not end\n"
                                                                       << gameOutput();
     game_ = -1;
     ASSERT_TRUE(WIFEXITED(status)) << gameOutput();

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+using harness::GameDriver;
+
 namespace {
 
 using backend::DisplayMode;

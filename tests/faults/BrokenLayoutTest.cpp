@@ -13,6 +13,8 @@
 #include <ostream>
 #include <string>
 
+using harness::GameDriver;
+
 namespace {
 
 std::string realLayout() {

@@ -2,11 +2,11 @@
 // device, no display, no fonts or a broken font file, a display that refuses the
 // mode change, and the end by SIGTERM or by the desktop's close. Each is bounded; each
 // says what the game did.
-#include "faults/GameProcess.h"
-#include "faults/ScreenWatch.h"
-#include "sdl_backend/Process.h"
-#include "sdl_backend/TempDir.h"
-#include "sdl_backend/XvfbServer.h"
+#include "support/GameProcess.h"
+#include "support/ScreenWatch.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using faults::Area;
-using faults::GameExit;
-using faults::GameProcess;
+using harness::Area;
+using harness::GameExit;
+using harness::GameProcess;
 
 namespace fs = std::filesystem;
 
@@ -54,15 +54,15 @@ int darkPixels(const std::vector<uint32_t>& pixels) {
 class RealBinaryFault : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!testing_support::haveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_EQ(access(faults::kGameBinary, X_OK), 0) << faults::kGameBinary << " is not built";
+        if (!harness::haveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_EQ(access(harness::kGameBinary, X_OK), 0) << harness::kGameBinary << " is not built";
         ASSERT_FALSE(dir_.path().empty());
     }
 
     void startServer(int width = 800, int height = 600) {
-        server_ = std::make_unique<testing_support::XvfbServer>(width, height);
+        server_ = std::make_unique<harness::XvfbServer>(width, height);
         ASSERT_TRUE(server_->running()) << server_->error();
-        watch_ = std::make_unique<faults::ScreenWatch>();
+        watch_ = std::make_unique<harness::ScreenWatch>();
         ASSERT_TRUE(watch_->connected());
         ASSERT_TRUE(watch_->hasDamage()) << "the X server has no DAMAGE extension";
     }
@@ -88,7 +88,7 @@ class RealBinaryFault : public ::testing::Test {
     // and not one repaint.
     void expectPlaying() {
         for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(faults::waitForChange(*watch_, window_, kCourt, kLimit))
+            ASSERT_TRUE(harness::waitForChange(*watch_, window_, kCourt, kLimit))
                 << "the ball does not move\n"
                 << game_->output();
         EXPECT_TRUE(game_->running());
@@ -132,9 +132,9 @@ class RealBinaryFault : public ::testing::Test {
         server_.reset();
     }
 
-    testing_support::TempDir dir_;
-    std::unique_ptr<testing_support::XvfbServer> server_;
-    std::unique_ptr<faults::ScreenWatch> watch_;
+    harness::TempDir dir_;
+    std::unique_ptr<harness::XvfbServer> server_;
+    std::unique_ptr<harness::ScreenWatch> watch_;
     std::unique_ptr<GameProcess> game_;
     unsigned long window_ = 0;
 };
@@ -225,7 +225,7 @@ TEST_F(RealBinaryFault, DISABLED_TheDesktopsCloseAfterInputEndsWithCodeZero) {
 }
 
 TEST_F(RealBinaryFault, ARefusedDisplayChangeLeavesTheScreenAndTheGameGoesOn) {
-    if (!testing_support::haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    if (!harness::haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     // Xvfb offers its start size only: 800 x 600 is refused.
     startServer(1024, 768);
     startGame();
@@ -233,12 +233,12 @@ TEST_F(RealBinaryFault, ARefusedDisplayChangeLeavesTheScreenAndTheGameGoesOn) {
     ASSERT_NO_FATAL_FAILURE(expectPlaying());
     // R shows its first notice in the middle of the screen, over the score panel.
     const std::vector<uint32_t> before = watch_->capture(window_, kNoticeArea);
-    const auto r = testing_support::runCommand({"xdotool", "key", "r"});
+    const auto r = harness::runCommand({"xdotool", "key", "r"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_TRUE(faults::waitForChange(*watch_, window_, kNoticeArea, before, kLimit))
+    ASSERT_TRUE(harness::waitForChange(*watch_, window_, kNoticeArea, before, kLimit))
         << "no notice";
     // Enter for each of its two notices.
-    const auto enter = testing_support::runCommand({"xdotool", "key", "Return", "Return"});
+    const auto enter = harness::runCommand({"xdotool", "key", "Return", "Return"});
     ASSERT_EQ(enter.exitCode, 0) << enter.err;
     ASSERT_NO_FATAL_FAILURE(expectPlaying());
     EXPECT_EQ(watch_->screenSize(), std::pair(1024, 768));
@@ -301,7 +301,7 @@ void PrintTo(const FontFault& fault, std::ostream* out) {
 
 std::string emptyConfig(const fs::path& folder) {
     const fs::path config = folder / "empty.conf";
-    testing_support::writeFile(config, "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    harness::writeFile(config, "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
     return config;
 }
 
@@ -322,11 +322,11 @@ std::string spoiltFonts(const fs::path& folder) {
     for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif-Bold.ttf"})
         fs::copy_file(fs::path("/usr/share/fonts/truetype/dejavu") / face, fonts / face);
     const fs::path config = folder / "fonts.conf";
-    testing_support::writeFile(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
+    harness::writeFile(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
                                            fonts.string() + "</dir><cachedir>" + cache.string() +
                                            "</cachedir></fontconfig>\n");
     setenv("FONTCONFIG_FILE", config.c_str(), 1);
-    const auto cached = testing_support::runCommand({"fc-cache", "-f"}, 30s);
+    const auto cached = harness::runCommand({"fc-cache", "-f"}, 30s);
     unsetenv("FONTCONFIG_FILE");
     if (cached.exitCode != 0) return {};
     for (const auto& entry : fs::directory_iterator(fonts))
@@ -337,7 +337,7 @@ std::string spoiltFonts(const fs::path& folder) {
 class FontFaultRun : public RealBinaryFault, public ::testing::WithParamInterface<FontFault> {};
 
 TEST_P(FontFaultRun, TheLabelsAreDrawnAndTheGamePlays) {
-    if (!testing_support::haveProgram("fc-cache")) GTEST_SKIP() << "fc-cache is not installed";
+    if (!harness::haveProgram("fc-cache")) GTEST_SKIP() << "fc-cache is not installed";
     const std::string config = GetParam().prepare(dir_.path());
     ASSERT_FALSE(config.empty()) << "the font configuration could not be made";
     startServer();

@@ -3,11 +3,11 @@
 // the game's authorisation, no Wayland socket, and X screens of depth 8, 16, 24 and 30.
 // Every start ends in a window that plays or in exit code 1 with a message naming the
 // display and the cause, within a few seconds; none leaves a process behind.
-#include "faults/GameProcess.h"
-#include "faults/ScreenWatch.h"
-#include "sdl_backend/Process.h"
-#include "sdl_backend/TempDir.h"
-#include "sdl_backend/XvfbServer.h"
+#include "support/GameProcess.h"
+#include "support/ScreenWatch.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using faults::Area;
-using faults::GameExit;
-using faults::GameProcess;
+using harness::Area;
+using harness::GameExit;
+using harness::GameProcess;
 
 // A start that fails must say so at once; one that works shows its window in time.
 constexpr auto kFailureLimit = 5s;
@@ -69,27 +69,27 @@ int countDark(const std::vector<uint32_t>& pixels) {
 class StartEnvironment : public testing::TestWithParam<StartCase> {
   protected:
     void SetUp() override {
-        ASSERT_EQ(access(faults::kGameBinary, X_OK), 0) << faults::kGameBinary << " is not built";
+        ASSERT_EQ(access(harness::kGameBinary, X_OK), 0) << harness::kGameBinary << " is not built";
         ASSERT_FALSE(dir_.path().empty());
     }
 
     void startServer(const StartCase& c) {
-        if (!testing_support::haveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        if (!harness::haveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
         std::vector<std::string> extra;
         if (c.authorisation) {
             // The server takes the cookies of this file; the game is handed none.
             const std::string cookies = dir_.file("cookies");
-            const auto added = testing_support::runCommand(
+            const auto added = harness::runCommand(
                 {"xauth", "-f", cookies, "add", ":0", ".", "0123456789abcdef0123456789abcdef"});
             ASSERT_EQ(added.exitCode, 0) << added.err;
             extra = {"-auth", cookies};
         }
-        server_ = std::make_unique<testing_support::XvfbServer>(1024, 768, c.depth, extra);
+        server_ = std::make_unique<harness::XvfbServer>(1024, 768, c.depth, extra);
         ASSERT_TRUE(server_->running()) << server_->error();
     }
 
-    testing_support::TempDir dir_;
-    std::unique_ptr<testing_support::XvfbServer> server_;
+    harness::TempDir dir_;
+    std::unique_ptr<harness::XvfbServer> server_;
 };
 
 TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
@@ -124,7 +124,7 @@ TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
         return;
     }
 
-    faults::ScreenWatch watch;
+    harness::ScreenWatch watch;
     ASSERT_TRUE(watch.connected());
     const unsigned long window = watch.waitForWindow("palumek", kWindowLimit);
     ASSERT_NE(window, 0u) << "no window on a depth-" << c.depth << " screen\n" << game.output();
@@ -147,7 +147,7 @@ TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
         kWindowLimit))
         << "the banner is not cyan: " << std::hex << (banner.empty() ? 0u : banner[0]);
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(faults::waitForChange(watch, window, kCourt, kWindowLimit))
+        ASSERT_TRUE(harness::waitForChange(watch, window, kCourt, kWindowLimit))
             << "the ball does not move";
     game.signal(SIGTERM);
     const std::optional<GameExit> end = game.waitForExit(kWindowLimit);

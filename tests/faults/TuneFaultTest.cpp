@@ -1,12 +1,12 @@
 // The prize tune's file changed under the playing tune, and the game ended while the
 // tune plays. The game is played from outside up to the prize at 20 points (half a
 // minute or more), so these runs are left to scripts/fault-runs.sh.
-#include "faults/GameProcess.h"
-#include "faults/OutsidePlayer.h"
-#include "faults/ScreenWatch.h"
-#include "sdl_backend/Process.h"
-#include "sdl_backend/TempDir.h"
-#include "sdl_backend/XvfbServer.h"
+#include "support/GameProcess.h"
+#include "support/OutsidePlayer.h"
+#include "support/ScreenWatch.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using faults::GameExit;
-using faults::GameProcess;
+using harness::GameExit;
+using harness::GameProcess;
 namespace fs = std::filesystem;
 
 constexpr auto kToThePrize = 150s;
@@ -95,7 +95,7 @@ const TuneFault kTuneFaults[] = {
      false},
     {"ReplacedByAnotherFile",
      [](const fs::path& tune, GameProcess&) {
-         testing_support::writeFile(tune.string() + ".new", "not a tune at all");
+         harness::writeFile(tune.string() + ".new", "not a tune at all");
          fs::rename(tune.string() + ".new", tune);
      },
      false},
@@ -107,17 +107,17 @@ class TuneFaultRun : public ::testing::TestWithParam<TuneFault> {};
 
 TEST_P(TuneFaultRun, TheGameGoesOnOrEndsCleanly) {
     for (const char* tool : {"Xvfb", "xdotool", "lame"})
-        if (!testing_support::haveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
-    testing_support::TempDir dir;
+        if (!harness::haveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    harness::TempDir dir;
     const fs::path tune = fs::path(dir.path()) / "premio.mp3";
-    testing_support::writeFile(dir.file("tone.wav"), toneWave());
+    harness::writeFile(dir.file("tone.wav"), toneWave());
     ASSERT_EQ(
-        testing_support::runCommand({"lame", "--quiet", dir.file("tone.wav"), tune}, 60s).exitCode,
+        harness::runCommand({"lame", "--quiet", dir.file("tone.wav"), tune}, 60s).exitCode,
         0);
 
-    testing_support::XvfbServer server(800, 600);
+    harness::XvfbServer server(800, 600);
     ASSERT_TRUE(server.running()) << server.error();
-    faults::ScreenWatch watch;
+    harness::ScreenWatch watch;
     ASSERT_TRUE(watch.connected() && watch.hasDamage());
     GameProcess game({{"SDL_VIDEODRIVER", "x11"},
                       {"SDL_AUDIODRIVER", "disk"},
@@ -127,9 +127,9 @@ TEST_P(TuneFaultRun, TheGameGoesOnOrEndsCleanly) {
     ASSERT_NE(window, 0u) << game.output();
     watch.watchDrawing(window);
     // The fastest of the speed keys, so that 20 points come sooner.
-    ASSERT_EQ(testing_support::runCommand({"xdotool", "key", "1"}).exitCode, 0);
+    ASSERT_EQ(harness::runCommand({"xdotool", "key", "1"}).exitCode, 0);
 
-    faults::OutsidePlayer player(watch, window);
+    harness::OutsidePlayer player(watch, window);
     const bool prize = watch.waitUntil(
         [&] {
             player.follow();
@@ -147,9 +147,9 @@ TEST_P(TuneFaultRun, TheGameGoesOnOrEndsCleanly) {
                 << game.output();
         ASSERT_TRUE(game.running()) << game.output();
         // Ended with no input on its way (see the desktop's close in the other runs).
-        const faults::Area court{4, 93, 586, 400};
+        const harness::Area court{4, 93, 586, 400};
         for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(faults::waitForChange(watch, window, court, kLimit)) << game.output();
+            ASSERT_TRUE(harness::waitForChange(watch, window, court, kLimit)) << game.output();
         game.signal(SIGTERM);
     }
     const std::optional<GameExit> end = game.waitForExit(kLimit);

@@ -27,7 +27,7 @@ std::vector<std::string> effectsSince(const backend::HeadlessBackend& backend, s
     return names;
 }
 
-Sprite readSprite(GameDriver& game, int left, int top, int width, int height) {
+Sprite readSprite(harness::GameDriver& game, int left, int top, int width, int height) {
     Sprite sprite{width, height, {}};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -45,7 +45,7 @@ bool onOpenCourt(int x, int y, Box paddle) {
 
 } // namespace
 
-std::string ballDrawingFaults(GameDriver& game, const Sprite& sprite, Box ball, Box old,
+std::string ballDrawingFaults(harness::GameDriver& game, const Sprite& sprite, Box ball, Box old,
                               Box paddle) {
     std::ostringstream faults;
     int count = 0;
@@ -74,14 +74,14 @@ std::string ballDrawingFaults(GameDriver& game, const Sprite& sprite, Box ball, 
     return faults.str();
 }
 
-bool prizeTuneAsked(GameDriver& game) {
+bool prizeTuneAsked(harness::GameDriver& game) {
     for (const std::string& call : game.backend().musicLog())
         if (call == "open premio.mp3") return true;
     const TMessageForm* box = game.box();
     return box && box->Icon() == vcl::BoxIcon::Stop && box->Caption == Application->Title();
 }
 
-int livesStripShownWidth(GameDriver& game) {
+int livesStripShownWidth(harness::GameDriver& game) {
     // The strip's first row is its beige ground, unlike the side panel around it.
     int left = form1->imgvidas->ScreenLeft(), row = form1->imgvidas->ScreenTop() + 1;
     uint32_t panel = ColorToRGB(clGradientActiveCaption);
@@ -91,7 +91,7 @@ int livesStripShownWidth(GameDriver& game) {
     return width;
 }
 
-int streakBarFilledEnd(GameDriver& game) {
+int streakBarFilledEnd(harness::GameDriver& game) {
     int left = form1->pb->ScreenLeft(), row = form1->pb->ScreenTop() + form1->pb->Height / 2;
     uint32_t filled = ColorToRGB(clHighlight);
     int end = -1;
@@ -100,7 +100,7 @@ int streakBarFilledEnd(GameDriver& game) {
     return end;
 }
 
-std::vector<uint32_t> pointsLabelPixels(GameDriver& game) {
+std::vector<uint32_t> pointsLabelPixels(harness::GameDriver& game) {
     const TLabel* label = form1->lblbuenas;
     std::vector<uint32_t> pixels;
     for (int y = 0; y < label->Height; ++y)

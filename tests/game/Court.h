@@ -27,7 +27,7 @@ struct Sprite {
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 // Reads the ball from the screen where it stands, in court coordinates.
-Sprite readSprite(GameDriver& game, int left, int top, int width, int height);
+Sprite readSprite(harness::GameDriver& game, int left, int top, int width, int height);
 
 struct Box {
     int left, top, width, height;
@@ -38,19 +38,19 @@ struct Box {
 // Pixels that differ from a ball drawn at `ball` and an empty court where it stood
 // before (`old`), leaving out the bevel, the outside and the paddle (which lies on
 // top); empty when the screen is right, else a description of the first faults.
-std::string ballDrawingFaults(GameDriver& game, const Sprite& sprite, Box ball, Box old,
+std::string ballDrawingFaults(harness::GameDriver& game, const Sprite& sprite, Box ball, Box old,
                               Box paddle);
 
 // True once the prize tune was asked for: the media player opened "premio.mp3", or the
 // error box of a tune that cannot be opened is showing.
-bool prizeTuneAsked(GameDriver& game);
+bool prizeTuneAsked(harness::GameDriver& game);
 
 // Columns of the lives strip that show (its picture, not the side panel behind it).
-int livesStripShownWidth(GameDriver& game);
+int livesStripShownWidth(harness::GameDriver& game);
 // The last column of the streak bar that shows a filled segment, from the bar's left
 // edge; -1 when the bar is empty.
-int streakBarFilledEnd(GameDriver& game);
+int streakBarFilledEnd(harness::GameDriver& game);
 // The pixels of the points label.
-std::vector<uint32_t> pointsLabelPixels(GameDriver& game);
+std::vector<uint32_t> pointsLabelPixels(harness::GameDriver& game);
 
 } // namespace court

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+using harness::GameDriver;
+
 namespace {
 
 // The last ball, falling beside the paddle with a speed from key 1 (9) that the key

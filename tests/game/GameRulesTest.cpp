@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+using harness::GameDriver;
+
 namespace {
 
-using game_rules::GameState;
-using game_rules::RuleWatch;
+using harness::GameState;
+using harness::RuleWatch;
 
 struct Case {
     const char* name;
@@ -63,8 +65,8 @@ TEST(GameRulesInPlay, APlayedGameKeepsThemAfterEveryTick) {
         game.moveMouse(form1->balon->Left + form1->balon->Width / 2, 300);
         game.ticks(1);
         if (game.box() != nullptr) break; // the question opens in the tick of the last life
-        const GameState now = game_rules::currentState();
-        ASSERT_EQ(rules.check(now), "") << "at tick " << ticks << ": " << game_rules::describe(now);
+        const GameState now = harness::currentState();
+        ASSERT_EQ(rules.check(now), "") << "at tick " << ticks << ": " << harness::describe(now);
         highestVelocidad = std::max(highestVelocidad, now.velocidad);
     }
     EXPECT_GT(buenas, 10) << "the paddle hardly played: the rules were barely exercised";

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <ostream>
 
+using harness::GameDriver;
+
 namespace {
 
 struct Vars {

@@ -3,6 +3,7 @@
 // takes the keys for itself.
 #include "input/GameState.h"
 #include "support/GameDriver.h"
+#include "support/SoundFiles.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+
+using harness::GameDriver;
 
 namespace {
 
@@ -29,28 +32,14 @@ void followBall(GameDriver& game) {
     game.moveMouse(left, 89);
 }
 
-// Runs the game for a new directory holding a tune the media player can open.
+// Runs the game in a new directory holding a tune the media player can open: a few
+// frames of silence.
 class TuneDirectory {
   public:
-    TuneDirectory() {
-        char name[] = "/tmp/palumek-keys-XXXXXX";
-        dir_ = mkdtemp(name);
-        // A few frames of silence: MPEG-1 Layer III, 128 kbit/s, 44.1 kHz, mono, 417 bytes
-        // each, with no side information.
-        std::ofstream tune(dir_ / "premio.mp3", std::ios::binary);
-        for (int frame = 0; frame < 20; ++frame)
-            tune << std::string{'\xFF', '\xFB', '\x90', '\xC0'} << std::string(413, '\0');
-        tune.close();
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    ~TuneDirectory() {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
+    TuneDirectory() { harness::writeFile(dir_.file("premio.mp3"), harness::silentMpegFrames(20)); }
 
   private:
-    std::filesystem::path dir_, old_;
+    harness::ScratchDir dir_;
 };
 
 TEST(Keys, EscEndsTheProgramAtOnceAndStopsAPlayingTune) {

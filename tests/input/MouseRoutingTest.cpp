@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using harness::GameDriver;
+
 namespace {
 
 using backend::MouseButton;

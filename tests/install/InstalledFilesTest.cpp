@@ -1,9 +1,9 @@
 // What `cmake --install` puts under a prefix: the program, its menu entry, icons and metadata.
-#include "install/InstalledTree.h"
+#include "support/InstalledTree.h"
 
-#include "install/CopyrightFile.h"
+#include "support/CopyrightFile.h"
 
-#include "sdl_backend/Process.h"
+#include "support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +14,17 @@
 namespace {
 
 namespace fs = std::filesystem;
-using install_test::installedPrefix;
-using install_test::readBytes;
-using install_test::readCopyrightFile;
-using install_test::readDesktopEntry;
-using testing_support::haveProgram;
-using testing_support::runCommand;
+using harness::installedPrefix;
+using harness::readBytes;
+using harness::readCopyrightFile;
+using harness::readDesktopEntry;
+using harness::haveProgram;
+using harness::runCommand;
 
 class InstalledFilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_FALSE(installedPrefix().empty()) << install_test::installError();
+        ASSERT_FALSE(installedPrefix().empty()) << harness::installError();
         prefix_ = installedPrefix();
     }
     fs::path desktopFile() const { return prefix_ / "share/applications/palumek.desktop"; }
@@ -78,7 +78,7 @@ TEST_F(InstalledFilesTest, DesktopEntryValidates) {
 }
 
 TEST_F(InstalledFilesTest, DesktopEntryNamesTheGameItsIconAndItsWindowClass) {
-    const install_test::DesktopEntry entry = readDesktopEntry(desktopFile());
+    const harness::DesktopEntry entry = readDesktopEntry(desktopFile());
     ASSERT_FALSE(entry.keys.empty()) << desktopFile() << " has no [Desktop Entry] group";
     EXPECT_EQ(entry.duplicates, "");
     struct Expected {
@@ -193,7 +193,7 @@ TEST_F(InstalledFilesTest, CopyrightFileGivesTheMitLicenceInDebiansMachineReadab
     EXPECT_EQ(copyright.malformed, "");
     ASSERT_GE(copyright.paragraphs.size(), 3u) << "a header, a files paragraph and a licence";
     const auto& header = copyright.paragraphs.front();
-    const auto field = [](const install_test::CopyrightParagraph& paragraph,
+    const auto field = [](const harness::CopyrightParagraph& paragraph,
                           const std::string& name) {
         const auto found = paragraph.find(name);
         return found == paragraph.end() ? std::string() : found->second;

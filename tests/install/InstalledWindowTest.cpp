@@ -1,11 +1,11 @@
 // The installed program on a bare X server: its window's class is the desktop entry's.
-#include "install/InstalledTree.h"
-#include "install/MapWatcher.h"
+#include "support/InstalledTree.h"
+#include "support/MapWatcher.h"
 
-#include "sdl_backend/Process.h"
-#include "sdl_backend/TempDir.h"
-#include "sdl_backend/XProbe.h"
-#include "sdl_backend/XvfbServer.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "support/XProbe.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -38,33 +38,33 @@ pid_t startProgram(const fs::path& program, const fs::path& folder) {
 }
 
 TEST(InstalledWindowTest, WindowClassIsTheDesktopEntrysStartupWMClass) {
-    if (!testing_support::haveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    const fs::path& prefix = install_test::installedPrefix();
-    ASSERT_FALSE(prefix.empty()) << install_test::installError();
-    const install_test::DesktopEntry entry =
-        install_test::readDesktopEntry(prefix / "share/applications/palumek.desktop");
+    if (!harness::haveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    const fs::path& prefix = harness::installedPrefix();
+    ASSERT_FALSE(prefix.empty()) << harness::installError();
+    const harness::DesktopEntry entry =
+        harness::readDesktopEntry(prefix / "share/applications/palumek.desktop");
     ASSERT_EQ(entry.keys.count("StartupWMClass"), 1u);
     const std::string wanted = entry.keys.at("StartupWMClass");
 
-    testing_support::XvfbServer server(1024, 768);
+    harness::XvfbServer server(1024, 768);
     ASSERT_TRUE(server.running()) << server.error();
-    install_test::MapWatcher watcher;
+    harness::MapWatcher watcher;
     ASSERT_TRUE(watcher.connected()) << "cannot connect to " << server.display();
 
     // Started from a folder of its own, as from a menu: it needs nothing beside it.
-    testing_support::TempDir folder;
+    harness::TempDir folder;
     const pid_t pid = startProgram(prefix / "bin/palumek", folder.path());
     ASSERT_GT(pid, 0);
-    const install_test::MappedWindow window = watcher.nextMapped(20s);
-    if (window.id == 0) testing_support::stopChild(pid);
+    const harness::MappedWindow window = watcher.nextMapped(20s);
+    if (window.id == 0) harness::stopChild(pid);
     ASSERT_NE(window.id, 0u) << "the game showed no window; it said:\n"
-                             << testing_support::readFile(folder.file("output.txt"));
+                             << harness::readFile(folder.file("output.txt"));
 
     // Docks match both halves of WM_CLASS against StartupWMClass.
     EXPECT_EQ(window.className, wanted);
     EXPECT_EQ(window.instanceName, wanted);
     // The task bar shows the window's title under the entry's name.
-    testing_support::XProbe probe;
+    harness::XProbe probe;
     ASSERT_TRUE(probe.connected());
     EXPECT_EQ(probe.windowTitle(window.id).rfind(entry.keys.at("Name"), 0), 0u)
         << probe.windowTitle(window.id);
@@ -72,12 +72,12 @@ TEST(InstalledWindowTest, WindowClassIsTheDesktopEntrysStartupWMClass) {
     // Closed the way a window manager closes it, the game ends cleanly.
     ASSERT_TRUE(probe.sendDeleteRequest(window.id));
     int status = 0;
-    const bool ended = testing_support::waitForExit(pid, 10s, &status);
-    if (!ended) testing_support::stopChild(pid);
+    const bool ended = harness::waitForExit(pid, 10s, &status);
+    if (!ended) harness::stopChild(pid);
     ASSERT_TRUE(ended) << "the game did not end when its window was closed";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "status " << status << "; it said:\n"
-        << testing_support::readFile(folder.file("output.txt"));
+        << harness::readFile(folder.file("output.txt"));
 }
 
 } // namespace

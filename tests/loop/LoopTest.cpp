@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using harness::GameDriver;
+
 namespace {
 
 // What the probe's handlers did, in order, with the clock at each.

@@ -1,7 +1,7 @@
 // The audio device while nothing plays: it is closed after a short silence, so that no
 // audio thread wakes the machine, and the next effect opens it again and is heard from
 // its first sample.
-#include "sdl_backend/DiskAudioFixture.h"
+#include "support/DiskAudioFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 
 namespace {
 
-using testing_support::Capture;
-using testing_support::dominantFrequency;
-using testing_support::findBursts;
-using testing_support::makeTone;
+using harness::Capture;
+using harness::dominantFrequency;
+using harness::findBursts;
+using harness::makeTone;
 
 constexpr int kRate = Capture::kRate;
 
@@ -42,7 +42,7 @@ int audioThreads() {
     return count;
 }
 
-class AudioIdleTest : public testing_support::DiskAudioTest {
+class AudioIdleTest : public harness::DiskAudioTest {
   protected:
     // Runs the backend's wait as the message loop does with a timer running, until the
     // audio thread has gone or `limit` has passed.

@@ -1,8 +1,8 @@
 // Tune files that cannot be played give an error text at once, never a hang; with no
 // audio device the voices stay silent and say why.
-#include "sdl_backend/DiskAudioFixture.h"
-#include "sdl_backend/Guarded.h"
-#include "sdl_backend/Process.h"
+#include "support/DiskAudioFixture.h"
+#include "support/Guarded.h"
+#include "support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -37,18 +37,18 @@ void PrintTo(Failure::Kind kind, std::ostream* out) {
 
 namespace {
 
-using testing_support::readFile;
-using testing_support::TempDir;
-using testing_support::writeFile;
+using harness::readFile;
+using harness::TempDir;
+using harness::writeFile;
 
 constexpr uid_t kNobody = 65534;
 
 // A good MP3 to cut or lock away; empty when lame is missing.
 std::string makeGoodTune(const TempDir& dir) {
-    if (!testing_support::haveProgram("lame")) return {};
+    if (!harness::haveProgram("lame")) return {};
     const std::string wave = dir.file("good.wav"), tune = dir.file("good.mp3");
-    writeFile(wave, testing_support::makeWaveFile(44100, 440, 0.5));
-    testing_support::runCommand({"lame", "--silent", wave, tune});
+    writeFile(wave, harness::makeWaveFile(44100, 440, 0.5));
+    harness::runCommand({"lame", "--silent", wave, tune});
     return readFile(tune);
 }
 
@@ -97,7 +97,7 @@ const BadTune kBadTunes[] = {
      true, true},
 };
 
-class BadTuneTest : public testing_support::DiskAudioTest,
+class BadTuneTest : public harness::DiskAudioTest,
                     public ::testing::WithParamInterface<BadTune> {};
 
 TEST_P(BadTuneTest, GivesAnErrorTextPromptly) {
@@ -112,7 +112,7 @@ TEST_P(BadTuneTest, GivesAnErrorTextPromptly) {
     const bool dropRights = row.unreadable && geteuid() == 0;
     std::optional<backend::Result<int>> music;
     bool rightsDropped = true;
-    testing_support::mustFinishWithin(std::chrono::seconds(5), "openMusic", [&] {
+    harness::mustFinishWithin(std::chrono::seconds(5), "openMusic", [&] {
         if (dropRights) {
             setfsuid(kNobody);
             rightsDropped = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) == kNobody &&
@@ -155,7 +155,7 @@ TEST(NoAudioDeviceTest, VoicesAreSilentAndSayWhy) {
     ASSERT_FALSE(played);
     EXPECT_EQ(played.failure().kind, backend::Failure::Kind::NoDevice);
     EXPECT_FALSE(played.failure().text.empty());
-    const auto samples = testing_support::makeTone(22050, 1, 16, 440, 440, 0.1);
+    const auto samples = harness::makeTone(22050, 1, 16, 440, 440, 0.1);
     backend->playEffect(backend::Pcm{22050, 1, 16, std::span<const uint8_t>(samples)});
     backend->closeMusic(1);
     EXPECT_EQ(backend->musicLengthMs(1), 0);

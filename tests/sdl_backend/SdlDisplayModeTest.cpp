@@ -1,6 +1,6 @@
 // Display modes through XRandR on Xvfb: listing, changing (it stays), refusing, no X11.
-#include "sdl_backend/Process.h"
-#include "sdl_backend/XvfbFixture.h"
+#include "support/Process.h"
+#include "support/XvfbFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 namespace {
 
 using backend::Event;
-using testing_support::haveProgram;
-using testing_support::kEventLimit;
-using testing_support::runCommand;
-using testing_support::waitForEvent;
+using harness::haveProgram;
+using harness::kEventLimit;
+using harness::runCommand;
+using harness::waitForEvent;
 
 // What the xrandr tool says the screen's current size is.
 std::pair<int, int> xrandrCurrentSize() {
@@ -24,14 +24,14 @@ std::pair<int, int> xrandrCurrentSize() {
     return {std::stoi(match[1]), std::stoi(match[2])};
 }
 
-class DisplayModeTest : public testing_support::XvfbBackendTest {
+class DisplayModeTest : public harness::XvfbBackendTest {
   protected:
     // Xvfb offers only its start size as a mode; 800x600 is added as a second one.
     void SetUp() override {
         startServer(1024, 768);
         if (IsSkipped()) return;
         if (!haveProgram("xrandr")) GTEST_SKIP() << "xrandr is not installed";
-        const std::string added = testing_support::addMode800x600();
+        const std::string added = harness::addMode800x600();
         ASSERT_TRUE(added.empty()) << added;
     }
 

@@ -1,16 +1,16 @@
 // The effect voice, heard through SDL's disk driver: each sample format plays at its own
 // pitch and length, a new effect cuts off the last, the same buffer plays again.
-#include "sdl_backend/DiskAudioFixture.h"
+#include "support/DiskAudioFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using testing_support::Burst;
-using testing_support::Capture;
-using testing_support::dominantFrequency;
-using testing_support::findBursts;
-using testing_support::makeTone;
+using harness::Burst;
+using harness::Capture;
+using harness::dominantFrequency;
+using harness::findBursts;
+using harness::makeTone;
 
 constexpr int kRate = Capture::kRate;
 
@@ -34,7 +34,7 @@ void PrintTo(const Format& row, std::ostream* out) {
     *out << row.name;
 }
 
-class EffectFormatTest : public testing_support::DiskAudioTest,
+class EffectFormatTest : public harness::DiskAudioTest,
                          public ::testing::WithParamInterface<Format> {};
 
 TEST_P(EffectFormatTest, PlaysAtItsPitchAndLengthOnTheRightChannels) {
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(SampleFormats, EffectFormatTest,
                                            Format{"s16_mono_48000", 48000, 1, 16, 2000, 2000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class EffectVoiceTest : public testing_support::DiskAudioTest {};
+class EffectVoiceTest : public harness::DiskAudioTest {};
 
 TEST_F(EffectVoiceTest, ANewEffectCutsOffTheLast) {
     const auto longTone = makeTone(22050, 1, 16, 440, 440, 2.0);

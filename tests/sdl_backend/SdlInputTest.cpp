@@ -1,6 +1,6 @@
 // Real input on a bare X server (xdotool's XTEST events) arrives as the right backend events.
-#include "sdl_backend/Process.h"
-#include "sdl_backend/XvfbFixture.h"
+#include "support/Process.h"
+#include "support/XvfbFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@ namespace {
 using backend::Event;
 using backend::Key;
 using backend::MouseButton;
-using testing_support::haveProgram;
-using testing_support::isKind;
-using testing_support::kEventLimit;
-using testing_support::runCommand;
-using testing_support::waitForEvent;
+using harness::haveProgram;
+using harness::isKind;
+using harness::kEventLimit;
+using harness::runCommand;
+using harness::waitForEvent;
 
-class InputTest : public testing_support::XvfbBackendTest {
+class InputTest : public harness::XvfbBackendTest {
   protected:
     void SetUp() override {
         startServer(800, 600);

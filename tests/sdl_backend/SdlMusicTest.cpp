@@ -1,32 +1,32 @@
 // The music voice with a real MP3 (made by lame), heard through SDL's disk driver.
-#include "sdl_backend/BackendEvents.h"
-#include "sdl_backend/DiskAudioFixture.h"
-#include "sdl_backend/Guarded.h"
-#include "sdl_backend/Process.h"
+#include "support/BackendEvents.h"
+#include "support/DiskAudioFixture.h"
+#include "support/Guarded.h"
+#include "support/Process.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using backend::Event;
-using testing_support::Capture;
-using testing_support::dominantFrequency;
-using testing_support::findBursts;
-using testing_support::waitForEvent;
+using harness::Capture;
+using harness::dominantFrequency;
+using harness::findBursts;
+using harness::waitForEvent;
 
 constexpr int kRate = Capture::kRate;
 constexpr double kToneHz = 440;
 
-class MusicTest : public testing_support::DiskAudioTest {
+class MusicTest : public harness::DiskAudioTest {
   protected:
     void SetUp() override {
-        if (!testing_support::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
+        if (!harness::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
         DiskAudioTest::SetUp();
         if (HasFatalFailure()) return;
         const std::string wave = dir_.file("tone.wav");
         tune_ = dir_.file("premio.mp3");
-        testing_support::writeFile(wave, testing_support::makeWaveFile(44100, kToneHz, 1.0));
-        const auto made = testing_support::runCommand({"lame", "--silent", wave, tune_});
+        harness::writeFile(wave, harness::makeWaveFile(44100, kToneHz, 1.0));
+        const auto made = harness::runCommand({"lame", "--silent", wave, tune_});
         ASSERT_EQ(made.exitCode, 0) << made.err;
     }
 
@@ -45,7 +45,7 @@ class MusicTest : public testing_support::DiskAudioTest {
 
     // Waits for the end of playback, which must be reported for this tune.
     void expectFinished(int music) {
-        auto finished = waitForEvent(*backend_, testing_support::isKind(Event::Kind::MusicFinished),
+        auto finished = waitForEvent(*backend_, harness::isKind(Event::Kind::MusicFinished),
                                      std::chrono::seconds(10));
         ASSERT_TRUE(finished) << "no MusicFinished event";
         EXPECT_EQ(finished->music, music);
@@ -104,7 +104,7 @@ TEST_F(MusicTest, ClosingAPlayingTuneStopsItWithoutAFinishedEvent) {
     EXPECT_LT(position, 1000);
     backend_->closeMusic(music);
     std::vector<Event> seen;
-    waitForEvent(*backend_, testing_support::isKind(Event::Kind::MusicFinished),
+    waitForEvent(*backend_, harness::isKind(Event::Kind::MusicFinished),
                  std::chrono::milliseconds(300), &seen);
     for (const Event& e : seen)
         EXPECT_NE(e.kind, Event::Kind::MusicFinished);
@@ -121,7 +121,7 @@ TEST_F(MusicTest, AnEndlessWaitIsWokenByTheEndOfTheTune) {
     play(music);
     Event event;
     bool got = false;
-    testing_support::mustFinishWithin(std::chrono::seconds(10), "waitEvent without deadline",
+    harness::mustFinishWithin(std::chrono::seconds(10), "waitEvent without deadline",
                                       [&] { got = backend_->waitEvent(event, std::nullopt); });
     ASSERT_TRUE(got);
     EXPECT_EQ(event.kind, Event::Kind::MusicFinished);

@@ -1,11 +1,11 @@
 // The window on a bare X server: covers the screen, shows what is presented and only that.
-#include "sdl_backend/XvfbFixture.h"
+#include "support/XvfbFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using testing_support::XvfbBackendTest;
+using harness::XvfbBackendTest;
 
 struct ScreenSize {
     int width, height;
@@ -37,7 +37,7 @@ TEST_P(WindowCoverTest, CoversTheWholeScreenWithoutAWindowManager) {
     EXPECT_EQ(frame.width, size.width);
     EXPECT_EQ(frame.height, size.height);
     EXPECT_GE(frame.pitch, frame.width);
-    EXPECT_EQ(probe_->windowTitle(window_), testing_support::kWindowTitle);
+    EXPECT_EQ(probe_->windowTitle(window_), harness::kWindowTitle);
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, WindowCoverTest,

@@ -1,7 +1,7 @@
 // A prize tune that cannot be opened: the error box with the platform's text, the ball
 // moving on under it, no device left open, and the next prize trying again.
-#include "sound/SoundFiles.h"
-#include "sound/SoundGame.h"
+#include "support/SoundFiles.h"
+#include "support/SoundGame.h"
 #include "support/GameDriver.h"
 #include "window/break2.h"
 
@@ -9,9 +9,11 @@
 
 #include <memory>
 
+using harness::GameDriver;
+
 namespace {
 
-using sound_test::BadTune;
+using harness::BadTune;
 
 struct BadCase {
     BadTune kind;
@@ -19,22 +21,22 @@ struct BadCase {
 };
 
 void PrintTo(const BadCase& c, std::ostream* out) {
-    *out << sound_test::name(c.kind);
+    *out << harness::name(c.kind);
 }
 
 class BadTunes : public ::testing::TestWithParam<BadCase> {
   protected:
     void SetUp() override {
-        sound_test::makeBadTune(GetParam().kind);
+        harness::makeBadTune(GetParam().kind);
         game_.start();
     }
 
     // The prize tick, as an ordinary user where file rights are what is tested.
     void prize(int points) {
-        sound_test::prepareBonusReturn(points);
-        std::unique_ptr<sound_test::OrdinaryUser> user;
+        harness::prepareBonusReturn(points);
+        std::unique_ptr<harness::OrdinaryUser> user;
         if (GetParam().kind == BadTune::Unreadable)
-            user = std::make_unique<sound_test::OrdinaryUser>();
+            user = std::make_unique<harness::OrdinaryUser>();
         if (user && !user->active()) GTEST_SKIP() << "cannot take away this process's rights";
         game_.ticks(1);
         ASSERT_EQ(buenas, points);
@@ -44,8 +46,8 @@ class BadTunes : public ::testing::TestWithParam<BadCase> {
         const MCIERROR code = GetParam().code;
         TMessageForm* box = game_.box();
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->Caption, sound_test::applicationTitle());
-        EXPECT_EQ(box->Text(), sound_test::boxTextFor(code));
+        EXPECT_EQ(box->Caption, harness::applicationTitle());
+        EXPECT_EQ(box->Text(), harness::boxTextFor(code));
         EXPECT_EQ(box->Icon(), vcl::BoxIcon::Stop);
         ASSERT_EQ(box->Buttons().size(), 1u);
         EXPECT_EQ(box->Buttons()[0].caption, "OK");
@@ -70,7 +72,7 @@ class BadTunes : public ::testing::TestWithParam<BadCase> {
         EXPECT_EQ(game_.box(), nullptr);
     }
 
-    sound_test::ScratchDir dir_;
+    harness::ScratchDir dir_;
     GameDriver game_;
 };
 
@@ -90,8 +92,8 @@ TEST_P(BadTunes, ErrorBoxAtEachPrizeUntilTheFileIsGood) {
     ASSERT_NO_FATAL_FAILURE(expectErrorBox());
 
     // Once the file is good, the next prize plays it.
-    sound_test::removeTune();
-    sound_test::writeFile("premio.mp3", sound_test::silentMp3());
+    harness::removeTune();
+    harness::writeFile("premio.mp3", harness::silentMp3());
     ASSERT_NO_FATAL_FAILURE(prize(60));
     EXPECT_EQ(game_.box(), nullptr);
     EXPECT_TRUE(form1->sonido->IsOpen());
@@ -110,23 +112,23 @@ INSTANTIATE_TEST_SUITE_P(Sound, BadTunes,
                                            BadCase{BadTune::DanglingLink, MCIERR_FILE_NOT_FOUND},
                                            BadCase{BadTune::Unreadable, MCIERR_FILE_READ}),
                          [](const auto& info) {
-                             return std::string(sound_test::name(info.param.kind));
+                             return std::string(harness::name(info.param.kind));
                          });
 
 // With no audio device the game runs silent, and the tune's open says why it fails.
 TEST(NoAudioDevice, SilentEffectsAndAClearErrorBox) {
-    sound_test::ScratchDir dir;
-    sound_test::writeFile("premio.mp3", sound_test::silentMp3());
+    harness::ScratchDir dir;
+    harness::writeFile("premio.mp3", harness::silentMp3());
     GameDriver game;
     game.backend().setAudioAvailable(false);
     game.start();
-    sound_test::prepareBonusReturn(20);
+    harness::prepareBonusReturn(20);
     game.ticks(1);
     ASSERT_EQ(buenas, 20);
     EXPECT_TRUE(game.backend().effects().empty());
     TMessageForm* box = game.box();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->Text(), sound_test::boxTextFor(MCIERR_HARDWARE));
+    EXPECT_EQ(box->Text(), harness::boxTextFor(MCIERR_HARDWARE));
     EXPECT_NE(box->Text().find("audio device"), std::string::npos);
     EXPECT_FALSE(form1->sonido->IsOpen());
 }

@@ -1,7 +1,7 @@
 // The embedded effects as the player hears them: one at a time, each request starting
 // its sound from the beginning and cutting off the last, names in any letter case.
-#include "sound/SoundFiles.h"
-#include "sound/SoundGame.h"
+#include "support/SoundFiles.h"
+#include "support/SoundGame.h"
 #include "support/GameDriver.h"
 #include "win/Mmsystem.h"
 #include "window/break2.h"
@@ -10,9 +10,11 @@
 
 #include <functional>
 
+using harness::GameDriver;
+
 namespace {
 
-using sound_test::effectName;
+using harness::effectName;
 
 struct NameCase {
     const char* asked;
@@ -105,7 +107,7 @@ void cornerBounce() {
 }
 
 void tenthReturn() {
-    sound_test::prepareBonusReturn(10);
+    harness::prepareBonusReturn(10);
 }
 
 // A bounce off the left wall, then the paddle line on the next tick, 15.6 ms later:
@@ -131,12 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
 // The tune and the effects play side by side: the prize's own return effect goes on
 // when the tune starts, and a bounce during the tune leaves the tune playing.
 TEST(Effects, EffectsAndTheTuneDoNotStopEachOther) {
-    sound_test::ScratchDir dir;
-    sound_test::writeFile("premio.mp3", sound_test::silentMp3());
+    harness::ScratchDir dir;
+    harness::writeFile("premio.mp3", harness::silentMp3());
     GameDriver game;
     game.backend().setMusicLengthMs(60000);
     game.start();
-    sound_test::prepareBonusReturn(20);
+    harness::prepareBonusReturn(20);
     game.ticks(1);
     ASSERT_EQ(game.box(), nullptr);
     int tune = game.backend().musicPlaying();

@@ -1,8 +1,8 @@
 // What the prize tune's error box says, against what caused it: every text is true of
 // this program, and the file errors name the file and the folder it was looked for in
 // (the current folder, which is the one the game was started from).
-#include "sound/SoundFiles.h"
-#include "sound/SoundGame.h"
+#include "support/SoundFiles.h"
+#include "support/SoundGame.h"
 #include "support/GameDriver.h"
 #include "window/break2.h"
 
@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <memory>
 
+using harness::GameDriver;
+
 namespace {
 
-using sound_test::BadTune;
+using harness::BadTune;
 
 struct Situation {
     const char* name;
@@ -33,24 +35,24 @@ constexpr const char* kNotFound =
 
 const Situation kSituations[] = {
     {"Missing", [] {}, kNotFound},
-    {"DanglingLink", [] { sound_test::makeBadTune(BadTune::DanglingLink); }, kNotFound},
-    {"AFolderNamedSo", [] { sound_test::makeBadTune(BadTune::Directory); },
+    {"DanglingLink", [] { harness::makeBadTune(BadTune::DanglingLink); }, kNotFound},
+    {"AFolderNamedSo", [] { harness::makeBadTune(BadTune::Directory); },
      "premio.mp3 in\n{folder},\nthe folder the game was started from,\nis not a tune that the "
      "media device can play: it is a folder."},
-    {"Fifo", [] { sound_test::makeBadTune(BadTune::Fifo); },
+    {"Fifo", [] { harness::makeBadTune(BadTune::Fifo); },
      "premio.mp3 in\n{folder},\nthe folder the game was started from,\nis not a tune that the "
      "media device can play: it is a named pipe."},
-    {"Empty", [] { sound_test::makeBadTune(BadTune::Empty); },
+    {"Empty", [] { harness::makeBadTune(BadTune::Empty); },
      "premio.mp3 in\n{folder},\nthe folder the game was started from,\nis not a tune that the "
      "media device can play: it is empty."},
-    {"Noise", [] { sound_test::makeBadTune(BadTune::RandomBytes); },
+    {"Noise", [] { harness::makeBadTune(BadTune::RandomBytes); },
      "premio.mp3 in\n{folder},\nthe folder the game was started from,\nis not a tune that the "
      "media device can play."},
-    {"Unreadable", [] { sound_test::makeBadTune(BadTune::Unreadable); },
+    {"Unreadable", [] { harness::makeBadTune(BadTune::Unreadable); },
      "The file premio.mp3 in\n{folder},\nthe folder the game was started from,\ncannot be read: "
      "Permission denied.",
      true},
-    {"NoAudioDevice", [] { sound_test::writeFile("premio.mp3", sound_test::silentMp3()); },
+    {"NoAudioDevice", [] { harness::writeFile("premio.mp3", harness::silentMp3()); },
      "The tune cannot be played because no audio device could be opened.", false, true},
     // The folder the game was started in has been deleted since: there is none to name.
     {"StartFolderRemoved", [] { std::filesystem::remove(std::filesystem::current_path()); },
@@ -68,16 +70,16 @@ class ErrorTexts : public ::testing::TestWithParam<Situation> {};
 
 TEST_P(ErrorTexts, TheBoxSaysWhatHappened) {
     const Situation& row = GetParam();
-    sound_test::ScratchDir dir;
+    harness::ScratchDir dir;
     const std::string folder = std::filesystem::current_path().string();
     row.make();
     GameDriver game;
     game.backend().setAudioAvailable(!row.withoutAudio);
     game.start();
-    sound_test::prepareBonusReturn(20);
+    harness::prepareBonusReturn(20);
     {
-        std::unique_ptr<sound_test::OrdinaryUser> user;
-        if (row.asOrdinaryUser) user = std::make_unique<sound_test::OrdinaryUser>();
+        std::unique_ptr<harness::OrdinaryUser> user;
+        if (row.asOrdinaryUser) user = std::make_unique<harness::OrdinaryUser>();
         if (user && !user->active()) GTEST_SKIP() << "cannot take away this process's rights";
         game.ticks(1);
     }
@@ -85,7 +87,7 @@ TEST_P(ErrorTexts, TheBoxSaysWhatHappened) {
     TMessageForm* box = game.box();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->Text(), expectedText(row.text, folder));
-    EXPECT_EQ(box->Caption, sound_test::applicationTitle());
+    EXPECT_EQ(box->Caption, harness::applicationTitle());
     game.clickButton("OK");
 }
 

@@ -1,6 +1,6 @@
 // The media control interface on its own: error texts, the device a file gets, and
 // the notices a device posts to the window that asked for them.
-#include "sound/SoundFiles.h"
+#include "support/SoundFiles.h"
 
 #include "backend/headless/HeadlessBackend.h"
 #include "win/Machine.h"
@@ -76,7 +76,7 @@ class Mci : public ::testing::Test {
         win::setMessagePoster([this](HWND w, UINT message, WPARAM status, LPARAM device) {
             if (message == MM_MCINOTIFY) notices_.push_back({w, status, device});
         });
-        sound_test::writeFile("premio.mp3", sound_test::silentMp3());
+        harness::writeFile("premio.mp3", harness::silentMp3());
     }
     void TearDown() override {
         for (MCIDEVICEID id : opened_)
@@ -108,7 +108,7 @@ class Mci : public ::testing::Test {
     }
 
     static constexpr HWND kWindow = 0x4242;
-    sound_test::ScratchDir dir_;
+    harness::ScratchDir dir_;
     backend::HeadlessBackend backend_;
     std::vector<Notice> notices_;
     std::vector<MCIDEVICEID> opened_;
@@ -123,9 +123,9 @@ struct OpenCase {
 
 // Without a type the extension picks the device; with one, the type does.
 TEST_F(Mci, OpenPicksTheDevice) {
-    sound_test::writeFile("PREMIO.MP3", sound_test::silentMp3());
-    sound_test::writeFile("premio.xyz", sound_test::silentMp3());
-    sound_test::writeFile("premio", sound_test::silentMp3());
+    harness::writeFile("PREMIO.MP3", harness::silentMp3());
+    harness::writeFile("premio.xyz", harness::silentMp3());
+    harness::writeFile("premio", harness::silentMp3());
     const OpenCase cases[] = {
         {"premio.mp3", nullptr, 0, MCI_DEVTYPE_DIGITAL_VIDEO},
         {"PREMIO.MP3", nullptr, 0, MCI_DEVTYPE_DIGITAL_VIDEO},

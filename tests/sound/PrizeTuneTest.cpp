@@ -1,15 +1,17 @@
 // The prize tune: what the media player sends at each prize, and what is heard.
-#include "sound/SoundFiles.h"
-#include "sound/SoundGame.h"
+#include "support/SoundFiles.h"
+#include "support/SoundGame.h"
 #include "support/GameDriver.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>
 
+using harness::GameDriver;
+
 namespace {
 
-using sound_test::MciRecorder;
-using sound_test::prepareBonusReturn;
+using harness::MciRecorder;
+using harness::prepareBonusReturn;
 
 struct Sent {
     UINT message;
@@ -36,7 +38,7 @@ std::vector<Sent> sent(const std::vector<win::MciCommand>& commands) {
 class PrizeTune : public ::testing::Test {
   protected:
     void SetUp() override {
-        sound_test::writeFile("premio.mp3", sound_test::silentMp3());
+        harness::writeFile("premio.mp3", harness::silentMp3());
         game_.backend().setMusicLengthMs(60000);
         game_.start();
     }
@@ -49,7 +51,7 @@ class PrizeTune : public ::testing::Test {
         ASSERT_EQ(game_.box(), nullptr);
     }
 
-    sound_test::ScratchDir dir_;
+    harness::ScratchDir dir_;
     MciRecorder mci_;
     GameDriver game_;
 };
@@ -97,7 +99,7 @@ class LaterPrizes : public PrizeTune, public ::testing::WithParamInterface<Later
   protected:
     void SetUp() override {
         game_.backend().setMusicLengthMs(GetParam().tuneMs);
-        sound_test::writeFile("premio.mp3", sound_test::silentMp3());
+        harness::writeFile("premio.mp3", harness::silentMp3());
         game_.start();
     }
 };

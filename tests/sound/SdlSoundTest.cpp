@@ -1,8 +1,8 @@
 // The sounds through the real SDL backend: an effect and the prize tune played by the
 // media player, captured by SDL's disk audio driver and found again in the capture.
-#include "sdl_backend/DiskAudioFixture.h"
-#include "sdl_backend/Process.h"
-#include "sound/TuneFormats.h"
+#include "support/DiskAudioFixture.h"
+#include "support/Process.h"
+#include "support/TuneFormats.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/MPlayer.h"
@@ -17,8 +17,8 @@
 
 namespace {
 
-using testing_support::Capture;
-using testing_support::dominantFrequency;
+using harness::Capture;
+using harness::dominantFrequency;
 
 constexpr int kRate = Capture::kRate;
 constexpr double kTuneHz = 440;
@@ -81,17 +81,17 @@ double rms(const std::vector<float>& signal, size_t begin, size_t end) {
     return std::sqrt(sum / static_cast<double>(end - begin));
 }
 
-class SdlSounds : public testing_support::DiskAudioTest {
+class SdlSounds : public harness::DiskAudioTest {
   protected:
     void SetUp() override {
-        if (!testing_support::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
+        if (!harness::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
         DiskAudioTest::SetUp();
         if (HasFatalFailure()) return;
         const std::string wave = dir_.file("tone.wav");
-        testing_support::writeFile(wave,
-                                   testing_support::makeWaveFile(kRate, kTuneHz, kTuneSeconds));
+        harness::writeFile(wave,
+                                   harness::makeWaveFile(kRate, kTuneHz, kTuneSeconds));
         auto made =
-            testing_support::runCommand({"lame", "--silent", wave, dir_.file("premio.mp3")});
+            harness::runCommand({"lame", "--silent", wave, dir_.file("premio.mp3")});
         ASSERT_EQ(made.exitCode, 0) << made.err;
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());
@@ -111,7 +111,7 @@ TEST_F(SdlSounds, EffectAndTuneAreHeardTogether) {
     EXPECT_TRUE(outcome.notified); // the tune's end reached the player's window
     Capture capture = finishCapture();
 
-    auto bursts = testing_support::findBursts(capture.left, kRate, 0.02f, 0.05);
+    auto bursts = harness::findBursts(capture.left, kRate, 0.02f, 0.05);
     ASSERT_FALSE(bursts.empty()) << "nothing was heard";
     const auto& sound = bursts.front();
     // The effect first, over the start of the tune ...
@@ -142,17 +142,17 @@ void tuneProgram() {
 
 // A tune of each kind, named premio.mp3, through the media player and SDL's disk audio:
 // the ones the mixer decodes are heard whole, the others give the error's text.
-class SdlTuneFormats : public testing_support::DiskAudioTest,
-                       public ::testing::WithParamInterface<sound_test::TuneFormat> {};
+class SdlTuneFormats : public harness::DiskAudioTest,
+                       public ::testing::WithParamInterface<harness::TuneFormat> {};
 
 TEST_P(SdlTuneFormats, TheTuneIsHeardOrTheOpenFails) {
-    const sound_test::TuneFormat& format = GetParam();
-    if (format.tool && !testing_support::haveProgram(format.tool))
+    const harness::TuneFormat& format = GetParam();
+    if (format.tool && !harness::haveProgram(format.tool))
         GTEST_SKIP() << format.tool << " is not installed";
     const std::string wave = dir_.file("tone.wav");
-    testing_support::writeFile(wave, testing_support::makeWaveFile(sound_test::kToneRate,
-                                                                  sound_test::kToneHz,
-                                                                  sound_test::kToneSeconds));
+    harness::writeFile(wave, harness::makeWaveFile(harness::kToneRate,
+                                                                  harness::kToneHz,
+                                                                  harness::kToneSeconds));
     ASSERT_EQ(format.make(dir_.path(), wave), "");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
@@ -170,27 +170,27 @@ TEST_P(SdlTuneFormats, TheTuneIsHeardOrTheOpenFails) {
     EXPECT_FALSE(outcome.timedOut);
     EXPECT_TRUE(outcome.notified);
     const Capture capture = finishCapture();
-    const auto bursts = testing_support::findBursts(capture.left, kRate);
+    const auto bursts = harness::findBursts(capture.left, kRate);
     ASSERT_EQ(bursts.size(), 1u) << "the tune should be heard once, whole";
-    EXPECT_NEAR(bursts[0].seconds(kRate), sound_test::kToneSeconds, 0.08);
+    EXPECT_NEAR(bursts[0].seconds(kRate), harness::kToneSeconds, 0.08);
     EXPECT_NEAR(dominantFrequency(capture.left, bursts[0].begin + kRate / 10,
                                   bursts[0].end - kRate / 10, kRate),
-                sound_test::kToneHz, 5);
+                harness::kToneHz, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, SdlTuneFormats, ::testing::ValuesIn(sound_test::tuneFormats()),
+INSTANTIATE_TEST_SUITE_P(Formats, SdlTuneFormats, ::testing::ValuesIn(harness::tuneFormats()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Without an audio device the game runs silent: the effect's request comes back without
 // harm, and the tune's open fails with a text that says why.
 TEST(SdlNoAudio, TheOpenFailsWithAClearText) {
-    testing_support::TempDir dir;
+    harness::TempDir dir;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "palumek-no-such-driver", 1);
     std::string error;
     auto backend = backend::createSdlBackend(error);
     ASSERT_NE(backend, nullptr) << error;
-    testing_support::writeFile(dir.file("premio.mp3"), "ID3");
+    harness::writeFile(dir.file("premio.mp3"), "ID3");
     auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     outcome = {};

@@ -1,8 +1,8 @@
 // The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP) while the prize tune
 // plays: the program ends with exit code 0 and closes the tune on its way out.
-#include "sdl_backend/Process.h"
-#include "sdl_backend/TempDir.h"
-#include "sdl_backend/ToneAnalysis.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "support/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ class Probe {
         output_ = pipeEnds[0];
     }
     ~Probe() {
-        if (pid_ > 0 && !ended_) testing_support::stopChild(pid_);
+        if (pid_ > 0 && !ended_) harness::stopChild(pid_);
         if (output_ >= 0) close(output_);
     }
 
@@ -73,7 +73,7 @@ class Probe {
     // The exit status once it has ended within the limit.
     std::optional<int> waitForEnd(std::chrono::milliseconds limit) {
         int status = 0;
-        if (!testing_support::waitForExit(pid_, limit, &status)) return std::nullopt;
+        if (!harness::waitForExit(pid_, limit, &status)) return std::nullopt;
         ended_ = true;
         return status;
     }
@@ -89,10 +89,10 @@ class Probe {
 class SignalEnd : public ::testing::TestWithParam<EndSignal> {};
 
 TEST_P(SignalEnd, EndsWithCodeZeroAndTheTuneClosed) {
-    if (!testing_support::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
-    testing_support::TempDir dir;
-    testing_support::writeFile(dir.file("tone.wav"), testing_support::makeWaveFile(22050, 440, 10));
-    const auto made = testing_support::runCommand(
+    if (!harness::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
+    harness::TempDir dir;
+    harness::writeFile(dir.file("tone.wav"), harness::makeWaveFile(22050, 440, 10));
+    const auto made = harness::runCommand(
         {"lame", "--silent", dir.file("tone.wav"), dir.file("premio.mp3")});
     ASSERT_EQ(made.exitCode, 0) << made.err;
 

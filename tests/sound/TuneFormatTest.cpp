@@ -1,35 +1,37 @@
 // A tune of any kind the music voice decodes plays when it is named premio.mp3; bytes
 // with no sound in them bring up the error box. The real game on the headless backend.
-#include "sdl_backend/Process.h"
-#include "sdl_backend/ToneAnalysis.h"
-#include "sound/SoundFiles.h"
-#include "sound/SoundGame.h"
-#include "sound/TuneFormats.h"
+#include "support/Process.h"
+#include "support/ToneAnalysis.h"
+#include "support/SoundFiles.h"
+#include "support/SoundGame.h"
+#include "support/TuneFormats.h"
 #include "support/GameDriver.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>
 
+using harness::GameDriver;
+
 namespace {
 
-using sound_test::TuneFormat;
+using harness::TuneFormat;
 
 class TuneFormats : public ::testing::TestWithParam<TuneFormat> {};
 
 TEST_P(TuneFormats, PlaysAtThePrizeOrShowsTheBox) {
     const TuneFormat& format = GetParam();
-    if (format.tool && !testing_support::haveProgram(format.tool))
+    if (format.tool && !harness::haveProgram(format.tool))
         GTEST_SKIP() << format.tool << " is not installed";
-    sound_test::ScratchDir dir;
-    sound_test::writeFile("tone.wav",
-                          testing_support::makeWaveFile(sound_test::kToneRate, sound_test::kToneHz,
-                                                        sound_test::kToneSeconds));
+    harness::ScratchDir dir;
+    harness::writeFile("tone.wav",
+                          harness::makeWaveFile(harness::kToneRate, harness::kToneHz,
+                                                        harness::kToneSeconds));
     const std::string error = format.make(dir.path(), dir.path() + "/tone.wav");
     ASSERT_EQ(error, "");
 
     GameDriver game;
     game.start();
-    sound_test::prepareBonusReturn(20);
+    harness::prepareBonusReturn(20);
     game.ticks(1);
     ASSERT_EQ(buenas, 20);
     if (format.plays) {
@@ -40,7 +42,7 @@ TEST_P(TuneFormats, PlaysAtThePrizeOrShowsTheBox) {
     } else {
         TMessageForm* box = game.box();
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->Text(), sound_test::boxTextFor(MCIERR_INVALID_FILE));
+        EXPECT_EQ(box->Text(), harness::boxTextFor(MCIERR_INVALID_FILE));
         EXPECT_NE(box->Text().find("not a tune that the media device can play"), std::string::npos);
         EXPECT_FALSE(form1->sonido->IsOpen());
         EXPECT_EQ(game.backend().musicPlaying(), 0);
@@ -48,7 +50,7 @@ TEST_P(TuneFormats, PlaysAtThePrizeOrShowsTheBox) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sound, TuneFormats, ::testing::ValuesIn(sound_test::tuneFormats()),
+INSTANTIATE_TEST_SUITE_P(Sound, TuneFormats, ::testing::ValuesIn(harness::tuneFormats()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

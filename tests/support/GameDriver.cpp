@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace harness {
+
 GameDriver::GameDriver(int screenWidth, int screenHeight, Program program)
     : backend_(screenWidth, screenHeight), program_(program ? std::move(program) : Program(Palumek)) {
     backend_.setTimeLimit(0);
@@ -150,3 +152,5 @@ void GameDriver::clickButton(const std::string& caption) {
     }
     throw std::logic_error("the box has no button " + caption);
 }
+
+} // namespace harness

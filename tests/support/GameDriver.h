@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+namespace harness {
+
 class GameDriver {
 public:
     static constexpr int64_t kTickUs = 15625;
@@ -70,3 +72,5 @@ private:
     bool finished_ = false;
     int exitCode_ = -1;
 };
+
+} // namespace harness

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace game_rules {
+namespace harness {
 
 // The game's variables that the rules are about.
 struct GameState {
@@ -62,4 +62,4 @@ class RuleWatch {
     int lastBuenas_ = 0;
 };
 
-} // namespace game_rules
+} // namespace harness

@@ -1,7 +1,7 @@
 // The SDL backend itself on a headless sway with no X server: it starts on SDL's
 // Wayland driver, shows its picture full screen, and switches to 800 x 600 as SDL does on
 // Wayland, its window then drawn at 800 x 600 and scaled by the compositor to the output.
-#include "wayland/HeadlessSway.h"
+#include "support/HeadlessSway.h"
 
 #include "backend/sdl/SdlBackend.h"
 
@@ -17,8 +17,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using wayland_testing::HeadlessSway;
-using wayland_testing::Screenshot;
+using harness::HeadlessSway;
+using harness::Screenshot;
 
 constexpr uint32_t kCyan = 0x00FFFF;
 constexpr uint32_t kRed = 0xFF0000;
@@ -33,7 +33,7 @@ class WaylandBackend : public testing::Test {
   protected:
     void SetUp() override {
         std::string missing;
-        if (!wayland_testing::haveDesktopPrograms(missing))
+        if (!harness::haveDesktopPrograms(missing))
             GTEST_SKIP() << missing << " is not installed";
         desktop_ = std::make_unique<HeadlessSway>();
         ASSERT_TRUE(desktop_->running()) << desktop_->error();

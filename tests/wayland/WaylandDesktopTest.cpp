@@ -2,9 +2,9 @@
 // runs through it, as on any X desktop; where there is no X server it runs natively.
 // Either way it opens under the desktop entry's name, covers the output, plays, and
 // ends with exit code 0 when the desktop closes its window.
-#include "wayland/HeadlessSway.h"
+#include "support/HeadlessSway.h"
 
-#include "sdl_backend/Process.h"
+#include "support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using wayland_testing::HeadlessSway;
-using wayland_testing::Screenshot;
+using harness::HeadlessSway;
+using harness::Screenshot;
 
 constexpr const char* kGameBinary = PALUMEK_BINARY_DIR "/palumek";
 constexpr auto kLimit = 20s;
@@ -83,7 +83,7 @@ class WaylandDesktop : public testing::TestWithParam<Route> {
   protected:
     void SetUp() override {
         std::string missing;
-        if (!wayland_testing::haveDesktopPrograms(missing))
+        if (!harness::haveDesktopPrograms(missing))
             GTEST_SKIP() << missing << " is not installed";
         ASSERT_EQ(access(kGameBinary, X_OK), 0) << kGameBinary << " is not built";
         desktop_ = std::make_unique<HeadlessSway>();
@@ -91,7 +91,7 @@ class WaylandDesktop : public testing::TestWithParam<Route> {
     }
 
     void TearDown() override {
-        if (game_ > 0) testing_support::stopChild(game_);
+        if (game_ > 0) harness::stopChild(game_);
         desktop_.reset();
     }
 
@@ -118,10 +118,10 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     const Screenshot empty = desktop_->screenshot();
     ASSERT_FALSE(empty.empty()) << "grim takes no screenshot";
 
-    wayland_testing::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
+    harness::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
     if (!route.xwayland) {
         environment["DISPLAY"] = std::nullopt;
-        environment["ASAN_OPTIONS"] = wayland_testing::withoutLeakChecks();
+        environment["ASAN_OPTIONS"] = harness::withoutLeakChecks();
     }
     const std::string log = desktop_->folder() + "/game.log";
     game_ = desktop_->start({kGameBinary}, environment, log);
@@ -132,7 +132,7 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     std::string tree;
     const std::string id = std::string("\"") + route.idField + "\": \"palumek\"";
     while (tree.find(id) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        if (testing_support::waitForExit(game_, 50ms)) {
+        if (harness::waitForExit(game_, 50ms)) {
             game_ = -1;
             FAIL() << "the game ended without a window\n" << readWhole(log);
         }
@@ -181,7 +181,7 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     const auto closed = desktop_->run({"swaymsg", std::string(route.criterion) + " kill"});
     ASSERT_EQ(closed.exitCode, 0) << closed.out;
     int status = 0;
-    ASSERT_TRUE(testing_support::waitForExit(game_, kLimit, &status)) << "the game did not end";
+    ASSERT_TRUE(harness::waitForExit(game_, kLimit, &status)) << "the game did not end";
     game_ = -1;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
@@ -196,9 +196,9 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
 // the banner, 592 pixels wide, then reaches past x = 700; and the keys still reach it.
 TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
     std::string missing;
-    if (!wayland_testing::haveDesktopPrograms(missing))
+    if (!harness::haveDesktopPrograms(missing))
         GTEST_SKIP() << missing << " is not installed";
-    if (!testing_support::haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    if (!harness::haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     HeadlessSway desktop;
     ASSERT_TRUE(desktop.running()) << desktop.error();
     if (desktop.variable("DISPLAY").empty()) GTEST_SKIP() << "sway runs no Xwayland";
@@ -208,7 +208,7 @@ TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
     struct Ender {
         pid_t pid;
         ~Ender() {
-            if (pid > 0) testing_support::stopChild(pid);
+            if (pid > 0) harness::stopChild(pid);
         }
     } ender{game};
 
@@ -243,7 +243,7 @@ TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
     key("Return"); // closes the second notice: play goes on, at 800 x 600
     key("Escape");
     int status = 0;
-    ASSERT_TRUE(testing_support::waitForExit(game, kLimit, &status)) << "Esc did not end the game";
+    ASSERT_TRUE(harness::waitForExit(game, kLimit, &status)) << "Esc did not end the game";
     ender.pid = -1;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
@@ -259,9 +259,9 @@ class WaylandTwoOutputs : public testing::TestWithParam<Route> {};
 TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere) {
     const Route& route = GetParam();
     std::string missing;
-    if (!wayland_testing::haveDesktopPrograms(missing))
+    if (!harness::haveDesktopPrograms(missing))
         GTEST_SKIP() << missing << " is not installed";
-    if (route.xwayland && !testing_support::haveProgram("xdotool"))
+    if (route.xwayland && !harness::haveProgram("xdotool"))
         GTEST_SKIP() << "xdotool is not installed";
     HeadlessSway desktop(2);
     ASSERT_TRUE(desktop.running()) << desktop.error();
@@ -270,10 +270,10 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
     const Screenshot empty = desktop.screenshot();
     ASSERT_EQ(empty.width, 2048) << "not two outputs side by side";
 
-    wayland_testing::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
+    harness::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
     if (!route.xwayland) {
         environment["DISPLAY"] = std::nullopt;
-        environment["ASAN_OPTIONS"] = wayland_testing::withoutLeakChecks();
+        environment["ASAN_OPTIONS"] = harness::withoutLeakChecks();
     }
     const std::string log = desktop.folder() + "/game.log";
     const pid_t game = desktop.start({kGameBinary}, environment, log);
@@ -281,7 +281,7 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
     struct Ender {
         pid_t pid;
         ~Ender() {
-            if (pid > 0) testing_support::stopChild(pid);
+            if (pid > 0) harness::stopChild(pid);
         }
     } ender{game};
     auto waitFor = [&](const std::function<bool(const Screenshot&)>& done,
@@ -348,7 +348,7 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
         ASSERT_EQ(closed.exitCode, 0) << closed.out;
     }
     int status = 0;
-    ASSERT_TRUE(testing_support::waitForExit(game, kLimit, &status)) << "the game did not end";
+    ASSERT_TRUE(harness::waitForExit(game, kLimit, &status)) << "the game did not end";
     ender.pid = -1;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using harness::GameDriver;
+
 namespace {
 
 constexpr uint32_t kCourt = 0xF0F0F0;     // the court panel's face colour

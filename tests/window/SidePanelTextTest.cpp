@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+using harness::GameDriver;
+
 namespace {
 
 constexpr uint32_t kSidePanel = 0xB9D1EA; // the side panel's caption-gradient colour

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using harness::GameDriver;
+
 TEST(StartState, NewGameBeforeTheFirstTick) {
     GameDriver game;
     game.start();

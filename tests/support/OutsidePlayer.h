@@ -1,0 +1,22 @@
+// Plays the real game from outside its process, as a player would: on every frame it
+// finds the ball on the court and puts the pointer where the paddle's middle comes
+// under the ball. Good enough to reach the prize at 20 points.
+#pragma once
+
+#include "support/ScreenWatch.h"
+
+namespace harness {
+
+class OutsidePlayer {
+  public:
+    OutsidePlayer(ScreenWatch& watch, unsigned long window) : watch_(watch), window_(window) {}
+
+    // Looks at the court once and moves the pointer; false when no ball is on it.
+    bool follow();
+
+  private:
+    ScreenWatch& watch_;
+    unsigned long window_;
+};
+
+} // namespace harness

@@ -1,0 +1,34 @@
+// A private Xvfb for one test: started on a free display, ended with the test.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace harness {
+
+class XvfbServer {
+  public:
+    // Starts Xvfb with one screen of this size (24-bit colour unless `depth` says
+    // otherwise, and any further arguments, such as "-auth" and a file) and waits,
+    // bounded, until it takes connections. On success DISPLAY names it.
+    XvfbServer(int width, int height, int depth = 24, const std::vector<std::string>& extra = {});
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool running() const { return pid_ > 0; }
+    const std::string& error() const { return error_; }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string error_;
+};
+
+// Adds 800 x 600 to the modes of the running Xvfb (which lists only its start size) with
+// xrandr; returns what went wrong, or an empty text.
+std::string addMode800x600();
+
+} // namespace harness
