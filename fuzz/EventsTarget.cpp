@@ -10,6 +10,7 @@
 #include "backend/headless/HeadlessBackend.h"
 #include "vcl/Forms.h"
 #include "vcl/MessageForm.h"
+#include "vcl/MessageLoop.h"
 #include "vcl/Screen.h"
 #include "window/break2.h"
 
@@ -19,7 +20,7 @@ namespace fuzzing {
 
 namespace {
 
-constexpr int64_t kTickUs = 15625;
+constexpr int64_t kTickUs = vcl::kTimerResolutionUs;
 constexpr size_t kEventBytes = 6;
 constexpr int kMaxAnswers = 20;
 

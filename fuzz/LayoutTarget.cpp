@@ -5,6 +5,7 @@
 
 #include "Palumek.h"
 #include "backend/headless/HeadlessBackend.h"
+#include "vcl/MessageLoop.h"
 #include "win/Resources.h"
 #include "window/break2.h"
 
@@ -14,7 +15,7 @@ namespace fuzzing {
 
 namespace {
 
-constexpr int64_t kTickUs = 15625;
+constexpr int64_t kTickUs = vcl::kTimerResolutionUs;
 constexpr int kTicksBeforeClose = 20;
 // Idle turns after the close request; a program still running then does not end.
 constexpr int kMaxAnswers = 20;

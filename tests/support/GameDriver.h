@@ -6,6 +6,7 @@
 
 #include "backend/headless/HeadlessBackend.h"
 #include "vcl/MessageForm.h"
+#include "vcl/MessageLoop.h"
 
 #include <condition_variable>
 #include <functional>
@@ -18,7 +19,7 @@ namespace harness {
 
 class GameDriver {
 public:
-    static constexpr int64_t kTickUs = 15625;
+    static constexpr int64_t kTickUs = vcl::kTimerResolutionUs;
 
     using Program = std::function<int(backend::Backend&)>;
     // Runs the game; a test of the layer alone passes a program of its own.
