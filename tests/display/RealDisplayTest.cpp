@@ -1,8 +1,7 @@
 // The real program on a private X server: R switches the screen to 800 x 600 through
 // XRandR, and the screen stays so after the program has ended.
-#include "support/ServerWatch.h"
+#include "support/ScreenWatch.h"
 #include "support/Process.h"
-#include "support/XProbe.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -52,10 +51,8 @@ class RealDisplayTest : public ::testing::Test {
         // Xvfb lists only its start size; the game's size is added as a second mode.
         const std::string added = harness::addMode800x600();
         ASSERT_TRUE(added.empty()) << added;
-        watch_ = std::make_unique<harness::ServerWatch>();
+        watch_ = std::make_unique<harness::ScreenWatch>();
         ASSERT_TRUE(watch_->connected());
-        probe_ = std::make_unique<harness::XProbe>();
-        ASSERT_TRUE(probe_->connected());
         log_ = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
                "/palumek-display-" + std::to_string(getpid()) + ".log";
     }
@@ -63,7 +60,6 @@ class RealDisplayTest : public ::testing::Test {
     void TearDown() override {
         if (game_ > 0) harness::stopChild(game_);
         if (!log_.empty()) unlink(log_.c_str());
-        probe_.reset();
         watch_.reset();
         server_.reset();
     }
@@ -102,8 +98,7 @@ class RealDisplayTest : public ::testing::Test {
     }
 
     std::unique_ptr<harness::XvfbServer> server_;
-    std::unique_ptr<harness::ServerWatch> watch_;
-    std::unique_ptr<harness::XProbe> probe_;
+    std::unique_ptr<harness::ScreenWatch> watch_;
     std::string log_;
     pid_t game_ = -1;
 };
@@ -114,8 +109,8 @@ TEST_F(RealDisplayTest, RSwitchesTheScreenTo800x600AndItStaysSoAfterTheEnd) {
     unsigned long window = 0;
     const bool shown = watch_->waitUntil(
         [&] {
-            window = probe_->findWindowByClass("palumek");
-            auto area = window ? probe_->area(window) : std::nullopt;
+            window = watch_->findWindowByClass("palumek");
+            auto area = window ? watch_->area(window) : std::nullopt;
             return area && area->viewable && area->width == 1024;
         },
         kLimit);
@@ -124,14 +119,14 @@ TEST_F(RealDisplayTest, RSwitchesTheScreenTo800x600AndItStaysSoAfterTheEnd) {
     // The first notice, closed with Enter; the switch follows it.
     ASSERT_NO_FATAL_FAILURE(keys({"r", "Return"}));
     const bool switched =
-        watch_->waitUntil([&] { return probe_->screenSize() == std::pair(800, 600); }, kLimit);
+        watch_->waitUntil([&] { return watch_->screenSize() == std::pair(800, 600); }, kLimit);
     ASSERT_TRUE(switched) << "the screen was not switched\n" << gameOutput();
     EXPECT_EQ(xrandrView().current, "800x600");
     EXPECT_EQ(xrandrView().inUse, "800x600");
     EXPECT_TRUE(gameRunning());
     const bool fitted = watch_->waitUntil(
         [&] {
-            auto area = probe_->area(window);
+            auto area = watch_->area(window);
             return area && area->x == 0 && area->y == 0 && area->width == 800 &&
                    area->height == 600;
         },
@@ -150,7 +145,7 @@ TEST_F(RealDisplayTest, RSwitchesTheScreenTo800x600AndItStaysSoAfterTheEnd) {
     const XrandrView after = xrandrView();
     EXPECT_EQ(after.current, "800x600");
     EXPECT_EQ(after.inUse, "800x600");
-    EXPECT_EQ(probe_->screenSize(), std::pair(800, 600));
+    EXPECT_EQ(watch_->screenSize(), std::pair(800, 600));
 }
 
 } // namespace

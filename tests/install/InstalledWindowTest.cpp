@@ -1,10 +1,9 @@
 // The installed program on a bare X server: its window's class is the desktop entry's.
 #include "support/InstalledTree.h"
-#include "support/MapWatcher.h"
+#include "support/ScreenWatch.h"
 
 #include "support/Process.h"
 #include "support/TempDir.h"
-#include "support/XProbe.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +47,7 @@ TEST(InstalledWindowTest, WindowClassIsTheDesktopEntrysStartupWMClass) {
 
     harness::XvfbServer server(1024, 768);
     ASSERT_TRUE(server.running()) << server.error();
-    harness::MapWatcher watcher;
+    harness::ScreenWatch watcher;
     ASSERT_TRUE(watcher.connected()) << "cannot connect to " << server.display();
 
     // Started from a folder of its own, as from a menu: it needs nothing beside it.
@@ -64,13 +63,11 @@ TEST(InstalledWindowTest, WindowClassIsTheDesktopEntrysStartupWMClass) {
     EXPECT_EQ(window.className, wanted);
     EXPECT_EQ(window.instanceName, wanted);
     // The task bar shows the window's title under the entry's name.
-    harness::XProbe probe;
-    ASSERT_TRUE(probe.connected());
-    EXPECT_EQ(probe.windowTitle(window.id).rfind(entry.keys.at("Name"), 0), 0u)
-        << probe.windowTitle(window.id);
+    EXPECT_EQ(watcher.windowTitle(window.id).rfind(entry.keys.at("Name"), 0), 0u)
+        << watcher.windowTitle(window.id);
 
     // Closed the way a window manager closes it, the game ends cleanly.
-    ASSERT_TRUE(probe.sendDeleteRequest(window.id));
+    ASSERT_TRUE(watcher.requestClose(window.id));
     int status = 0;
     const bool ended = harness::waitForExit(pid, 10s, &status);
     if (!ended) harness::stopChild(pid);

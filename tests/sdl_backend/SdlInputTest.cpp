@@ -191,7 +191,7 @@ TEST_F(InputTest, KeysWithoutAMeaningGiveNoKeyEvent) {
 }
 
 TEST_F(InputTest, WindowManagerCloseRequestArrivesOnce) {
-    ASSERT_TRUE(probe_->sendDeleteRequest(window_));
+    ASSERT_TRUE(probe_->requestClose(window_));
     ASSERT_TRUE(waitForEvent(*backend_, isKind(Event::Kind::CloseRequest), kEventLimit));
     // The X server delivers in order: whatever else the request produced comes before
     // this move.

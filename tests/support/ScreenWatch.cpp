@@ -1,12 +1,17 @@
-// The X side of the fault runs: structure and damage events, XGetImage, XWarpPointer.
+// The X server seen from the test: structure, RandR and damage events, window queries,
+// XGetImage, XWarpPointer and the close request.
 #include "support/ScreenWatch.h"
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstring>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <poll.h>
 
@@ -16,9 +21,12 @@ using Clock = std::chrono::steady_clock;
 
 ScreenWatch::ScreenWatch() : display_(XOpenDisplay(nullptr)) {
     if (!display_) return;
-    // The game's window goes while the watch looks at it when the game ends.
+    // A window may go while a test looks at it (the game's, when the game ends); that is
+    // no reason to end the test.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    Window root = DefaultRootWindow(display_);
+    XSelectInput(display_, root, SubstructureNotifyMask | StructureNotifyMask);
+    XRRSelectInput(display_, root, RRScreenChangeNotifyMask);
     int error = 0;
     if (!XDamageQueryExtension(display_, &damageEvent_, &error)) damageEvent_ = -1;
     XSync(display_, False);
@@ -30,7 +38,7 @@ ScreenWatch::~ScreenWatch() {
     XCloseDisplay(display_);
 }
 
-unsigned long ScreenWatch::findWindow(const std::string& className) {
+unsigned long ScreenWatch::findMappedWindow(const std::string& className) {
     Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
     unsigned int count = 0;
     unsigned long found = 0;
@@ -49,13 +57,18 @@ unsigned long ScreenWatch::findWindow(const std::string& className) {
     return found;
 }
 
+void ScreenWatch::handle(const void* any) {
+    const auto* event = static_cast<const XEvent*>(any);
+    if (damageEvent_ >= 0 && event->type == damageEvent_ + XDamageNotify)
+        XDamageSubtract(display_, reinterpret_cast<const XDamageNotifyEvent*>(event)->damage, None,
+                        None);
+}
+
 void ScreenWatch::drain() {
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
-        if (damageEvent_ >= 0 && event.type == damageEvent_ + XDamageNotify)
-            XDamageSubtract(display_, reinterpret_cast<XDamageNotifyEvent*>(&event)->damage, None,
-                            None);
+        handle(&event);
     }
 }
 
@@ -79,12 +92,42 @@ bool ScreenWatch::waitUntil(const std::function<bool()>& done, std::chrono::mill
 unsigned long ScreenWatch::waitForWindow(const std::string& className,
                                          std::chrono::milliseconds limit) {
     unsigned long window = 0;
-    waitUntil([&] { return (window = findWindow(className)) != 0; }, limit);
+    waitUntil([&] { return (window = findMappedWindow(className)) != 0; }, limit);
     return window;
 }
 
 bool ScreenWatch::windowGone(const std::string& className) {
-    return findWindow(className) == 0;
+    return findMappedWindow(className) == 0;
+}
+
+MappedWindow ScreenWatch::nextMapped(std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + limit;
+    MappedWindow mapped;
+    while (mapped.id == 0) {
+        while (mapped.id == 0 && XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            handle(&event);
+            // Children of the root are the top-level windows (no window manager runs).
+            if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display_)) {
+                mapped.id = event.xmap.window;
+            }
+        }
+        if (mapped.id != 0) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0) return mapped;
+        pollfd entry{ConnectionNumber(display_), POLLIN, 0};
+        if (poll(&entry, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return mapped;
+    }
+    XClassHint hint{};
+    if (XGetClassHint(display_, mapped.id, &hint)) {
+        if (hint.res_name != nullptr) mapped.instanceName = hint.res_name;
+        if (hint.res_class != nullptr) mapped.className = hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return mapped;
 }
 
 void ScreenWatch::watchDrawing(unsigned long window) {
@@ -120,27 +163,123 @@ std::vector<uint32_t> ScreenWatch::capture(unsigned long window, const Area& are
     return pixels;
 }
 
-std::pair<int, int> ScreenWatch::screenSize() {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display_, DefaultRootWindow(display_), &attributes);
-    return {attributes.width, attributes.height};
-}
-
 void ScreenWatch::movePointer(int x, int y) {
     XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
     XFlush(display_);
 }
 
-void ScreenWatch::requestClose(unsigned long window) {
-    XEvent event{};
+std::pair<int, int> ScreenWatch::screenSize() {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display_, DefaultRootWindow(display_), &root, &x, &y, &width, &height, &border,
+                 &depth);
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+unsigned long ScreenWatch::findWindowByClass(const std::string& className) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        XClassHint hint{};
+        if (XGetClassHint(display_, children[i], &hint)) {
+            if (hint.res_class != nullptr && className == hint.res_class) found = children[i];
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+std::string ScreenWatch::windowTitle(unsigned long window) {
+    const Atom netWmName = XInternAtom(display_, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display_, window, netWmName, 0, 1024, False, utf8, &type, &format,
+                           &items, &after, &data) == Success &&
+        data != nullptr) {
+        title.assign(reinterpret_cast<char*>(data), items);
+    }
+    if (data != nullptr) XFree(data);
+    return title;
+}
+
+std::vector<uint32_t> ScreenWatch::iconProperty(unsigned long window) {
+    const Atom netWmIcon = XInternAtom(display_, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<uint32_t> values;
+    if (XGetWindowProperty(display_, window, netWmIcon, 0, 1 << 20, False, XA_CARDINAL, &type,
+                           &format, &items, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        // Format 32 properties come as longs, whatever their size.
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < items; ++i)
+            values.push_back(static_cast<uint32_t>(longs[i]));
+    }
+    if (data != nullptr) XFree(data);
+    return values;
+}
+
+std::optional<WindowArea> ScreenWatch::area(unsigned long window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window, &attributes)) return std::nullopt;
+    Window child = 0;
+    WindowArea result;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &result.x, &result.y,
+                          &child);
+    result.width = attributes.width;
+    result.height = attributes.height;
+    result.viewable = attributes.map_state == IsViewable;
+    return result;
+}
+
+namespace {
+
+// A pixel outside the window is an X error, which must fail the check, not end the test
+// program in Xlib's default handler.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+} // namespace
+
+std::optional<uint32_t> ScreenWatch::pixel(unsigned long window, int x, int y) {
+    XSync(display_, False);
+    auto previous = XSetErrorHandler(ignoreXError);
+    XImage* image = XGetImage(display_, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    if (image == nullptr) return std::nullopt;
+    const unsigned long value = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return static_cast<uint32_t>(value & 0xFFFFFF);
+}
+
+bool ScreenWatch::requestClose(unsigned long window) {
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, window, False, NoEventMask, &event);
-    XFlush(display_);
+    const Status sent = XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+    return sent != 0;
 }
 
 bool waitForChange(ScreenWatch& watch, unsigned long window, const Area& area,

@@ -1,12 +1,16 @@
-// Watches the X server from outside the game: waits for its window by the server's
-// structure events and for its drawing by damage events, reads pixels, moves the
-// pointer. No wait polls: each one sleeps in poll() until the server reports a change.
+// Watches the X server from outside the program under test, on a connection of the
+// test's own: waits for windows by the server's structure events, for drawing by damage
+// events and for the screen's size by RandR events; reads windows, their properties and
+// pixels; moves the pointer; asks a window to close. No wait polls: each one sleeps in
+// poll() until the server reports a change.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
@@ -17,9 +21,21 @@ struct Area {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+struct WindowArea {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool viewable = false;
+};
+
+struct MappedWindow {
+    unsigned long id = 0;     // 0: none was mapped in time
+    std::string instanceName; // WM_CLASS, first part
+    std::string className;    // WM_CLASS, second part
+};
+
 class ScreenWatch {
   public:
-    // Connects to the server DISPLAY names.
+    // Connects to the server DISPLAY names and listens from now on for the top-level
+    // windows (mapped, moved, resized, gone) and the screen's size.
     ScreenWatch();
     ~ScreenWatch();
     ScreenWatch(const ScreenWatch&) = delete;
@@ -28,24 +44,40 @@ class ScreenWatch {
     bool connected() const { return display_ != nullptr; }
     bool hasDamage() const { return damageEvent_ >= 0; }
 
+    // True once `done` holds, checked now and after every change the server reports;
+    // false when it still does not at the time limit.
+    bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
     // The mapped top-level window whose WM_CLASS class is this; 0 at the limit.
     unsigned long waitForWindow(const std::string& className, std::chrono::milliseconds limit);
     // True when no top-level window of the class is mapped any more.
     bool windowGone(const std::string& className);
+    // The next top-level window mapped since the last look, with its class hint, or id 0
+    // at the time limit (no window manager runs, so they are the root's children).
+    MappedWindow nextMapped(std::chrono::milliseconds limit);
     // Follows what is drawn into the window from now on.
     void watchDrawing(unsigned long window);
-    // True once `done` holds, checked now and after every change the server reports.
-    bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
+    // The screen's current size, asked of the server (not a cached value).
+    std::pair<int, int> screenSize();
+    // The top-level window whose WM_CLASS class name is this, mapped or not, or 0.
+    unsigned long findWindowByClass(const std::string& className);
+    std::string windowTitle(unsigned long window);
+    // _NET_WM_ICON: width, height, then 0xAARRGGBB pixels row by row.
+    std::vector<uint32_t> iconProperty(unsigned long window);
+    std::optional<WindowArea> area(unsigned long window);
+    // The colour of one pixel of the window as 0xRRGGBB.
+    std::optional<uint32_t> pixel(unsigned long window, int x, int y);
     // The pixels of part of the window, 0xRRGGBB row by row; empty when it cannot be read.
     std::vector<uint32_t> capture(unsigned long window, const Area& area);
-    std::pair<int, int> screenSize();
+
     void movePointer(int x, int y);
     // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
-    void requestClose(unsigned long window);
+    bool requestClose(unsigned long window);
 
   private:
-    unsigned long findWindow(const std::string& className);
+    unsigned long findMappedWindow(const std::string& className);
+    // Handles one event: a damage report is taken off, so that the next drawing reports.
+    void handle(const void* event);
     void drain();
 
     _XDisplay* display_ = nullptr;

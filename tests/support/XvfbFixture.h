@@ -3,7 +3,7 @@
 
 #include "backend/sdl/SdlBackend.h"
 #include "support/BackendEvents.h"
-#include "support/XProbe.h"
+#include "support/ScreenWatch.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ class XvfbBackendTest : public ::testing::Test {
 
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<backend::Backend> backend_;
-    std::unique_ptr<XProbe> probe_;
+    std::unique_ptr<ScreenWatch> probe_;
     unsigned long window_ = 0;
 };
 
