@@ -18,9 +18,9 @@ using namespace std::chrono_literals;
 using harness::BoxOnScreen;
 using harness::Desktop;
 using harness::DesktopSession;
-using harness::Manager;
 using harness::GameExit;
 using harness::GameProcess;
+using harness::Manager;
 
 constexpr auto kLimit = 20s;
 

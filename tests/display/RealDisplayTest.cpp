@@ -1,7 +1,7 @@
 // The real program on a private X server: R switches the screen to 800 x 600 through
 // XRandR, and the screen stays so after the program has ended.
-#include "support/ScreenWatch.h"
 #include "support/Process.h"
+#include "support/ScreenWatch.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +137,7 @@ TEST_F(RealDisplayTest, RSwitchesTheScreenTo800x600AndItStaysSoAfterTheEnd) {
     ASSERT_NO_FATAL_FAILURE(keys({"Return", "Escape"}));
     int status = 0;
     ASSERT_TRUE(harness::waitForExit(game_, kLimit, &status)) << "the program did not end\n"
-                                                                      << gameOutput();
+                                                              << gameOutput();
     game_ = -1;
     ASSERT_TRUE(WIFEXITED(status)) << gameOutput();
     EXPECT_EQ(WEXITSTATUS(status), 0) << gameOutput();

@@ -3,8 +3,8 @@
 // mode change, and the end by SIGTERM or by the desktop's close. Each is bounded; each
 // says what the game did.
 #include "support/GameProcess.h"
-#include "support/ScreenWatch.h"
 #include "support/Process.h"
+#include "support/ScreenWatch.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 
@@ -322,9 +322,9 @@ std::string spoiltFonts(const fs::path& folder) {
     for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif-Bold.ttf"})
         fs::copy_file(fs::path("/usr/share/fonts/truetype/dejavu") / face, fonts / face);
     const fs::path config = folder / "fonts.conf";
-    harness::writeFile(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
-                                           fonts.string() + "</dir><cachedir>" + cache.string() +
-                                           "</cachedir></fontconfig>\n");
+    harness::writeFile(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts.string() +
+                                   "</dir><cachedir>" + cache.string() +
+                                   "</cachedir></fontconfig>\n");
     setenv("FONTCONFIG_FILE", config.c_str(), 1);
     const auto cached = harness::runCommand({"fc-cache", "-f"}, 30s);
     unsetenv("FONTCONFIG_FILE");

@@ -4,8 +4,8 @@
 // Every start ends in a window that plays or in exit code 1 with a message naming the
 // display and the cause, within a few seconds; none leaves a process behind.
 #include "support/GameProcess.h"
-#include "support/ScreenWatch.h"
 #include "support/Process.h"
+#include "support/ScreenWatch.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 

@@ -3,8 +3,8 @@
 // minute or more), so these runs are left to scripts/fault-runs.sh.
 #include "support/GameProcess.h"
 #include "support/OutsidePlayer.h"
-#include "support/ScreenWatch.h"
 #include "support/Process.h"
+#include "support/ScreenWatch.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 
@@ -111,9 +111,8 @@ TEST_P(TuneFaultRun, TheGameGoesOnOrEndsCleanly) {
     harness::TempDir dir;
     const fs::path tune = fs::path(dir.path()) / "premio.mp3";
     harness::writeFile(dir.file("tone.wav"), toneWave());
-    ASSERT_EQ(
-        harness::runCommand({"lame", "--quiet", dir.file("tone.wav"), tune}, 60s).exitCode,
-        0);
+    ASSERT_EQ(harness::runCommand({"lame", "--quiet", dir.file("tone.wav"), tune}, 60s).exitCode,
+              0);
 
     harness::XvfbServer server(800, 600);
     ASSERT_TRUE(server.running()) << server.error();

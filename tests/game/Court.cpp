@@ -31,7 +31,7 @@ Sprite readSprite(harness::GameDriver& game, int left, int top, int width, int h
     Sprite sprite{width, height, {}};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            sprite.pixels.push_back(game.pixel(kOriginX + left + x, kOriginY + top + y));
+            sprite.pixels.push_back(game.pixel(originX() + left + x, originY() + top + y));
     return sprite;
 }
 
@@ -58,7 +58,7 @@ std::string ballDrawingFaults(harness::GameDriver& game, const Sprite& sprite, B
         for (int x = 0; x < ball.width; ++x) {
             int cx = ball.left + x, cy = ball.top + y;
             if (!onOpenCourt(cx, cy, paddle)) continue;
-            uint32_t got = game.pixel(kOriginX + cx, kOriginY + cy);
+            uint32_t got = game.pixel(originX() + cx, originY() + cy);
             if (got != sprite.at(x, y)) fault(cx, cy, sprite.at(x, y), got);
         }
     }
@@ -66,7 +66,7 @@ std::string ballDrawingFaults(harness::GameDriver& game, const Sprite& sprite, B
         for (int x = 0; x < old.width; ++x) {
             int cx = old.left + x, cy = old.top + y;
             if (!onOpenCourt(cx, cy, paddle) || ball.contains(cx, cy)) continue;
-            uint32_t got = game.pixel(kOriginX + cx, kOriginY + cy);
+            uint32_t got = game.pixel(originX() + cx, originY() + cy);
             if (got != kCourtColour) fault(cx, cy, kCourtColour, got);
         }
     }

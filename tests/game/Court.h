@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/GameDriver.h"
+#include "window/break2.h"
 
 #include <cstdint>
 #include <string>
@@ -10,8 +11,10 @@
 
 namespace court {
 
-// The court panel's client origin in the window.
-constexpr int kOriginX = 2, kOriginY = 91;
+// The court panel's client origin in the window (the window's client fills the screen
+// from 0,0), as the form lays the panel out; read while the program is parked.
+inline int originX() { return form1->forma->Left; }
+inline int originY() { return form1->forma->Top; }
 constexpr uint32_t kCourtColour = 0xF0F0F0;
 
 // "rebote", "buena" or "mala", told apart by the resource the samples come from; "other"

@@ -80,7 +80,7 @@ TEST_F(GameOver, TheMissIsHeardAndTheGameWaits) {
     // No tick and no paddle move while the question is open.
     int paddle = form1->raqueta->Left;
     game_.ticks(20);
-    game_.moveMouse(court::kOriginX + 100, court::kOriginY + 200);
+    game_.moveMouse(court::originX() + 100, court::originY() + 200);
     EXPECT_EQ(form1->balon->Left, 91);
     EXPECT_EQ(form1->balon->Top, 400);
     EXPECT_EQ(form1->raqueta->Left, paddle);

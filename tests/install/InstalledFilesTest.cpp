@@ -14,11 +14,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using harness::haveProgram;
 using harness::installedPrefix;
 using harness::readBytes;
 using harness::readCopyrightFile;
 using harness::readDesktopEntry;
-using harness::haveProgram;
 using harness::runCommand;
 
 class InstalledFilesTest : public ::testing::Test {
@@ -193,8 +193,7 @@ TEST_F(InstalledFilesTest, CopyrightFileGivesTheMitLicenceInDebiansMachineReadab
     EXPECT_EQ(copyright.malformed, "");
     ASSERT_GE(copyright.paragraphs.size(), 3u) << "a header, a files paragraph and a licence";
     const auto& header = copyright.paragraphs.front();
-    const auto field = [](const harness::CopyrightParagraph& paragraph,
-                          const std::string& name) {
+    const auto field = [](const harness::CopyrightParagraph& paragraph, const std::string& name) {
         const auto found = paragraph.find(name);
         return found == paragraph.end() ? std::string() : found->second;
     };

@@ -97,8 +97,7 @@ const BadTune kBadTunes[] = {
      true, true},
 };
 
-class BadTuneTest : public harness::DiskAudioTest,
-                    public ::testing::WithParamInterface<BadTune> {};
+class BadTuneTest : public harness::DiskAudioTest, public ::testing::WithParamInterface<BadTune> {};
 
 TEST_P(BadTuneTest, GivesAnErrorTextPromptly) {
     const BadTune row = GetParam();

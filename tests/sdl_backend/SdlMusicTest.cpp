@@ -122,7 +122,7 @@ TEST_F(MusicTest, AnEndlessWaitIsWokenByTheEndOfTheTune) {
     Event event;
     bool got = false;
     harness::mustFinishWithin(std::chrono::seconds(10), "waitEvent without deadline",
-                                      [&] { got = backend_->waitEvent(event, std::nullopt); });
+                              [&] { got = backend_->waitEvent(event, std::nullopt); });
     ASSERT_TRUE(got);
     EXPECT_EQ(event.kind, Event::Kind::MusicFinished);
     EXPECT_EQ(event.music, music);

@@ -88,10 +88,8 @@ class SdlSounds : public harness::DiskAudioTest {
         DiskAudioTest::SetUp();
         if (HasFatalFailure()) return;
         const std::string wave = dir_.file("tone.wav");
-        harness::writeFile(wave,
-                                   harness::makeWaveFile(kRate, kTuneHz, kTuneSeconds));
-        auto made =
-            harness::runCommand({"lame", "--silent", wave, dir_.file("premio.mp3")});
+        harness::writeFile(wave, harness::makeWaveFile(kRate, kTuneHz, kTuneSeconds));
+        auto made = harness::runCommand({"lame", "--silent", wave, dir_.file("premio.mp3")});
         ASSERT_EQ(made.exitCode, 0) << made.err;
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());
@@ -150,9 +148,8 @@ TEST_P(SdlTuneFormats, TheTuneIsHeardOrTheOpenFails) {
     if (format.tool && !harness::haveProgram(format.tool))
         GTEST_SKIP() << format.tool << " is not installed";
     const std::string wave = dir_.file("tone.wav");
-    harness::writeFile(wave, harness::makeWaveFile(harness::kToneRate,
-                                                                  harness::kToneHz,
-                                                                  harness::kToneSeconds));
+    harness::writeFile(
+        wave, harness::makeWaveFile(harness::kToneRate, harness::kToneHz, harness::kToneSeconds));
     ASSERT_EQ(format.make(dir_.path(), wave), "");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());

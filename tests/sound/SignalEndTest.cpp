@@ -92,8 +92,8 @@ TEST_P(SignalEnd, EndsWithCodeZeroAndTheTuneClosed) {
     if (!harness::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
     harness::TempDir dir;
     harness::writeFile(dir.file("tone.wav"), harness::makeWaveFile(22050, 440, 10));
-    const auto made = harness::runCommand(
-        {"lame", "--silent", dir.file("tone.wav"), dir.file("premio.mp3")});
+    const auto made =
+        harness::runCommand({"lame", "--silent", dir.file("tone.wav"), dir.file("premio.mp3")});
     ASSERT_EQ(made.exitCode, 0) << made.err;
 
     Probe probe(dir.path());

@@ -1,11 +1,11 @@
 // A tune of any kind the music voice decodes plays when it is named premio.mp3; bytes
 // with no sound in them bring up the error box. The real game on the headless backend.
+#include "support/GameDriver.h"
 #include "support/Process.h"
-#include "support/ToneAnalysis.h"
 #include "support/SoundFiles.h"
 #include "support/SoundGame.h"
+#include "support/ToneAnalysis.h"
 #include "support/TuneFormats.h"
-#include "support/GameDriver.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +23,8 @@ TEST_P(TuneFormats, PlaysAtThePrizeOrShowsTheBox) {
     if (format.tool && !harness::haveProgram(format.tool))
         GTEST_SKIP() << format.tool << " is not installed";
     harness::ScratchDir dir;
-    harness::writeFile("tone.wav",
-                          harness::makeWaveFile(harness::kToneRate, harness::kToneHz,
-                                                        harness::kToneSeconds));
+    harness::writeFile("tone.wav", harness::makeWaveFile(harness::kToneRate, harness::kToneHz,
+                                                         harness::kToneSeconds));
     const std::string error = format.make(dir.path(), dir.path() + "/tone.wav");
     ASSERT_EQ(error, "");
 

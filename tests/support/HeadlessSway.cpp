@@ -42,9 +42,9 @@ bool testUser(uid_t& uid, gid_t& gid, std::string& error) {
             gid = entry->pw_gid;
             return true;
         }
-        const auto made = harness::runCommand({"useradd", "--system", "--no-create-home",
-                                                       "--home-dir", "/nonexistent", "--shell",
-                                                       "/usr/sbin/nologin", kTestUser});
+        const auto made =
+            harness::runCommand({"useradd", "--system", "--no-create-home", "--home-dir",
+                                 "/nonexistent", "--shell", "/usr/sbin/nologin", kTestUser});
         if (made.exitCode != 0 && getpwnam(kTestUser) == nullptr) {
             error = std::string("cannot make the user ") + kTestUser + ": " + made.err;
             if (attempt == 1) return false;
@@ -116,8 +116,7 @@ HeadlessSway::HeadlessSway(int outputs) {
 
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (access(envFile.c_str(), R_OK) != 0) {
-        if (harness::waitForExit(pid_, 0ms) ||
-            std::chrono::steady_clock::now() > deadline) {
+        if (harness::waitForExit(pid_, 0ms) || std::chrono::steady_clock::now() > deadline) {
             error_ = "sway did not start: " + readWhole(runtimeDir_ + "/sway.log");
             return;
         }

@@ -33,8 +33,7 @@ class WaylandBackend : public testing::Test {
   protected:
     void SetUp() override {
         std::string missing;
-        if (!harness::haveDesktopPrograms(missing))
-            GTEST_SKIP() << missing << " is not installed";
+        if (!harness::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
         desktop_ = std::make_unique<HeadlessSway>();
         ASSERT_TRUE(desktop_->running()) << desktop_->error();
         // A player's environment on a desktop without X.

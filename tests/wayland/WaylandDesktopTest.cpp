@@ -83,8 +83,7 @@ class WaylandDesktop : public testing::TestWithParam<Route> {
   protected:
     void SetUp() override {
         std::string missing;
-        if (!harness::haveDesktopPrograms(missing))
-            GTEST_SKIP() << missing << " is not installed";
+        if (!harness::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
         ASSERT_EQ(access(kGameBinary, X_OK), 0) << kGameBinary << " is not built";
         desktop_ = std::make_unique<HeadlessSway>();
         ASSERT_TRUE(desktop_->running()) << desktop_->error();
@@ -196,8 +195,7 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
 // the banner, 592 pixels wide, then reaches past x = 700; and the keys still reach it.
 TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
     std::string missing;
-    if (!harness::haveDesktopPrograms(missing))
-        GTEST_SKIP() << missing << " is not installed";
+    if (!harness::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
     if (!harness::haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     HeadlessSway desktop;
     ASSERT_TRUE(desktop.running()) << desktop.error();
@@ -259,8 +257,7 @@ class WaylandTwoOutputs : public testing::TestWithParam<Route> {};
 TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere) {
     const Route& route = GetParam();
     std::string missing;
-    if (!harness::haveDesktopPrograms(missing))
-        GTEST_SKIP() << missing << " is not installed";
+    if (!harness::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
     if (route.xwayland && !harness::haveProgram("xdotool"))
         GTEST_SKIP() << "xdotool is not installed";
     HeadlessSway desktop(2);
