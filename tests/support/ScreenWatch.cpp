@@ -19,27 +19,11 @@ namespace harness {
 
 using Clock = std::chrono::steady_clock;
 
-namespace {
-
-// A window may go while a test looks at it (the game's, when the game ends); that is no
-// reason to end the test. Only the watches' own connections are quiet: an error on any
-// other connection of the test program (the SDL backend's) goes to the handler before.
-std::vector<Display*> quietDisplays;
-XErrorHandler previousHandler = nullptr;
-
-int quietForWatches(Display* display, XErrorEvent* error) {
-    if (std::find(quietDisplays.begin(), quietDisplays.end(), display) != quietDisplays.end())
-        return 0;
-    return previousHandler != nullptr ? previousHandler(display, error) : 0;
-}
-
-} // namespace
-
-ScreenWatch::ScreenWatch() : display_(XOpenDisplay(nullptr)) {
+ScreenWatch::ScreenWatch(XErrors errors) : display_(XOpenDisplay(nullptr)) {
     if (!display_) return;
-    quietDisplays.push_back(display_);
-    XErrorHandler before = XSetErrorHandler(quietForWatches);
-    if (before != quietForWatches) previousHandler = before;
+    // A window may go while a test looks at it (the game's, when the game ends); that is
+    // no reason to end the test.
+    if (errors == XErrors::Ignored) XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Window root = DefaultRootWindow(display_);
     XSelectInput(display_, root, SubstructureNotifyMask | StructureNotifyMask);
     XRRSelectInput(display_, root, RRScreenChangeNotifyMask);
@@ -52,7 +36,6 @@ ScreenWatch::~ScreenWatch() {
     if (!display_) return;
     if (damage_) XDamageDestroy(display_, damage_);
     XCloseDisplay(display_);
-    std::erase(quietDisplays, display_);
 }
 
 unsigned long ScreenWatch::findMappedWindow(const std::string& className) {

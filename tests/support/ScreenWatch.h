@@ -32,11 +32,17 @@ struct MappedWindow {
     std::string className;    // WM_CLASS, second part
 };
 
+// What an X error does in the test program once the watch is made. Ignored (Xlib's
+// handler for the whole program, so every connection of the test's own is quiet) when
+// the program under test runs in a process of its own; left to Xlib's handler, which
+// ends the test, when the program's own connection (the SDL backend's) is in the test.
+enum class XErrors { Ignored, EndTheTest };
+
 class ScreenWatch {
   public:
     // Connects to the server DISPLAY names and listens from now on for the top-level
     // windows (mapped, moved, resized, gone) and the screen's size.
-    ScreenWatch();
+    explicit ScreenWatch(XErrors errors = XErrors::Ignored);
     ~ScreenWatch();
     ScreenWatch(const ScreenWatch&) = delete;
     ScreenWatch& operator=(const ScreenWatch&) = delete;

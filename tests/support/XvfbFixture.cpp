@@ -11,7 +11,7 @@ void XvfbBackendTest::startServer(int width, int height) {
     if (!haveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     server_ = std::make_unique<XvfbServer>(width, height);
     ASSERT_TRUE(server_->running()) << server_->error();
-    probe_ = std::make_unique<ScreenWatch>();
+    probe_ = std::make_unique<ScreenWatch>(XErrors::EndTheTest);
     ASSERT_TRUE(probe_->connected()) << "cannot connect to " << server_->display();
 }
 
