@@ -1,10 +1,10 @@
 // Starting the program in this thread and driving its message loop for the benchmarks.
 #include "RunningGame.h"
 
+#include "Palumek.h"
 #include "vcl/Forms.h"
 #include "vcl/MessageLoop.h"
 #include "vcl/Screen.h"
-#include "win/Machine.h"
 #include "window/break2.h"
 
 #include <stdexcept>
@@ -26,14 +26,10 @@ RunningGame::RunningGame(int screenWidth, int screenHeight, bool copyOnPresent)
     // The clock may not move: the first wait for the timer ends the start.
     backend_.setTimeLimit(0);
     backend_.setIdleHook([](std::optional<int64_t>) { throw FirstIdle{}; });
-    win::attachMachine(&backend_);
-    Application = new TApplication(backend_);
+    runtime_ = std::make_unique<vcl::Runtime>(backend_);
     // The program's start, as Palumek() runs it, up to the loop's first wait.
     try {
-        Application->Initialize();
-        Application->SetTitle("Palu-Mek - frontón de una pared");
-        Application->CreateForm(form1);
-        Application->Run();
+        runtime_->run(PalumekProgram);
     } catch (const FirstIdle&) {
     }
     backend_.setIdleHook([](std::optional<int64_t>) { throw ProgramStuck{}; });
@@ -42,14 +38,8 @@ RunningGame::RunningGame(int screenWidth, int screenHeight, bool copyOnPresent)
 
 RunningGame::~RunningGame() {
     // The final clean-up of the program's end.
-    try {
-        delete Application;
-    } catch (const ProgramHalt&) {
-    }
-    Application = nullptr;
+    runtime_.reset();
     form1 = nullptr;
-    backend_.closeWindow();
-    win::attachMachine(nullptr);
 }
 
 void RunningGame::runUntilPresented() {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "backend/headless/HeadlessBackend.h"
+#include "vcl/Runtime.h"
 
 #include <cstdint>
+#include <memory>
 
 // The headless backend as the benchmarks use it: a present is counted, and copied to
 // the backend's screen only when asked, since on the machine that copy is the X
@@ -57,4 +59,5 @@ private:
     void runUntilPresented();
 
     BenchBackend backend_;
+    std::unique_ptr<vcl::Runtime> runtime_;
 };

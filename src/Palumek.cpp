@@ -1,16 +1,18 @@
 // The program's start: the application object, its title, the game window, the loop.
 #include "Palumek.h"
 
+#include "vcl/Runtime.h"
 #include "window/break2.h"
 
-namespace {
-void program() {
+void PalumekProgram() {
     Application->Initialize();
     Application->SetTitle("Palu-Mek - frontón de una pared");
     Application->CreateForm(form1);
     Application->Run();
     Halt();
 }
-} // namespace
 
-int Palumek(backend::Backend& backend) { return vcl::RunProgram(backend, program); }
+int Palumek(backend::Backend& backend) {
+    vcl::Runtime runtime(backend);
+    return runtime.run(PalumekProgram);
+}

@@ -4,14 +4,12 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Layout.h"
 #include "vcl/MessageLoop.h"
+#include "vcl/Runtime.h"
 #include "vcl/Screen.h"
 #include "vcl/graphics/ImageReaders.h"
 #include "win/Machine.h"
-#include "win/Messages.h"
 #include "win/Resources.h"
 
-#include <cstdio>
-#include <typeinfo>
 
 TApplication* Application = nullptr;
 
@@ -51,32 +49,20 @@ bool TForm::SetLayoutProperty(const std::string& name, const LayoutValue& value)
     return true;
 }
 
-TApplication::TApplication(backend::Backend& backend)
-    : TComponent(nullptr), backend_(backend), screen_(std::make_unique<vcl::Screen>(backend)),
-      loop_(std::make_unique<vcl::MessageLoop>(backend, *screen_)) {
-    win::setMessagePoster([this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto found = windows_.find(window);
-        if (found == windows_.end()) return;
-        TWinControl* control = found->second;
-        loop_->Post(control, [control, message, wParam, lParam] {
-            control->WndProc(message, wParam, lParam);
-        });
-    });
-}
+TApplication::TApplication(vcl::Runtime& runtime)
+    : TComponent(nullptr), runtime_(runtime), backend_(runtime.backend()),
+      screen_(&runtime.screen()), loop_(&runtime.loop()) {}
 
 uintptr_t TApplication::RegisterWindow(TWinControl* control) {
-    uintptr_t handle = nextHandle_++;
-    windows_[handle] = control;
-    return handle;
+    return runtime_.registerWindow(control);
 }
 
-void TApplication::UnregisterWindow(uintptr_t handle) { windows_.erase(handle); }
+void TApplication::UnregisterWindow(uintptr_t handle) { runtime_.unregisterWindow(handle); }
 
 TApplication::~TApplication() {
     // The final clean-up: every component the application owns goes, the main form
     // with all of its components first among them.
     DestroyComponents();
-    win::setMessagePoster(nullptr);
 }
 
 void TApplication::Initialize() {}
@@ -188,55 +174,4 @@ void TApplication::ControlDestroyed(TControl* control) {
     loop_->Forget(control);
 }
 
-void TApplication::MusicFinished(int music) {
-    if (OnMusicFinished) OnMusicFinished(music);
-}
-
 [[noreturn]] void Halt(int exitCode) { throw ProgramHalt{exitCode}; }
-
-namespace vcl {
-namespace {
-
-// The runtime's report of a start that failed before the message loop ran.
-void reportFailedStart(const std::exception& error) {
-    const auto* exception = dynamic_cast<const Exception*>(&error);
-    std::string className = exception ? exception->ClassName() : typeid(error).name();
-    char where[64];
-    std::snprintf(where, sizeof where, "%p", static_cast<const void*>(&typeid(error)));
-    const std::string text = "Exception " + className + " in module palumek at " + where +
-                             ".\n" + AddFullStop(error.what());
-    std::fprintf(stderr, "Application Error: %s\n", text.c_str());
-    if (!Application) return;
-    try {
-        Application->ShowWindow();
-        ShowBox("Application Error", text, BoxIcon::Stop, {{"OK", mrOk}}, 0, 0);
-    } catch (const std::exception&) {
-        // No window to show it in: stderr has it.
-    }
-}
-
-} // namespace
-
-int RunProgram(backend::Backend& backend, void (*body)()) {
-    win::attachMachine(&backend);
-    Application = new TApplication(backend);
-    int exitCode = 0;
-    try {
-        body();
-    } catch (const ProgramHalt& halt) {
-        exitCode = halt.exitCode;
-    } catch (const std::exception& error) {
-        reportFailedStart(error);
-        exitCode = 1;
-    }
-    try {
-        delete Application;
-    } catch (const ProgramHalt&) {
-    }
-    Application = nullptr;
-    backend.closeWindow();
-    win::attachMachine(nullptr);
-    return exitCode;
-}
-
-} // namespace vcl

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vcl/Controls.h"
+#include "vcl/Runtime.h"
 #include "vcl/SysUtils.h"
 
 #include <functional>
@@ -17,6 +18,7 @@ struct Event;
 }
 namespace vcl {
 class MessageLoop;
+class Runtime;
 class Screen;
 } // namespace vcl
 
@@ -56,9 +58,11 @@ public:
     virtual void BindLayout(struct LayoutBindings&) {}
 };
 
+// The application object. Its run (vcl::Runtime) makes it, owns the screen, the loop
+// and the window handles it hands out, and destroys it at the end.
 class TApplication : public TComponent {
 public:
-    explicit TApplication(backend::Backend& backend);
+    explicit TApplication(vcl::Runtime& runtime);
     ~TApplication() override;
 
     void Initialize();
@@ -110,9 +114,6 @@ public:
     void EnsureWindow();
     void ShowWindow();
     void ScreenResized();
-    // The music voice's end of play, handed to whoever listens (the media control).
-    void MusicFinished(int music);
-    std::function<void(int)> OnMusicFinished;
     // Window handles of windowed controls, for messages posted by system calls.
     uintptr_t RegisterWindow(TWinControl* control);
     void UnregisterWindow(uintptr_t handle);
@@ -120,16 +121,15 @@ public:
 private:
     void FormConstructed(TForm& form);
 
+    vcl::Runtime& runtime_;
     backend::Backend& backend_;
-    std::unique_ptr<vcl::Screen> screen_;
-    std::unique_ptr<vcl::MessageLoop> loop_;
+    vcl::Screen* screen_;
+    vcl::MessageLoop* loop_;
     std::string title_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool windowOpen_ = false;
     bool windowShown_ = false;
-    std::map<uintptr_t, TWinControl*> windows_;
-    uintptr_t nextHandle_ = 0x100;
 };
 
 extern TApplication* Application;
@@ -142,10 +142,3 @@ struct ProgramHalt {
 
 // Ends the program at once with the final clean-up; never returns.
 [[noreturn]] void Halt(int exitCode = 0);
-
-namespace vcl {
-// Runs a program body the way the runtime does: sets up the application object on
-// this backend, turns Halt into an exit code, and reports a start that fails
-// ("Application Error", exit code 1). Returns the exit code.
-int RunProgram(backend::Backend& backend, void (*body)());
-} // namespace vcl

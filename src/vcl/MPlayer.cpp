@@ -17,10 +17,7 @@ const char* deviceTypeName(TMPDeviceTypes type) {
 
 } // namespace
 
-TMediaPlayer::TMediaPlayer(TComponent* owner) : TWinControl(owner) {
-    // The music voice's end of play reaches the devices through the application.
-    if (Application) Application->OnMusicFinished = win::mciMusicFinished;
-}
+TMediaPlayer::TMediaPlayer(TComponent* owner) : TWinControl(owner) {}
 
 TMediaPlayer::~TMediaPlayer() {
     Close();

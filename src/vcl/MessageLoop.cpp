@@ -3,6 +3,7 @@
 
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Runtime.h"
 #include "vcl/Screen.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ void MessageLoop::dispatch(const backend::Event& event) {
         break;
     case Kind::Resized: Application->ScreenResized(); break;
     case Kind::Exposed: screen_.InvalidateAll(); break;
-    case Kind::MusicFinished: Application->MusicFinished(event.music); break;
+    case Kind::MusicFinished: Runtime::current().musicFinished(event.music); break;
     case Kind::Wake: break;
     default: screen_.Dispatch(event); break;
     }

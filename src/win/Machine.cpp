@@ -1,7 +1,8 @@
 // The backend of the running program.
 #include "win/Machine.h"
 
-#include <stdexcept>
+#include "base/Assert.h"
+#include "win/SessionParts.h"
 
 namespace win {
 namespace {
@@ -9,7 +10,7 @@ backend::Backend* current = nullptr;
 bool ending = false;
 } // namespace
 
-void attachMachine(backend::Backend* machine) {
+void session::attachMachine(backend::Backend* machine) {
     current = machine;
     ending = false;
 }
@@ -19,7 +20,7 @@ void markProgramEnding() { ending = true; }
 bool programEnding() { return ending; }
 
 backend::Backend& machine() {
-    if (!current) throw std::logic_error("no backend attached");
+    PALUMEK_ASSERT(current, "a machine is attached while a program runs");
     return *current;
 }
 

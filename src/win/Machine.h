@@ -6,8 +6,8 @@
 
 namespace win {
 
-// Set by the program's start, cleared at its end.
-void attachMachine(backend::Backend* machine);
+// The machine of the running program, set by its win::Session. Asking for it outside a
+// session is a fault of ours (an invariant), never of the player's.
 backend::Backend& machine();
 bool hasMachine();
 

@@ -17,6 +17,7 @@
 
 #include "win/Machine.h"
 #include "win/MciFile.h"
+#include "win/SessionParts.h"
 
 #include <algorithm>
 #include <exception>
@@ -308,6 +309,11 @@ void mciMusicFinished(int music) {
         device.notifyWindow = 0;
         post(window, MCI_NOTIFY_SUCCESSFUL, device.id);
     }
+}
+
+void session::forgetMciDevices() {
+    devices().clear();
+    nextId = 1;
 }
 
 void setMciObserver(MciObserver o) {

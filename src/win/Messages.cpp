@@ -1,6 +1,8 @@
 // Posting messages to the component layer's windows.
 #include "win/Messages.h"
 
+#include "win/SessionParts.h"
+
 namespace {
 win::MessagePoster& poster() {
     static win::MessagePoster p;
@@ -8,7 +10,7 @@ win::MessagePoster& poster() {
 }
 } // namespace
 
-void win::setMessagePoster(MessagePoster p) { poster() = std::move(p); }
+void win::session::setMessagePoster(MessagePoster p) { poster() = std::move(p); }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!poster() || window == 0) return 0;

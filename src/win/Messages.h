@@ -15,9 +15,9 @@ using BOOL = int;
 
 namespace win {
 
-// The component layer delivers posted messages through its message loop.
+// The component layer delivers posted messages through its message loop; the run's
+// win::Session holds the poster.
 using MessagePoster = std::function<void(HWND, UINT, WPARAM, LPARAM)>;
-void setMessagePoster(MessagePoster poster);
 
 } // namespace win
 

@@ -3,6 +3,7 @@
 #include "win/DisplaySettings.h"
 #include "backend/headless/HeadlessBackend.h"
 #include "win/Machine.h"
+#include "win/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,11 @@ class DisplaySettingsTest : public ::testing::Test {
   protected:
     DisplaySettingsTest() : screen_(1024, 768) {
         screen_.setDisplayModes(kModes);
-        win::attachMachine(&screen_);
+        session_.emplace(screen_, nullptr);
     }
-    ~DisplaySettingsTest() override { win::attachMachine(nullptr); }
 
     backend::HeadlessBackend screen_;
+    std::optional<win::Session> session_;
 };
 
 // A record full of a pattern, so that what a call leaves alone shows.
@@ -85,7 +86,7 @@ TEST_F(DisplaySettingsTest, EnumerationFillsTheListedModeOrNothing) {
 }
 
 TEST_F(DisplaySettingsTest, WithoutAMachineNothingIsEnumerated) {
-    win::attachMachine(nullptr);
+    session_.reset();
     DEVMODEA mode = patterned();
     EXPECT_EQ(EnumDisplaySettingsA(nullptr, 0, &mode), 0);
     EXPECT_EQ(ChangeDisplaySettingsA(&mode, 0), DISP_CHANGE_BADPARAM);
@@ -229,7 +230,8 @@ TEST_F(DisplaySettingsTest, ChangeAsksForTheMarkedSizeAndChecksTheOtherMarkedFie
         SCOPED_TRACE(c.what);
         backend::HeadlessBackend screen(1024, 768);
         screen.setDisplayModes(kModes);
-        win::attachMachine(&screen);
+        session_.reset();
+        std::optional<win::Session> session(std::in_place, screen, nullptr);
         DEVMODEA mode = patterned();
         mode.dmSize = sizeof(DEVMODEA);
         mode.dmDriverExtra = 0;
@@ -246,7 +248,8 @@ TEST_F(DisplaySettingsTest, ChangeAsksForTheMarkedSizeAndChecksTheOtherMarkedFie
         auto current = screen.currentDisplayMode();
         ASSERT_TRUE(current.has_value());
         EXPECT_EQ(std::pair(current->width, current->height), c.screenAfter);
-        win::attachMachine(&screen_);
+        session.reset();
+        session_.emplace(screen_, nullptr);
     }
 }
 

@@ -3,12 +3,13 @@
 #include "support/SoundFiles.h"
 
 #include "backend/headless/HeadlessBackend.h"
-#include "win/Machine.h"
 #include "win/Mci.h"
+#include "win/Session.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,8 +73,7 @@ class Mci : public ::testing::Test {
     };
 
     void SetUp() override {
-        win::attachMachine(&backend_);
-        win::setMessagePoster([this](HWND w, UINT message, WPARAM status, LPARAM device) {
+        session_.emplace(backend_, [this](HWND w, UINT message, WPARAM status, LPARAM device) {
             if (message == MM_MCINOTIFY) notices_.push_back({w, status, device});
         });
         harness::writeFile("premio.mp3", harness::silentMp3());
@@ -81,8 +81,7 @@ class Mci : public ::testing::Test {
     void TearDown() override {
         for (MCIDEVICEID id : opened_)
             mciSendCommandA(id, MCI_CLOSE, MCI_WAIT, 0);
-        win::setMessagePoster(nullptr);
-        win::attachMachine(nullptr);
+        session_.reset();
     }
 
     MCIERROR open(const char* element, DWORD flags, const char* type = nullptr,
@@ -110,6 +109,7 @@ class Mci : public ::testing::Test {
     static constexpr HWND kWindow = 0x4242;
     harness::ScratchDir dir_;
     backend::HeadlessBackend backend_;
+    std::optional<win::Session> session_;
     std::vector<Notice> notices_;
     std::vector<MCIDEVICEID> opened_;
 };

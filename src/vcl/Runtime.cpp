@@ -1,0 +1,107 @@
+// The program's run: its start, its end, and the paths that come back up from the
+// system calls (posted messages, a tune's end).
+#include "vcl/Runtime.h"
+
+#include "base/Assert.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/MessageLoop.h"
+#include "vcl/Screen.h"
+#include "win/Mci.h"
+
+#include <cstdio>
+#include <typeinfo>
+
+namespace vcl {
+namespace {
+
+Runtime* active = nullptr;
+
+// The runtime's report of a start that failed before the message loop ran.
+void reportFailedStart(const std::exception& error) {
+    const auto* exception = dynamic_cast<const Exception*>(&error);
+    std::string className = exception ? exception->ClassName() : typeid(error).name();
+    char where[64];
+    std::snprintf(where, sizeof where, "%p", static_cast<const void*>(&typeid(error)));
+    const std::string text = "Exception " + className + " in module palumek at " + where +
+                             ".\n" + AddFullStop(error.what());
+    std::fprintf(stderr, "Application Error: %s\n", text.c_str());
+    try {
+        Application->ShowWindow();
+        ShowBox("Application Error", text, BoxIcon::Stop, {{"OK", mrOk}}, 0, 0);
+    } catch (const std::exception&) {
+        // No window to show it in: stderr has it.
+    }
+}
+
+} // namespace
+
+Runtime::Runtime(backend::Backend& backend) : backend_(backend) {
+    PALUMEK_ASSERT(!active, "one runtime at a time");
+    session_.emplace(backend, [this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        post(window, message, wParam, lParam);
+    });
+    screen_ = std::make_unique<Screen>(backend);
+    loop_ = std::make_unique<MessageLoop>(backend, *screen_);
+    active = this;
+    application_ = new TApplication(*this);
+    Application = application_;
+}
+
+Runtime::~Runtime() {
+    try {
+        delete application_;
+    } catch (const ProgramHalt&) {
+    }
+    Application = nullptr;
+    application_ = nullptr;
+    windows_.clear();
+    loop_.reset();
+    screen_.reset();
+    backend_.closeWindow();
+    active = nullptr;
+    session_.reset();
+}
+
+Runtime& Runtime::current() {
+    PALUMEK_ASSERT(active, "a runtime exists while the program runs");
+    return *active;
+}
+
+int Runtime::run(void (*body)()) {
+    try {
+        body();
+    } catch (const ProgramHalt& halt) {
+        return halt.exitCode;
+    } catch (const std::exception& error) {
+        reportFailedStart(error);
+        return 1;
+    }
+    return 0;
+}
+
+uintptr_t Runtime::registerWindow(TWinControl* control) {
+    uintptr_t handle = nextHandle_++;
+    windows_[handle] = control;
+    return handle;
+}
+
+void Runtime::unregisterWindow(uintptr_t handle) { windows_.erase(handle); }
+
+void Runtime::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto found = windows_.find(window);
+    if (found == windows_.end()) return; // the window is gone: the message with it
+    TWinControl* control = found->second;
+    loop_->Post(control, [control, message, wParam, lParam] {
+        control->WndProc(message, wParam, lParam);
+    });
+}
+
+void Runtime::musicFinished(int music) { win::mciMusicFinished(music); }
+
+int RunProgram(backend::Backend& backend, void (*body)()) {
+    Runtime runtime(backend);
+    return runtime.run(body);
+}
+
+} // namespace vcl
