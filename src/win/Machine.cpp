@@ -4,6 +4,8 @@
 #include "base/Assert.h"
 #include "win/SessionParts.h"
 
+#include <cstdlib>
+
 namespace win {
 namespace {
 backend::Backend* current = nullptr;
@@ -21,6 +23,7 @@ bool programEnding() { return ending; }
 
 backend::Backend& machine() {
     PALUMEK_ASSERT(current, "a machine is attached while a program runs");
+    if (!current) std::abort(); // a release build has no safe way on without one
     return *current;
 }
 

@@ -3,6 +3,7 @@
 #include "support/GameDriver.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "win/Machine.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,37 @@ TEST(CreationHandler, AFailureIsShownInTheErrorBoxAndTheStartGoesOn) {
     EXPECT_TRUE(failingForm->Visible) << "the loop runs with the form shown";
     game.closeWindow();
     EXPECT_EQ(game.exitCode(), 0);
+}
+
+// What a program's body found of its run while it ran.
+struct RunSeen {
+    backend::Backend* machine = nullptr;
+    backend::Backend* runtimesMachine = nullptr;
+    bool applicationIsTheRuntimes = false;
+};
+RunSeen seen;
+
+// A run owns the machine and the application object while it lasts and leaves neither
+// behind: the next run, on another machine, finds only its own.
+TEST(ProgramRun, OwnsTheMachineAndTheApplicationWhileItRunsAndLeavesNeitherBehind) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        backend::HeadlessBackend machine(320, 240);
+        seen = {};
+        const int code = vcl::RunProgram(machine, [] {
+            seen.machine = &win::machine();
+            seen.runtimesMachine = &vcl::Runtime::current().backend();
+            seen.applicationIsTheRuntimes =
+                Application && Application == &vcl::Runtime::current().application();
+            Halt(3);
+        });
+        EXPECT_EQ(code, 3);
+        EXPECT_EQ(seen.machine, &machine);
+        EXPECT_EQ(seen.runtimesMachine, &machine);
+        EXPECT_TRUE(seen.applicationIsTheRuntimes);
+        EXPECT_FALSE(win::hasMachine());
+        EXPECT_EQ(Application, nullptr);
+    }
 }
 
 } // namespace

@@ -109,6 +109,7 @@ class Mci : public ::testing::Test {
     static constexpr HWND kWindow = 0x4242;
     harness::ScratchDir dir_;
     backend::HeadlessBackend backend_;
+    backend::HeadlessBackend nextRunsBackend_; // for a test of a second run
     std::optional<win::Session> session_;
     std::vector<Notice> notices_;
     std::vector<MCIDEVICEID> opened_;
@@ -188,6 +189,37 @@ TEST_F(Mci, NoticesOfPlay) {
                                              {0x3333, MCI_NOTIFY_SUCCESSFUL, LPARAM(id)}}));
     EXPECT_EQ(play(id, MCI_NOTIFY), MCIERR_INVALID_DEVICE_ID);
     EXPECT_EQ(backend_.musicLog().back(), "close 1");
+}
+
+// Each run of a program starts with no device open and numbers its devices from 1: a
+// device the last run left open (it halted with the tune still playing) holds neither
+// its alias nor its id, and its tune's end tells the new run nothing.
+TEST_F(Mci, ANewRunStartsWithNoDeviceOpen) {
+    auto openAliased = [](MCIDEVICEID& id) {
+        MCI_OPEN_PARMSA parms{0, 0, nullptr, "premio.mp3", "premio"};
+        const MCIERROR code = mciSendCommandA(0, MCI_OPEN, MCI_WAIT | MCI_OPEN_ELEMENT | MCI_OPEN_ALIAS,
+                                              reinterpret_cast<DWORD_PTR>(&parms));
+        id = parms.wDeviceID;
+        return code;
+    };
+    MCIDEVICEID first = 0, leftOpen = 0;
+    ASSERT_EQ(open("premio.mp3", MCI_WAIT | MCI_OPEN_ELEMENT, nullptr, &first), 0u);
+    ASSERT_EQ(openAliased(leftOpen), 0u);
+    ASSERT_EQ(play(leftOpen, MCI_NOTIFY), 0u);
+    EXPECT_EQ(leftOpen, first + 1);
+    opened_.clear();
+
+    session_.reset();
+    session_.emplace(nextRunsBackend_, [this](HWND w, UINT message, WPARAM status, LPARAM device) {
+        if (message == MM_MCINOTIFY) notices_.push_back({w, status, device});
+    });
+    MCIDEVICEID again = 0;
+    ASSERT_EQ(openAliased(again), 0u);
+    opened_.push_back(again);
+    EXPECT_EQ(again, 1u);
+    win::mciMusicFinished(2); // the last run's second tune
+    EXPECT_TRUE(notices_.empty());
+    EXPECT_EQ(status(again, MCI_STATUS_MODE), MCI_MODE_STOP);
 }
 
 // The program has one thread: a play that waits for its end is refused, not run.
