@@ -1,4 +1,4 @@
-// Forms, the application object, Halt and the program's run.
+// Forms, the application object and Halt.
 #include "vcl/Forms.h"
 
 #include "vcl/Dialogs.h"
@@ -9,7 +9,6 @@
 #include "vcl/graphics/ImageReaders.h"
 #include "win/Machine.h"
 #include "win/Resources.h"
-
 
 TApplication* Application = nullptr;
 

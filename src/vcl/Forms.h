@@ -18,7 +18,6 @@ struct Event;
 }
 namespace vcl {
 class MessageLoop;
-class Runtime;
 class Screen;
 } // namespace vcl
 

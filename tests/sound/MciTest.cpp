@@ -197,8 +197,9 @@ TEST_F(Mci, NoticesOfPlay) {
 TEST_F(Mci, ANewRunStartsWithNoDeviceOpen) {
     auto openAliased = [](MCIDEVICEID& id) {
         MCI_OPEN_PARMSA parms{0, 0, nullptr, "premio.mp3", "premio"};
-        const MCIERROR code = mciSendCommandA(0, MCI_OPEN, MCI_WAIT | MCI_OPEN_ELEMENT | MCI_OPEN_ALIAS,
-                                              reinterpret_cast<DWORD_PTR>(&parms));
+        const DWORD flags = MCI_WAIT | MCI_OPEN_ELEMENT | MCI_OPEN_ALIAS;
+        const MCIERROR code =
+            mciSendCommandA(0, MCI_OPEN, flags, reinterpret_cast<DWORD_PTR>(&parms));
         id = parms.wDeviceID;
         return code;
     };
