@@ -10,6 +10,7 @@
 #include "win/Mci.h"
 
 #include <cstdio>
+#include <new>
 #include <typeinfo>
 
 namespace vcl {
@@ -41,10 +42,21 @@ Runtime::Runtime(backend::Backend& backend) : backend_(backend) {
     session_.emplace(backend, [this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         post(window, message, wParam, lParam);
     });
-    screen_ = std::make_unique<Screen>(backend);
-    loop_ = std::make_unique<MessageLoop>(backend, *screen_);
-    active = this;
-    application_ = new TApplication(*this);
+    // The application object's storage is taken first, the screen and the loop after
+    // it, as the application object made them before the run had an owner: the heap
+    // then places them and the forms' pictures as before, and the paint of a tick
+    // measured 10 % slower with another order (by where the pictures landed).
+    void* storage = ::operator new(sizeof(TApplication));
+    try {
+        screen_ = std::make_unique<Screen>(backend);
+        loop_ = std::make_unique<MessageLoop>(backend, *screen_);
+        active = this;
+        application_ = new (storage) TApplication(*this);
+    } catch (...) {
+        active = nullptr;
+        ::operator delete(storage);
+        throw;
+    }
     Application = application_;
 }
 
