@@ -21,11 +21,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // What the iterations of one run cost, one by one: the mean hides the median and the tail.
 class Samples {
-public:
+  public:
     explicit Samples(benchmark::State& state) : state_(state) {
         times_.reserve(static_cast<size_t>(state.max_iterations));
     }
@@ -58,7 +60,7 @@ public:
         state_.counters["presented_px"] = static_cast<double>(area_) / n;
     }
 
-private:
+  private:
     benchmark::State& state_;
     std::vector<double> times_;
     long allocations_ = 0;
@@ -159,8 +161,7 @@ double startOnce() {
     });
     const Clock::time_point start = Clock::now();
     const int exitCode = Palumek(backend);
-    if (exitCode != 0 || backend.presentCount() == 0 || firstIdle == Clock::time_point{})
-        return -1;
+    if (exitCode != 0 || backend.presentCount() == 0 || firstIdle == Clock::time_point{}) return -1;
     return seconds(firstIdle - start);
 }
 
@@ -186,8 +187,10 @@ int main(int argc, char** argv) {
     const double first = startOnce();
     benchmark::RegisterBenchmark("BM_Start/first_in_process",
                                  [first](benchmark::State& state) {
-                                     for (auto _ : state) state.SetIterationTime(first);
-                                     if (first < 0) state.SkipWithError("the program did not start");
+                                     for (auto _ : state)
+                                         state.SetIterationTime(first);
+                                     if (first < 0)
+                                         state.SkipWithError("the program did not start");
                                  })
         ->Iterations(1)
         ->UseManualTime()

@@ -44,9 +44,8 @@ RunningGame::~RunningGame() {
 
 void RunningGame::runUntilPresented() {
     const int before = backend_.presents();
-    Application->Loop().Run([&] {
-        return backend_.presents() != before && !Application->Screen().HasDirty();
-    });
+    Application->Loop().Run(
+        [&] { return backend_.presents() != before && !Application->Screen().HasDirty(); });
 }
 
 void RunningGame::tick() {
@@ -57,8 +56,7 @@ void RunningGame::tick() {
 void RunningGame::tickOnly() {
     backend_.setTimeLimit(backend_.nowUs() + vcl::kTimerResolutionUs);
     const int left = form1->balon->Left, top = form1->balon->Top;
-    Application->Loop().Run(
-        [&] { return form1->balon->Left != left || form1->balon->Top != top; });
+    Application->Loop().Run([&] { return form1->balon->Left != left || form1->balon->Top != top; });
 }
 
 void RunningGame::moveMouse(int x, int y) {

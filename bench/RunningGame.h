@@ -13,7 +13,7 @@
 // the backend's screen only when asked, since on the machine that copy is the X
 // server's work (it shows in the server's CPU, not the game's).
 class BenchBackend : public backend::HeadlessBackend {
-public:
+  public:
     BenchBackend(int width, int height, bool copyOnPresent)
         : HeadlessBackend(width, height), copyOnPresent_(copyOnPresent) {}
 
@@ -21,7 +21,7 @@ public:
     int presents() const { return presents_; }
     int64_t presentedPixels() const { return pixels_; }
 
-private:
+  private:
     bool copyOnPresent_;
     int presents_ = 0;
     int64_t pixels_ = 0;
@@ -32,7 +32,7 @@ private:
 struct ProgramStuck {};
 
 class RunningGame {
-public:
+  public:
     RunningGame(int screenWidth, int screenHeight, bool copyOnPresent = false);
     ~RunningGame();
     RunningGame(const RunningGame&) = delete;
@@ -55,7 +55,7 @@ public:
     // prize, whose tune needs a file and a box to report its absence.
     void keepBallInPlay();
 
-private:
+  private:
     void runUntilPresented();
 
     BenchBackend backend_;

@@ -86,7 +86,7 @@ struct DisplayMode {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // The calls that can fail return a Result: the value, or a Failure with its kind

@@ -15,10 +15,13 @@ TComponent::~TComponent() {
 }
 
 void TComponent::DestroyComponents() {
-    while (!components_.empty()) delete components_.back();
+    while (!components_.empty())
+        delete components_.back();
 }
 
-void TComponent::remove(TComponent* component) { std::erase(components_, component); }
+void TComponent::remove(TComponent* component) {
+    std::erase(components_, component);
+}
 
 TComponent* TComponent::FindComponent(const std::string& name) const {
     for (TComponent* c : components_)
@@ -26,4 +29,6 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
     return nullptr;
 }
 
-bool TComponent::SetLayoutProperty(const std::string&, const LayoutValue&) { return false; }
+bool TComponent::SetLayoutProperty(const std::string&, const LayoutValue&) {
+    return false;
+}

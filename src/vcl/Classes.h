@@ -6,11 +6,18 @@
 #include <vector>
 
 class TObject {
-public:
+  public:
     virtual ~TObject() = default;
 };
 
-enum TShiftStateFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
+enum TShiftStateFlag : unsigned {
+    ssShift = 1,
+    ssAlt = 2,
+    ssCtrl = 4,
+    ssLeft = 8,
+    ssRight = 16,
+    ssMiddle = 32
+};
 using TShiftState = unsigned;
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
@@ -22,7 +29,7 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 struct LayoutValue;
 
 class TComponent : public TObject {
-public:
+  public:
     explicit TComponent(TComponent* owner);
     ~TComponent() override;
     TComponent(const TComponent&) = delete;
@@ -38,11 +45,11 @@ public:
     // Called once every property of the layout is set.
     virtual void Loaded() {}
 
-protected:
+  protected:
     // Called first thing in the destructor chain of owners: destroys what this owns.
     void DestroyComponents();
 
-private:
+  private:
     void remove(TComponent* component);
     TComponent* owner_;
     std::vector<TComponent*> components_;

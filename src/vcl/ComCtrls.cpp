@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
-TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) { Color = clBtnFace; }
+TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) {
+    Color = clBtnFace;
+}
 
 int TProgressBar::FilledWidth() const {
     int inner = std::max(0, Width - 2);
@@ -36,12 +38,17 @@ void TProgressBar::PaintBackground(vcl::Canvas& canvas) {
 }
 
 bool TProgressBar::SetLayoutProperty(const std::string& name, const LayoutValue& value) {
-    if (name == "Min") Min = value.integer();
-    else if (name == "Max") Max = value.integer();
-    else if (name == "Position") Position = value.integer();
-    else if (name == "Smooth") Smooth = value.boolean();
+    if (name == "Min")
+        Min = value.integer();
+    else if (name == "Max")
+        Max = value.integer();
+    else if (name == "Position")
+        Position = value.integer();
+    else if (name == "Smooth")
+        Smooth = value.boolean();
     else if (name == "Orientation") {
         // Only the horizontal bar is drawn.
-    } else return TWinControl::SetLayoutProperty(name, value);
+    } else
+        return TWinControl::SetLayoutProperty(name, value);
     return true;
 }

@@ -6,7 +6,7 @@
 // A horizontal bar in a sunken frame, filled from the left in segments (or smoothly)
 // to show Position within Min to Max.
 class TProgressBar : public TWinControl {
-public:
+  public:
     explicit TProgressBar(TComponent* owner);
 
     Property<int, TProgressBar> Min{this, 0, &TProgressBar::rangeChanged};
@@ -19,6 +19,6 @@ public:
     void PaintBackground(vcl::Canvas& canvas) override;
     bool SetLayoutProperty(const std::string& name, const LayoutValue& value) override;
 
-private:
+  private:
     void rangeChanged(const int&) { Invalidate(); }
 };

@@ -40,11 +40,14 @@ int TControl::ScreenLeft() const {
     return parent_ ? parent_->ScreenLeft() + Left : Left.get();
 }
 
-int TControl::ScreenTop() const { return parent_ ? parent_->ScreenTop() + Top : Top.get(); }
+int TControl::ScreenTop() const {
+    return parent_ ? parent_->ScreenTop() + Top : Top.get();
+}
 
 TForm* TControl::TopForm() {
     TControl* c = this;
-    while (c->parent_) c = c->parent_;
+    while (c->parent_)
+        c = c->parent_;
     return dynamic_cast<TForm*>(c);
 }
 
@@ -58,7 +61,9 @@ const TFont& TControl::EffectiveFont() const {
     return Font;
 }
 
-void TControl::Invalidate() { invalidateIn(BoundsRect()); }
+void TControl::Invalidate() {
+    invalidateIn(BoundsRect());
+}
 
 void TControl::invalidateIn(const TRect& rect) {
     if (parent_) {
@@ -85,18 +90,27 @@ void TControl::MouseMove(TShiftState shift, int x, int y) {
 }
 
 bool TControl::SetLayoutProperty(const std::string& name, const LayoutValue& value) {
-    if (name == "Left") Left = value.integer();
-    else if (name == "Top") Top = value.integer();
-    else if (name == "Width") Width = value.integer();
-    else if (name == "Height") Height = value.integer();
-    else if (name == "Visible") Visible = value.boolean();
-    else if (name == "Enabled") Enabled = value.boolean();
-    else if (name == "Cursor") Cursor = static_cast<TCursor>(value.integer());
+    if (name == "Left")
+        Left = value.integer();
+    else if (name == "Top")
+        Top = value.integer();
+    else if (name == "Width")
+        Width = value.integer();
+    else if (name == "Height")
+        Height = value.integer();
+    else if (name == "Visible")
+        Visible = value.boolean();
+    else if (name == "Enabled")
+        Enabled = value.boolean();
+    else if (name == "Cursor")
+        Cursor = static_cast<TCursor>(value.integer());
     else if (name == "Color") {
         Color = value.color();
         ParentColor = false;
-    } else if (name == "ParentColor") ParentColor = value.boolean();
-    else if (name == "ParentFont") ParentFont = value.boolean();
+    } else if (name == "ParentColor")
+        ParentColor = value.boolean();
+    else if (name == "ParentFont")
+        ParentFont = value.boolean();
     else if (name == "Font.Name") {
         Font.Name = value.text();
         ParentFont = false;
@@ -129,7 +143,8 @@ TWinControl::~TWinControl() {
     // others own are let go.
     DestroyComponents();
     if (handle_ && Application) Application->UnregisterWindow(handle_);
-    for (TControl* child : std::vector<TControl*>(children_)) child->SetParent(nullptr);
+    for (TControl* child : std::vector<TControl*>(children_))
+        child->SetParent(nullptr);
 }
 
 void TWinControl::InvalidateClient(const TRect& rect) {
@@ -159,7 +174,8 @@ bool cutOutOfAll(TRect (&parts)[kMaxBackgroundParts], int& count, const TRect& h
         TRect pieces[4];
         const int k = base::cutOut(parts[i], hole, pieces);
         if (n + k > kMaxBackgroundParts) return false;
-        for (int j = 0; j < k; ++j) kept[n++] = pieces[j];
+        for (int j = 0; j < k; ++j)
+            kept[n++] = pieces[j];
     }
     std::copy(kept, kept + n, parts);
     count = n;

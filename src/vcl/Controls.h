@@ -16,7 +16,7 @@ struct LayoutValue;
 using TRect = backend::Rect;
 
 class TControl : public TComponent {
-public:
+  public:
     explicit TControl(TComponent* owner);
     ~TControl() override;
 
@@ -61,7 +61,7 @@ public:
 
     bool SetLayoutProperty(const std::string& name, const LayoutValue& value) override;
 
-protected:
+  protected:
     virtual void boundsChanged(const int& old);
     void visibilityChanged(const bool&) { invalidateIn(BoundsRect()); }
     void cursorChanged(const TCursor&);
@@ -69,18 +69,18 @@ protected:
     // Marks a rectangle of the parent's client area (this control's place) for repainting.
     void invalidateIn(const TRect& rectInParent);
 
-private:
+  private:
     TRect lastBounds_{};
     TWinControl* parent_ = nullptr;
 };
 
 class TGraphicControl : public TControl {
-public:
+  public:
     using TControl::TControl;
 };
 
 class TWinControl : public TControl {
-public:
+  public:
     explicit TWinControl(TComponent* owner);
     ~TWinControl() override;
 
@@ -107,7 +107,7 @@ public:
     // A visible, enabled graphic child under the point, the last created first.
     TControl* ControlAtPos(int x, int y);
 
-private:
+  private:
     friend class TControl;
     std::vector<TControl*> children_;
     uintptr_t handle_ = 0;

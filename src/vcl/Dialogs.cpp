@@ -12,7 +12,8 @@ namespace vcl {
 int ShowBox(const std::string& caption, const std::string& text, BoxIcon icon,
             const std::vector<BoxButton>& buttons, int defaultIndex, int cancelIndex) {
     Application->ShowWindow();
-    auto box = std::make_unique<TMessageForm>(caption, text, icon, buttons, defaultIndex, cancelIndex);
+    auto box =
+        std::make_unique<TMessageForm>(caption, text, icon, buttons, defaultIndex, cancelIndex);
     box->Visible = true;
     Application->Screen().AddForm(box.get());
     Application->Loop().Run(

@@ -13,7 +13,8 @@ using TMsgDlgButtons = unsigned;
 
 // Asks a question and returns the modal result of the answer (mrYes, mrNo, ...);
 // closing the box counts as mrCancel.
-int MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
+int MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons,
+               int helpContext);
 // A notice with the application title as caption, no icon and one "OK".
 void ShowMessage(const std::string& message);
 

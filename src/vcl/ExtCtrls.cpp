@@ -5,7 +5,9 @@
 #include "vcl/Layout.h"
 #include "vcl/MessageLoop.h"
 
-TPanel::TPanel(TComponent* owner) : TWinControl(owner) { Color = clBtnFace; }
+TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
+    Color = clBtnFace;
+}
 
 void TPanel::PaintBackground(vcl::Canvas& canvas) {
     canvas.fillRect({1, 1, Width - 2, Height - 2}, ColorToRGB(EffectiveColor()));
@@ -35,11 +37,16 @@ void TImage::Paint(vcl::Canvas& canvas) {
 }
 
 bool TImage::SetLayoutProperty(const std::string& name, const LayoutValue& value) {
-    if (name == "Picture") Picture.LoadFromResource(value.text());
-    else if (name == "Stretch") Stretch = value.boolean();
-    else if (name == "Transparent") Transparent = value.boolean();
-    else if (name == "AutoSize") AutoSize = value.boolean();
-    else return TGraphicControl::SetLayoutProperty(name, value);
+    if (name == "Picture")
+        Picture.LoadFromResource(value.text());
+    else if (name == "Stretch")
+        Stretch = value.boolean();
+    else if (name == "Transparent")
+        Transparent = value.boolean();
+    else if (name == "AutoSize")
+        AutoSize = value.boolean();
+    else
+        return TGraphicControl::SetLayoutProperty(name, value);
     return true;
 }
 
@@ -60,9 +67,12 @@ TTimer::~TTimer() {
 }
 
 bool TTimer::SetLayoutProperty(const std::string& name, const LayoutValue& value) {
-    if (name == "Interval") Interval = value.integer();
-    else if (name == "Enabled") Enabled = value.boolean();
-    else return false;
+    if (name == "Interval")
+        Interval = value.integer();
+    else if (name == "Enabled")
+        Enabled = value.boolean();
+    else
+        return false;
     return true;
 }
 

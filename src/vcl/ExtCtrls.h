@@ -6,13 +6,13 @@
 
 // A panel: a raised bevel one pixel wide just inside its edge, filled with its colour.
 class TPanel : public TWinControl {
-public:
+  public:
     explicit TPanel(TComponent* owner);
     void PaintBackground(vcl::Canvas& canvas) override;
 };
 
 class TImage : public TGraphicControl {
-public:
+  public:
     explicit TImage(TComponent* owner);
 
     TPicture Picture;
@@ -28,7 +28,7 @@ public:
 // Delivers OnTimer about every Interval milliseconds while enabled, no more often than
 // the platform's timer resolution allows.
 class TTimer : public TComponent {
-public:
+  public:
     explicit TTimer(TComponent* owner);
     ~TTimer() override;
 
@@ -36,7 +36,7 @@ public:
     Property<bool, TTimer> Enabled{this, true, &TTimer::enabledChanged};
     // Assigning the event arms or removes the timer, like its other settings.
     class Event {
-    public:
+      public:
         explicit Event(TTimer* owner) : owner_(owner) {}
         Event& operator=(TNotifyEvent handler) {
             handler_ = std::move(handler);
@@ -46,7 +46,7 @@ public:
         explicit operator bool() const { return static_cast<bool>(handler_); }
         void operator()(TObject* sender) const { handler_(sender); }
 
-    private:
+      private:
         TTimer* owner_;
         TNotifyEvent handler_;
     };
@@ -60,7 +60,7 @@ public:
     void Delivered(int64_t now);
     void Fire();
 
-private:
+  private:
     void settingsChanged(const int&) { update(); }
     void enabledChanged(const bool&) { update(); }
     // Removes the platform timer and, when the timer should run, arms a new one.

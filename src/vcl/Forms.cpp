@@ -37,14 +37,22 @@ void TForm::KeyPress(char& key) {
 }
 
 bool TForm::SetLayoutProperty(const std::string& name, const LayoutValue& value) {
-    if (name == "Caption") Caption = value.text();
-    else if (name == "BorderStyle") BorderStyle = static_cast<TBorderStyle>(value.integer());
-    else if (name == "WindowState") WindowState = static_cast<TWindowState>(value.integer());
-    else if (name == "KeyPreview") KeyPreview = value.boolean();
-    else if (name == "ClientWidth") Width = value.integer();
-    else if (name == "ClientHeight") Height = value.integer();
-    else if (name == "Icon") IconResource = value.text();
-    else return TWinControl::SetLayoutProperty(name, value);
+    if (name == "Caption")
+        Caption = value.text();
+    else if (name == "BorderStyle")
+        BorderStyle = static_cast<TBorderStyle>(value.integer());
+    else if (name == "WindowState")
+        WindowState = static_cast<TWindowState>(value.integer());
+    else if (name == "KeyPreview")
+        KeyPreview = value.boolean();
+    else if (name == "ClientWidth")
+        Width = value.integer();
+    else if (name == "ClientHeight")
+        Height = value.integer();
+    else if (name == "Icon")
+        IconResource = value.text();
+    else
+        return TWinControl::SetLayoutProperty(name, value);
     return true;
 }
 
@@ -56,7 +64,9 @@ uintptr_t TApplication::RegisterWindow(TWinControl* control) {
     return runtime_.registerWindow(control);
 }
 
-void TApplication::UnregisterWindow(uintptr_t handle) { runtime_.unregisterWindow(handle); }
+void TApplication::UnregisterWindow(uintptr_t handle) {
+    runtime_.unregisterWindow(handle);
+}
 
 TApplication::~TApplication() {
     // The final clean-up: every component the application owns goes, the main form
@@ -164,13 +174,19 @@ void TApplication::ShowException(const std::exception& error) {
     vcl::ShowErrorBox(title_, vcl::AddFullStop(error.what()));
 }
 
-void TApplication::InvalidateScreen(const TRect& rect) { screen_->Invalidate(rect); }
+void TApplication::InvalidateScreen(const TRect& rect) {
+    screen_->Invalidate(rect);
+}
 
-void TApplication::UpdatePointer() { screen_->UpdatePointer(); }
+void TApplication::UpdatePointer() {
+    screen_->UpdatePointer();
+}
 
 void TApplication::ControlDestroyed(TControl* control) {
     screen_->ControlDestroyed(control);
     loop_->Forget(control);
 }
 
-[[noreturn]] void Halt(int exitCode) { throw ProgramHalt{exitCode}; }
+[[noreturn]] void Halt(int exitCode) {
+    throw ProgramHalt{exitCode};
+}

@@ -15,7 +15,7 @@
 namespace backend {
 class Backend;
 struct Event;
-}
+} // namespace backend
 namespace vcl {
 class MessageLoop;
 class Screen;
@@ -26,7 +26,7 @@ enum TWindowState { wsNormal, wsMaximized };
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 class TForm : public TWinControl {
-public:
+  public:
     explicit TForm(TComponent* owner);
     ~TForm() override;
 
@@ -60,7 +60,7 @@ public:
 // The application object. Its run (vcl::Runtime) makes it, owns the screen, the loop
 // and the window handles it hands out, and destroys it at the end.
 class TApplication : public TComponent {
-public:
+  public:
     explicit TApplication(vcl::Runtime& runtime);
     ~TApplication() override;
 
@@ -117,7 +117,7 @@ public:
     uintptr_t RegisterWindow(TWinControl* control);
     void UnregisterWindow(uintptr_t handle);
 
-private:
+  private:
     void FormConstructed(TForm& form);
 
     vcl::Runtime& runtime_;

@@ -13,15 +13,27 @@
 using TColor = uint32_t;
 constexpr TColor kSystemColorFlag = 0xFF000000u;
 
-constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clNavy = 0x000080,
-                 clSkyBlue = 0xA6CAF0, clMaroon = 0x800000, clGray = 0x808080,
-                 clSilver = 0xC0C0C0;
+constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clNavy = 0x000080, clSkyBlue = 0xA6CAF0,
+                 clMaroon = 0x800000, clGray = 0x808080, clSilver = 0xC0C0C0;
 
 enum class SystemColor : uint8_t {
-    BtnFace, BtnHighlight, BtnShadow, BtnText, DkShadow3D, GradientActiveCaption,
-    WindowText, Window, ActiveCaption, CaptionText, Highlight, HighlightText, Count
+    BtnFace,
+    BtnHighlight,
+    BtnShadow,
+    BtnText,
+    DkShadow3D,
+    GradientActiveCaption,
+    WindowText,
+    Window,
+    ActiveCaption,
+    CaptionText,
+    Highlight,
+    HighlightText,
+    Count
 };
-constexpr TColor systemColor(SystemColor c) { return kSystemColorFlag | static_cast<TColor>(c); }
+constexpr TColor systemColor(SystemColor c) {
+    return kSystemColorFlag | static_cast<TColor>(c);
+}
 
 constexpr TColor clBtnFace = systemColor(SystemColor::BtnFace);
 constexpr TColor clBtnHighlight = systemColor(SystemColor::BtnHighlight);
@@ -50,7 +62,7 @@ struct TFont {
 
     const vcl::FontFace& face() const;
 
-private:
+  private:
     mutable std::shared_ptr<vcl::FontFace> face_;
     mutable vcl::FontSpec faceSpec_;
 };

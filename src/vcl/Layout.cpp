@@ -18,34 +18,54 @@ namespace {
 
 // Names the layout may use for numbers: booleans, enumerations, cursors.
 const std::map<std::string, long long>& namedNumbers() {
-    static const std::map<std::string, long long> names = {
-        {"True", 1},           {"False", 0},           {"crDefault", crDefault},
-        {"crNone", crNone},    {"crArrow", crArrow},   {"taLeftJustify", taLeftJustify},
-        {"taCenter", taCenter}, {"taRightJustify", taRightJustify}, {"bsNone", bsNone},
-        {"bsSingle", bsSingle}, {"bsDialog", bsDialog}, {"wsNormal", wsNormal},
-        {"wsMaximized", wsMaximized}, {"pbHorizontal", 0}, {"DEFAULT_CHARSET", 1},
-        {"ANSI_CHARSET", 0}};
+    static const std::map<std::string, long long> names = {{"True", 1},
+                                                           {"False", 0},
+                                                           {"crDefault", crDefault},
+                                                           {"crNone", crNone},
+                                                           {"crArrow", crArrow},
+                                                           {"taLeftJustify", taLeftJustify},
+                                                           {"taCenter", taCenter},
+                                                           {"taRightJustify", taRightJustify},
+                                                           {"bsNone", bsNone},
+                                                           {"bsSingle", bsSingle},
+                                                           {"bsDialog", bsDialog},
+                                                           {"wsNormal", wsNormal},
+                                                           {"wsMaximized", wsMaximized},
+                                                           {"pbHorizontal", 0},
+                                                           {"DEFAULT_CHARSET", 1},
+                                                           {"ANSI_CHARSET", 0}};
     return names;
 }
 
 const std::map<std::string, TColor>& namedColors() {
     static const std::map<std::string, TColor> names = {
-        {"clBlack", clBlack}, {"clWhite", clWhite}, {"clNavy", clNavy}, {"clSkyBlue", clSkyBlue},
-        {"clMaroon", clMaroon}, {"clGray", clGray}, {"clSilver", clSilver},
-        {"clBtnFace", clBtnFace}, {"clBtnHighlight", clBtnHighlight}, {"clBtnShadow", clBtnShadow},
-        {"clGradientActiveCaption", clGradientActiveCaption}, {"clWindowText", clWindowText},
-        {"clWindow", clWindow}, {"clHighlight", clHighlight}};
+        {"clBlack", clBlack},
+        {"clWhite", clWhite},
+        {"clNavy", clNavy},
+        {"clSkyBlue", clSkyBlue},
+        {"clMaroon", clMaroon},
+        {"clGray", clGray},
+        {"clSilver", clSilver},
+        {"clBtnFace", clBtnFace},
+        {"clBtnHighlight", clBtnHighlight},
+        {"clBtnShadow", clBtnShadow},
+        {"clGradientActiveCaption", clGradientActiveCaption},
+        {"clWindowText", clWindowText},
+        {"clWindow", clWindow},
+        {"clHighlight", clHighlight}};
     return names;
 }
 
 using Factory = TComponent* (*)(TComponent* owner);
-template <class T> TComponent* make(TComponent* owner) { return new T(owner); }
+template <class T> TComponent* make(TComponent* owner) {
+    return new T(owner);
+}
 
 const std::map<std::string, Factory>& componentClasses() {
     static const std::map<std::string, Factory> classes = {
-        {"TPanel", &make<TPanel>},       {"TImage", &make<TImage>},
-        {"TLabel", &make<TLabel>},       {"TProgressBar", &make<TProgressBar>},
-        {"TTimer", &make<TTimer>},       {"TMediaPlayer", &make<TMediaPlayer>}};
+        {"TPanel", &make<TPanel>}, {"TImage", &make<TImage>},
+        {"TLabel", &make<TLabel>}, {"TProgressBar", &make<TProgressBar>},
+        {"TTimer", &make<TTimer>}, {"TMediaPlayer", &make<TMediaPlayer>}};
     return classes;
 }
 
@@ -55,7 +75,7 @@ struct Line {
 };
 
 class Parser {
-public:
+  public:
     Parser(TForm& form, std::string_view text, const LayoutBindings& bindings)
         : form_(form), bindings_(bindings) {
         int number = 0;
@@ -83,11 +103,12 @@ public:
             if (!c) fail(lines_.back().number, "no component named " + field);
             if (!assign(c)) fail(lines_.back().number, field + " is not of the declared class");
         }
-        for (TComponent* c : created_) c->Loaded();
+        for (TComponent* c : created_)
+            c->Loaded();
         form_.Loaded();
     }
 
-private:
+  private:
     static void trim(std::string& s) {
         size_t a = s.find_first_not_of(" \t\r");
         size_t b = s.find_last_not_of(" \t\r");
@@ -218,7 +239,8 @@ private:
                     item += c;
                 }
             }
-        } else if (text[0] == '-' || text[0] == '$' || std::isdigit(static_cast<unsigned char>(text[0]))) {
+        } else if (text[0] == '-' || text[0] == '$' ||
+                   std::isdigit(static_cast<unsigned char>(text[0]))) {
             v.kind = LayoutValue::Kind::Integer;
             size_t used = 0;
             try {

@@ -32,8 +32,10 @@ char acceleratorOf(const std::string& caption) {
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines(1);
     for (char c : text) {
-        if (c == '\n') lines.emplace_back();
-        else if (c != '\r') lines.back() += c;
+        if (c == '\n')
+            lines.emplace_back();
+        else if (c != '\r')
+            lines.back() += c;
     }
     return lines;
 }
@@ -71,13 +73,16 @@ void drawIcon(vcl::Canvas& canvas, vcl::BoxIcon icon, int x, int y) {
         mark.Name = "Times New Roman";
         mark.Height = 26;
         mark.Bold = true;
-        std::string glyph = icon == vcl::BoxIcon::Question ? "?" : icon == vcl::BoxIcon::Warning ? "!" : "i";
+        std::string glyph = icon == vcl::BoxIcon::Question  ? "?"
+                            : icon == vcl::BoxIcon::Warning ? "!"
+                                                            : "i";
         const vcl::FontFace& face = mark.face();
-        canvas.drawText(x + (kIconSize - face.textWidth(glyph)) / 2, y + (kIconSize - face.lineHeight()) / 2,
-                        glyph, face, 0x1F4E9C);
+        canvas.drawText(x + (kIconSize - face.textWidth(glyph)) / 2,
+                        y + (kIconSize - face.lineHeight()) / 2, glyph, face, 0x1F4E9C);
         break;
     }
-    case vcl::BoxIcon::None: break;
+    case vcl::BoxIcon::None:
+        break;
     }
 }
 
@@ -85,8 +90,9 @@ void drawIcon(vcl::Canvas& canvas, vcl::BoxIcon icon, int x, int y) {
 
 TMessageForm::TMessageForm(const std::string& caption, const std::string& text, vcl::BoxIcon icon,
                            std::vector<vcl::BoxButton> buttons, int defaultIndex, int cancelIndex)
-    : TForm(nullptr), text_(text), lines_(splitLines(text)), icon_(icon), buttons_(std::move(buttons)),
-      default_(defaultIndex), cancel_(cancelIndex), focus_(defaultIndex) {
+    : TForm(nullptr), text_(text), lines_(splitLines(text)), icon_(icon),
+      buttons_(std::move(buttons)), default_(defaultIndex), cancel_(cancelIndex),
+      focus_(defaultIndex) {
     Caption = caption;
     BorderStyle = bsDialog;
     layOut();
@@ -96,7 +102,8 @@ void TMessageForm::layOut() {
     const vcl::FontFace& face = boxFace();
     int lineHeight = face.lineHeight();
     int textWidth = 0;
-    for (const std::string& line : lines_) textWidth = std::max(textWidth, face.textWidth(line));
+    for (const std::string& line : lines_)
+        textWidth = std::max(textWidth, face.textWidth(line));
     int textHeight = lineHeight * static_cast<int>(lines_.size());
     bool hasIcon = icon_ != vcl::BoxIcon::None;
     int textX = kMargin + (hasIcon ? kIconSize + kMargin : 0);
@@ -116,7 +123,8 @@ void TMessageForm::layOut() {
     buttonRects_.clear();
     int x = (width - rowWidth) / 2;
     for (int i = 0; i < count; ++i, x += kButtonWidth + kButtonGap)
-        buttonRects_.push_back({x, kFrame + kCaptionHeight + 1 + buttonsY, kButtonWidth, kButtonHeight});
+        buttonRects_.push_back(
+            {x, kFrame + kCaptionHeight + 1 + buttonsY, kButtonWidth, kButtonHeight});
     textRect_.x += kFrame;
     textRect_.y += kFrame + kCaptionHeight + 1;
 
@@ -136,10 +144,12 @@ void TMessageForm::PaintBackground(vcl::Canvas& canvas) {
     TColor face = ColorToRGB(clBtnFace);
     canvas.fillRect({0, 0, Width, Height}, face);
     canvas.bevel({0, 0, Width, Height}, ColorToRGB(clBtnFace), ColorToRGB(cl3DDkShadow));
-    canvas.bevel({1, 1, Width - 2, Height - 2}, ColorToRGB(clBtnHighlight), ColorToRGB(clBtnShadow));
+    canvas.bevel({1, 1, Width - 2, Height - 2}, ColorToRGB(clBtnHighlight),
+                 ColorToRGB(clBtnShadow));
 
     // Caption bar with the caption and the close box.
-    canvas.fillRect({kFrame, kFrame, Width - 2 * kFrame, kCaptionHeight}, ColorToRGB(clActiveCaption));
+    canvas.fillRect({kFrame, kFrame, Width - 2 * kFrame, kCaptionHeight},
+                    ColorToRGB(clActiveCaption));
     const vcl::FontFace& bold = boxFace(true);
     canvas.drawText(kFrame + 4, kFrame + (kCaptionHeight - bold.lineHeight()) / 2, Caption, bold,
                     ColorToRGB(clCaptionText));
@@ -157,8 +167,8 @@ void TMessageForm::PaintBackground(vcl::Canvas& canvas) {
     drawIcon(canvas, icon_, kFrame + kMargin, contentTop + kMargin);
     const vcl::FontFace& regular = boxFace();
     for (size_t i = 0; i < lines_.size(); ++i)
-        canvas.drawText(textRect_.x, textRect_.y + static_cast<int>(i) * regular.lineHeight(), lines_[i],
-                        regular, ColorToRGB(clWindowText));
+        canvas.drawText(textRect_.x, textRect_.y + static_cast<int>(i) * regular.lineHeight(),
+                        lines_[i], regular, ColorToRGB(clWindowText));
 
     for (size_t i = 0; i < buttons_.size(); ++i) {
         TRect r = buttonRects_[i];
@@ -168,8 +178,10 @@ void TMessageForm::PaintBackground(vcl::Canvas& canvas) {
             canvas.frame(r, clBlack);
             r = r.inset(1);
         }
-        if (down) canvas.bevel(r, ColorToRGB(clBtnShadow), ColorToRGB(clBtnHighlight));
-        else canvas.bevel(r, ColorToRGB(clBtnHighlight), ColorToRGB(cl3DDkShadow));
+        if (down)
+            canvas.bevel(r, ColorToRGB(clBtnShadow), ColorToRGB(clBtnHighlight));
+        else
+            canvas.bevel(r, ColorToRGB(clBtnHighlight), ColorToRGB(cl3DDkShadow));
         std::string label = withoutAccelerator(buttons_[i].caption);
         int tx = r.x + (r.w - regular.textWidth(label)) / 2 + (down ? 1 : 0);
         int ty = r.y + (r.h - regular.lineHeight()) / 2 + (down ? 1 : 0);
@@ -202,7 +214,8 @@ int TMessageForm::buttonAt(int x, int y) const {
 }
 
 void TMessageForm::press(int index) {
-    if (index >= 0 && index < static_cast<int>(buttons_.size())) ModalResult = buttons_[index].result;
+    if (index >= 0 && index < static_cast<int>(buttons_.size()))
+        ModalResult = buttons_[index].result;
 }
 
 void TMessageForm::setFocus(int index) {
@@ -224,8 +237,10 @@ void TMessageForm::BoxMouse(const backend::Event& event) {
         return;
     }
     int released = buttonAt(event.x, event.y);
-    if (closePressed_ && overClose) ModalResult = mrCancel;
-    else if (pressed_ >= 0 && released == pressed_) press(released);
+    if (closePressed_ && overClose)
+        ModalResult = mrCancel;
+    else if (pressed_ >= 0 && released == pressed_)
+        press(released);
     pressed_ = -1;
     closePressed_ = false;
     Invalidate();
@@ -242,20 +257,33 @@ void TMessageForm::BoxKey(const backend::Event& event) {
     }
     bool shift = event.modifiers & backend::ModShift;
     switch (event.key) {
-    case Key::Enter: press(focus_); break;
-    case Key::Space: press(focus_); break;
-    case Key::Escape:
-        if (cancel_ >= 0) press(cancel_);
-        else ModalResult = mrCancel;
+    case Key::Enter:
+        press(focus_);
         break;
-    case Key::Tab: setFocus(focus_ + (shift ? -1 : 1)); break;
+    case Key::Space:
+        press(focus_);
+        break;
+    case Key::Escape:
+        if (cancel_ >= 0)
+            press(cancel_);
+        else
+            ModalResult = mrCancel;
+        break;
+    case Key::Tab:
+        setFocus(focus_ + (shift ? -1 : 1));
+        break;
     case Key::Left:
-    case Key::Up: setFocus(focus_ - 1); break;
+    case Key::Up:
+        setFocus(focus_ - 1);
+        break;
     case Key::Right:
-    case Key::Down: setFocus(focus_ + 1); break;
+    case Key::Down:
+        setFocus(focus_ + 1);
+        break;
     case Key::F4:
         if (event.modifiers & backend::ModAlt) ModalResult = mrCancel;
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -12,7 +12,7 @@
 #include "vcl/Forms.h"
 
 class TMessageForm : public TForm {
-public:
+  public:
     TMessageForm(const std::string& caption, const std::string& text, vcl::BoxIcon icon,
                  std::vector<vcl::BoxButton> buttons, int defaultIndex, int cancelIndex);
 
@@ -31,7 +31,7 @@ public:
     TRect ButtonRect(int index) const; // on screen
     TRect CloseBoxRect() const;        // on screen
 
-private:
+  private:
     void layOut();
     void press(int index);
     void setFocus(int index);

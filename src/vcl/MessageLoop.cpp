@@ -19,7 +19,8 @@ template <class F> void MessageLoop::guarded(F&& handler) {
 }
 
 void MessageLoop::Run(const std::function<bool()>& done) {
-    while (!done()) turn();
+    while (!done())
+        turn();
 }
 
 void MessageLoop::turn() {
@@ -92,11 +93,20 @@ void MessageLoop::dispatch(const backend::Event& event) {
     case Kind::CloseRequest:
         if (Application && Application->MainForm()) Application->MainForm()->Close();
         break;
-    case Kind::Resized: Application->ScreenResized(); break;
-    case Kind::Exposed: screen_.InvalidateAll(); break;
-    case Kind::MusicFinished: Runtime::current().musicFinished(event.music); break;
-    case Kind::Wake: break;
-    default: screen_.Dispatch(event); break;
+    case Kind::Resized:
+        Application->ScreenResized();
+        break;
+    case Kind::Exposed:
+        screen_.InvalidateAll();
+        break;
+    case Kind::MusicFinished:
+        Runtime::current().musicFinished(event.music);
+        break;
+    case Kind::Wake:
+        break;
+    default:
+        screen_.Dispatch(event);
+        break;
     }
 }
 
@@ -112,7 +122,9 @@ void MessageLoop::AddTimer(TTimer* timer) {
     if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end()) timers_.push_back(timer);
 }
 
-void MessageLoop::RemoveTimer(TTimer* timer) { std::erase(timers_, timer); }
+void MessageLoop::RemoveTimer(TTimer* timer) {
+    std::erase(timers_, timer);
+}
 
 int64_t MessageLoop::FirstDue(int intervalMs) const {
     int64_t asked = static_cast<int64_t>(intervalMs) * 1000;

@@ -27,7 +27,7 @@ class Screen;
 constexpr int64_t kTimerResolutionUs = 15625;
 
 class MessageLoop {
-public:
+  public:
     MessageLoop(backend::Backend& backend, Screen& screen) : backend_(backend), screen_(screen) {}
 
     // Runs until `done` holds, checked before every turn.
@@ -44,7 +44,7 @@ public:
 
     int64_t Now() { return backend_.nowUs(); }
 
-private:
+  private:
     struct Posted {
         TComponent* target;
         std::function<void()> action;

@@ -9,13 +9,13 @@
 #include <string>
 
 class EJPEG : public Exception {
-public:
+  public:
     using Exception::Exception;
     const char* ClassName() const override { return "EJPEG"; }
 };
 
 class TPicture {
-public:
+  public:
     // Reads a picture resource of the program by name (a BMP, or a JPEG's header).
     // Throws EResourceError when it cannot be read.
     void LoadFromResource(const std::string& name);
@@ -29,7 +29,7 @@ public:
     // throws EJPEG once, and draws nothing from then on.
     const vcl::Bitmap* Bitmap();
 
-private:
+  private:
     vcl::Bitmap bitmap_;
     std::span<const unsigned char> jpegBytes_;
     int width_ = 0, height_ = 0;

@@ -3,7 +3,7 @@
 #pragma once
 
 template <class T, class Owner> class Property {
-public:
+  public:
     using Changed = void (Owner::*)(const T& oldValue);
 
     Property(Owner* owner, T initial, Changed changed = nullptr)
@@ -22,7 +22,7 @@ public:
     }
     Property& operator=(const Property& other) { return *this = other.value_; }
 
-private:
+  private:
     Owner* owner_;
     T value_;
     Changed changed_;

@@ -24,8 +24,8 @@ void reportFailedStart(const std::exception& error) {
     std::string className = exception ? exception->ClassName() : typeid(error).name();
     char where[64];
     std::snprintf(where, sizeof where, "%p", static_cast<const void*>(&typeid(error)));
-    const std::string text = "Exception " + className + " in module palumek at " + where +
-                             ".\n" + AddFullStop(error.what());
+    const std::string text = "Exception " + className + " in module palumek at " + where + ".\n" +
+                             AddFullStop(error.what());
     std::fprintf(stderr, "Application Error: %s\n", text.c_str());
     try {
         Application->ShowWindow();
@@ -98,18 +98,21 @@ uintptr_t Runtime::registerWindow(TWinControl* control) {
     return handle;
 }
 
-void Runtime::unregisterWindow(uintptr_t handle) { windows_.erase(handle); }
+void Runtime::unregisterWindow(uintptr_t handle) {
+    windows_.erase(handle);
+}
 
 void Runtime::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto found = windows_.find(window);
     if (found == windows_.end()) return; // the window is gone: the message with it
     TWinControl* control = found->second;
-    loop_->Post(control, [control, message, wParam, lParam] {
-        control->WndProc(message, wParam, lParam);
-    });
+    loop_->Post(control,
+                [control, message, wParam, lParam] { control->WndProc(message, wParam, lParam); });
 }
 
-void Runtime::musicFinished(int music) { win::mciMusicFinished(music); }
+void Runtime::musicFinished(int music) {
+    win::mciMusicFinished(music);
+}
 
 int RunProgram(backend::Backend& backend, void (*body)()) {
     Runtime runtime(backend);

@@ -27,7 +27,7 @@ class MessageLoop;
 class Screen;
 
 class Runtime {
-public:
+  public:
     // Sets up the run on this machine and makes `Application`. One runtime at a time.
     explicit Runtime(backend::Backend& backend);
     // Destroys `Application` with every component it owns, closes the window and ends
@@ -63,7 +63,7 @@ public:
     // the next turn runs it (TMediaPlayer::WndProc) unless the control is gone by then.
     void musicFinished(int music);
 
-private:
+  private:
     // Where PostMessageA delivers: the registered window's WndProc, on the loop.
     void post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -17,9 +17,9 @@
 //
 // Keys become typed characters of one byte: Esc is 27, Enter 13, and a text event
 // its character when that is Latin-1. A key pressed with Alt held is a system character
-// and types nothing; a character made with AltGr (the layout's third level) is typed. The main form holds the keyboard focus (no
-// control of the game takes it), so it gets every character while no box is open;
-// while one is, the topmost box gets the keys.
+// and types nothing; a character made with AltGr (the layout's third level) is typed. The main form
+// holds the keyboard focus (no control of the game takes it), so it gets every character while no
+// box is open; while one is, the topmost box gets the keys.
 #pragma once
 
 #include "backend/Backend.h"

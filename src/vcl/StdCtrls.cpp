@@ -3,7 +3,9 @@
 
 #include "vcl/Layout.h"
 
-TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) { ParentColor = true; }
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
+    ParentColor = true;
+}
 
 void TLabel::captionChanged(const std::string&) {
     if (loaded_ && AutoSize) fit();
@@ -33,11 +35,15 @@ void TLabel::Paint(vcl::Canvas& canvas) {
 }
 
 bool TLabel::SetLayoutProperty(const std::string& name, const LayoutValue& value) {
-    if (name == "Caption") Caption = value.text();
-    else if (name == "AutoSize") AutoSize = value.boolean();
-    else if (name == "Alignment") Alignment = static_cast<TAlignment>(value.integer());
+    if (name == "Caption")
+        Caption = value.text();
+    else if (name == "AutoSize")
+        AutoSize = value.boolean();
+    else if (name == "Alignment")
+        Alignment = static_cast<TAlignment>(value.integer());
     else if (name == "Transparent") {
         // Labels here are always opaque, as the layout asks.
-    } else return TGraphicControl::SetLayoutProperty(name, value);
+    } else
+        return TGraphicControl::SetLayoutProperty(name, value);
     return true;
 }

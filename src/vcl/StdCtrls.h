@@ -8,7 +8,7 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 // An opaque label: fills its box with its colour, then writes its caption from the
 // top, on one line. With auto-size its box fits its text.
 class TLabel : public TGraphicControl {
-public:
+  public:
     explicit TLabel(TComponent* owner);
 
     Property<std::string, TLabel> Caption{this, {}, &TLabel::captionChanged};
@@ -19,7 +19,7 @@ public:
     bool SetLayoutProperty(const std::string& name, const LayoutValue& value) override;
     void Loaded() override { fit(); }
 
-private:
+  private:
     void captionChanged(const std::string&);
     void fit();
     bool loaded_ = false;

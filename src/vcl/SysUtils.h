@@ -6,7 +6,7 @@
 
 // The base of every error the component layer reports in its error box.
 class Exception : public std::runtime_error {
-public:
+  public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
     std::string Message() const { return what(); }
     virtual const char* ClassName() const { return "Exception"; }
@@ -14,21 +14,21 @@ public:
 
 // The silent abort: dropped by the application without a box.
 class EAbort : public Exception {
-public:
+  public:
     EAbort() : Exception("Operation aborted") {}
     const char* ClassName() const override { return "EAbort"; }
 };
 
 // The platform ran out of something it needs, such as timers.
 class EOutOfResources : public Exception {
-public:
+  public:
     using Exception::Exception;
     const char* ClassName() const override { return "EOutOfResources"; }
 };
 
 // A picture, layout or other resource of the program that cannot be read.
 class EResourceError : public Exception {
-public:
+  public:
     using Exception::Exception;
     const char* ClassName() const override { return "EResourceError"; }
 };

@@ -17,9 +17,13 @@ void session::attachMachine(backend::Backend* machine) {
     ending = false;
 }
 
-void markProgramEnding() { ending = true; }
+void markProgramEnding() {
+    ending = true;
+}
 
-bool programEnding() { return ending; }
+bool programEnding() {
+    return ending;
+}
 
 backend::Backend& machine() {
     PALUMEK_ASSERT(current, "a machine is attached while a program runs");
@@ -27,6 +31,8 @@ backend::Backend& machine() {
     return *current;
 }
 
-bool hasMachine() { return current != nullptr; }
+bool hasMachine() {
+    return current != nullptr;
+}
 
 } // namespace win

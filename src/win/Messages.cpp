@@ -10,7 +10,9 @@ win::MessagePoster& poster() {
 }
 } // namespace
 
-void win::session::setMessagePoster(MessagePoster p) { poster() = std::move(p); }
+void win::session::setMessagePoster(MessagePoster p) {
+    poster() = std::move(p);
+}
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!poster() || window == 0) return 0;
@@ -19,4 +21,6 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // There is one module: the program itself, whose handle is never 0.
-HINSTANCE GetModuleHandleA(const char* name) { return name ? 0 : 0x400000; }
+HINSTANCE GetModuleHandleA(const char* name) {
+    return name ? 0 : 0x400000;
+}

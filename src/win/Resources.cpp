@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <string>
 #include <list>
+#include <string>
 
 namespace win {
 namespace {
@@ -38,9 +38,8 @@ const Resource* findResource(std::string_view type, std::string_view name) {
 void overrideResource(std::string_view type, std::string_view name,
                       std::span<const unsigned char> bytes) {
     auto& list = overrides();
-    std::erase_if(list, [&](const Override& o) {
-        return sameName(o.type, type) && sameName(o.name, name);
-    });
+    std::erase_if(
+        list, [&](const Override& o) { return sameName(o.type, type) && sameName(o.name, name); });
     if (bytes.empty()) return;
     const Resource* original = nullptr;
     for (const Resource& r : programResources())

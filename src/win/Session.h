@@ -10,7 +10,7 @@
 namespace win {
 
 class Session {
-public:
+  public:
     // The run begins: no media device is open, the program is not ending, and posted
     // messages go to `poster`.
     Session(backend::Backend& machine, MessagePoster poster);

@@ -5,8 +5,12 @@
 
 namespace win {
 namespace {
-uint32_t u32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t u16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t u32(const unsigned char* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t u16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 } // namespace
 
 std::optional<backend::Pcm> readWave(std::span<const unsigned char> bytes) {
@@ -30,7 +34,8 @@ std::optional<backend::Pcm> readWave(std::span<const unsigned char> bytes) {
             format.sampleRate = static_cast<int>(u32(body + 4));
             format.bitsPerSample = u16(body + 14);
             if ((format.channels != 1 && format.channels != 2) || format.sampleRate < 1000 ||
-                format.sampleRate > 192000 || (format.bitsPerSample != 8 && format.bitsPerSample != 16))
+                format.sampleRate > 192000 ||
+                (format.bitsPerSample != 8 && format.bitsPerSample != 16))
                 return std::nullopt;
             pcm = format;
             haveFormat = true;

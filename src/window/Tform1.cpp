@@ -26,5 +26,6 @@ void Tform1::BindLayout(LayoutBindings& b) {
     b.handlers["Timer1Timer"] = TNotifyEvent([this](TObject* s) { Timer1Timer(s); });
     b.handlers["FormMouseMove"] = TMouseMoveEvent(
         [this](TObject* s, TShiftState shift, int x, int y) { FormMouseMove(s, shift, x, y); });
-    b.handlers["FormKeyPress"] = TKeyPressEvent([this](TObject* s, char& k) { FormKeyPress(s, k); });
+    b.handlers["FormKeyPress"] =
+        TKeyPressEvent([this](TObject* s, char& k) { FormKeyPress(s, k); });
 }

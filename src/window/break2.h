@@ -13,7 +13,7 @@
 #include <string>
 
 class Tform1 : public TForm {
-public:
+  public:
     explicit Tform1(TComponent* owner) : TForm(owner) {}
 
     TPanel* forma = nullptr;
@@ -42,7 +42,7 @@ public:
     std::string LayoutName() const override { return "TFORM1"; }
     void BindLayout(LayoutBindings& bindings) override;
 
-private:
+  private:
     void returnBall(TObject* Sender);
     void missBall(TObject* Sender);
 };

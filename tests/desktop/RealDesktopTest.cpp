@@ -142,8 +142,8 @@ TEST_P(RealDesktopBoxes, ARefusedSwitchShowsBothNoticesInTheMiddleAndPlayGoesOn)
         kLimit);
     EXPECT_TRUE(shown) << "no second notice in the middle of 1024 x 768 (a box "
                        << (second.found ? "at " : "not found, last at ") << second.left << ","
-                       << second.top << " " << second.width << "x" << second.height
-                       << "; focus " << session_->focusedWindow() << ", game " << window_ << ")\n"
+                       << second.top << " " << second.width << "x" << second.height << "; focus "
+                       << session_->focusedWindow() << ", game " << window_ << ")\n"
                        << game_->output();
 
     // After it the ball moves again on the court.

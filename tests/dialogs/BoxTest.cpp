@@ -21,7 +21,7 @@ struct Asked {
 Asked asked;
 
 class AskingForm : public TForm {
-public:
+  public:
     explicit AskingForm(TComponent* owner) : TForm(owner) {
         WindowState = wsMaximized;
         Cursor = crNone;
@@ -31,8 +31,8 @@ public:
         OnMouseMove = [](TObject*, TShiftState, int, int) { ++asked.moves; };
         OnKeyPress = [](TObject*, char& key) {
             if (key == 'q')
-                asked.answers.push_back(MessageDlg("Juego Finalizado, Otro Juego?", mtConfirmation,
-                                                   mbYes | mbNo, 0));
+                asked.answers.push_back(
+                    MessageDlg("Juego Finalizado, Otro Juego?", mtConfirmation, mbYes | mbNo, 0));
             if (key == 'n') {
                 ShowMessage("Pulse Ok Para Continuar");
                 asked.answers.push_back(0);
@@ -52,7 +52,7 @@ int askingProgram(backend::Backend& backend) {
 }
 
 class Box : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         asked = Asked{};
         game.start();
@@ -124,24 +124,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Answer{"Enter", [](GameDriver& g, TMessageForm&) { g.key(backend::Key::Enter); }, mrYes},
         Answer{"Esc", [](GameDriver& g, TMessageForm&) { g.key(backend::Key::Escape); }, mrNo},
-        Answer{"Tab, Enter", [](GameDriver& g, TMessageForm&) {
+        Answer{"Tab, Enter",
+               [](GameDriver& g, TMessageForm&) {
                    g.key(backend::Key::Tab);
                    g.key(backend::Key::Enter);
-               }, mrNo},
-        Answer{"Tab, Shift+Tab, Space", [](GameDriver& g, TMessageForm&) {
+               },
+               mrNo},
+        Answer{"Tab, Shift+Tab, Space",
+               [](GameDriver& g, TMessageForm&) {
                    g.key(backend::Key::Tab);
                    g.key(backend::Key::Tab, backend::ModShift);
                    g.key(backend::Key::Space);
-               }, mrYes},
+               },
+               mrYes},
         Answer{"letter y", [](GameDriver& g, TMessageForm&) { g.type('y'); }, mrYes},
         Answer{"letter N", [](GameDriver& g, TMessageForm&) { g.type('N'); }, mrNo},
         Answer{"click Yes", [](GameDriver& g, TMessageForm&) { g.clickButton("&Yes"); }, mrYes},
         Answer{"click No", [](GameDriver& g, TMessageForm&) { g.clickButton("&No"); }, mrNo},
-        Answer{"close box", [](GameDriver& g, TMessageForm& b) {
+        Answer{"close box",
+               [](GameDriver& g, TMessageForm& b) {
                    TRect r = b.CloseBoxRect();
                    g.click(r.x + r.w / 2, r.y + r.h / 2);
-               }, mrCancel},
-        Answer{"Alt+F4", [](GameDriver& g, TMessageForm&) { g.key(backend::Key::F4, backend::ModAlt); },
+               },
+               mrCancel},
+        Answer{"Alt+F4",
+               [](GameDriver& g, TMessageForm&) { g.key(backend::Key::F4, backend::ModAlt); },
                mrCancel}),
     [](const auto& info) {
         std::string name = info.param.how;

@@ -277,14 +277,13 @@ TEST_P(ClosedStreamRun, TheGameShowsPlaysAndEndsCleanly) {
            "showed its window, played, ended by SIGTERM", end);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, ClosedStreamRun,
-                         ::testing::Values(ClosedStreams{"Stdin", {STDIN_FILENO}},
-                                           ClosedStreams{"Stdout", {STDOUT_FILENO}},
-                                           ClosedStreams{"Stderr", {STDERR_FILENO}},
-                                           ClosedStreams{"AllThree",
-                                                         {STDIN_FILENO, STDOUT_FILENO,
-                                                          STDERR_FILENO}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ClosedStreamRun,
+    ::testing::Values(ClosedStreams{"Stdin", {STDIN_FILENO}},
+                      ClosedStreams{"Stdout", {STDOUT_FILENO}},
+                      ClosedStreams{"Stderr", {STDERR_FILENO}},
+                      ClosedStreams{"AllThree", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Fonts: the game draws its labels with whatever face there is, and with a face of
 // its own when fontconfig has none it can open.

@@ -13,8 +13,12 @@ namespace court {
 
 // The court panel's client origin in the window (the window's client fills the screen
 // from 0,0), as the form lays the panel out; read while the program is parked.
-inline int originX() { return form1->forma->Left; }
-inline int originY() { return form1->forma->Top; }
+inline int originX() {
+    return form1->forma->Left;
+}
+inline int originY() {
+    return form1->forma->Top;
+}
 constexpr uint32_t kCourtColour = 0xF0F0F0;
 
 // "rebote", "buena" or "mala", told apart by the resource the samples come from; "other"

@@ -22,9 +22,9 @@ struct Probe {
     std::vector<std::string> log;
     std::vector<std::string> moves; // "x,y" of each move the form got, " left" while held
     std::vector<int64_t> tickTimes;
-    int64_t slowTickUs = 0;     // the next tick spends this long
-    int64_t slowMoveUs = 0;     // the next mouse move spends this long
-    std::string throwOnKey;     // the message a key press fails with
+    int64_t slowTickUs = 0; // the next tick spends this long
+    int64_t slowMoveUs = 0; // the next mouse move spends this long
+    std::string throwOnKey; // the message a key press fails with
     bool abortOnKey = false;
     bool haltOnKey = false;
     bool formDestroyed = false;
@@ -32,7 +32,7 @@ struct Probe {
 Probe probe;
 
 class ProbeForm : public TForm {
-public:
+  public:
     explicit ProbeForm(TComponent* owner) : TForm(owner) {
         WindowState = wsMaximized;
         Color = clWhite;
@@ -79,7 +79,7 @@ int probeProgram(backend::Backend& backend) {
 }
 
 class LoopTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         probe = Probe{};
         game.start();
@@ -296,7 +296,7 @@ TEST_F(LoopTest, EnablingATimerWithNoneLeftRaisesNotEnoughTimers) {
 namespace {
 
 class FailingCreateForm : public TForm {
-public:
+  public:
     explicit FailingCreateForm(TComponent* owner) : TForm(owner) {
         WindowState = wsMaximized;
         OnCreate = [](TObject*) { throw Exception("No se pudo crear"); };

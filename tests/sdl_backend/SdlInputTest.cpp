@@ -107,8 +107,8 @@ TEST_F(InputTest, AFastBurstOfMovesKeepsAClickInItsPlace) {
         EXPECT_EQ(e->y, 200) << "a move from after the click came before it, at x " << e->x;
     }
     EXPECT_GE(movesBefore, 1);
-    auto lastBefore = std::find_if(std::make_reverse_iterator(down), seen.rend(),
-                                   isKind(Event::Kind::MouseMove));
+    auto lastBefore =
+        std::find_if(std::make_reverse_iterator(down), seen.rend(), isKind(Event::Kind::MouseMove));
     ASSERT_NE(lastBefore, seen.rend());
     EXPECT_EQ(std::pair(lastBefore->x, lastBefore->y), std::pair(290, 200))
         << "the press came before the move to its place";

@@ -10,7 +10,8 @@
 namespace harness {
 
 GameDriver::GameDriver(int screenWidth, int screenHeight, Program program)
-    : backend_(screenWidth, screenHeight), program_(program ? std::move(program) : Program(Palumek)) {
+    : backend_(screenWidth, screenHeight),
+      program_(program ? std::move(program) : Program(Palumek)) {
     backend_.setTimeLimit(0);
     backend_.setIdleHook([this](std::optional<int64_t>) { parkGame(); });
 }

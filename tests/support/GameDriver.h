@@ -18,7 +18,7 @@
 namespace harness {
 
 class GameDriver {
-public:
+  public:
     static constexpr int64_t kTickUs = vcl::kTimerResolutionUs;
 
     using Program = std::function<int(backend::Backend&)>;
@@ -57,7 +57,7 @@ public:
     // Writes what the screen shows to a PPM file (for looking at a failure).
     void save(const std::string& path) const { backend_.writePpm(path); }
 
-private:
+  private:
     void send(const backend::Event& event);
     void mouseButton(backend::Event::Kind kind, int x, int y, backend::MouseButton button);
     void resumeAndWait();

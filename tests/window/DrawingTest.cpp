@@ -13,14 +13,20 @@ namespace {
 constexpr uint32_t kCourt = 0xF0F0F0;     // the court panel's face colour
 constexpr uint32_t kSidePanel = 0xB9D1EA; // the side panel's caption-gradient colour
 constexpr uint32_t kSkyBlue = 0xA6CAF0;
-constexpr uint32_t kBeige = 0xEFEBDE;     // the lives strip's background
+constexpr uint32_t kBeige = 0xEFEBDE; // the lives strip's background
 
-int red(uint32_t p) { return static_cast<int>(p >> 16 & 0xFF); }
-int green(uint32_t p) { return static_cast<int>(p >> 8 & 0xFF); }
-int blue(uint32_t p) { return static_cast<int>(p & 0xFF); }
+int red(uint32_t p) {
+    return static_cast<int>(p >> 16 & 0xFF);
+}
+int green(uint32_t p) {
+    return static_cast<int>(p >> 8 & 0xFF);
+}
+int blue(uint32_t p) {
+    return static_cast<int>(p & 0xFF);
+}
 
 class Drawing : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         game.start();
         form1->Timer1->Enabled = false; // hold the ball still
@@ -95,7 +101,8 @@ TEST_F(Drawing, TheSidePanelCoversTheCourtsLastColumnAndHidesItsTopBevel) {
 TEST_F(Drawing, TheStreakBarLooksFullAtEightyAndNinetyOnAnEightHundredPixelScreen) {
     auto row = [&] {
         std::vector<uint32_t> pixels;
-        for (int x = 85; x < 800; ++x) pixels.push_back(game.pixel(x, 540));
+        for (int x = 85; x < 800; ++x)
+            pixels.push_back(game.pixel(x, 540));
         return pixels;
     };
     form1->pb->Position = 80;

@@ -65,7 +65,9 @@ Color sample(double px, double py) {
     return white;
 }
 
-Image drawBall() { return supersample(ballWidth, ballHeight, samplesPerSide, sample); }
+Image drawBall() {
+    return supersample(ballWidth, ballHeight, samplesPerSide, sample);
+}
 
 } // namespace
 

@@ -64,7 +64,9 @@ Color sample(double px, double py) {
     return white;
 }
 
-Image drawPaddle() { return supersample(paddleWidth, paddleHeight, samplesPerSide, sample); }
+Image drawPaddle() {
+    return supersample(paddleWidth, paddleHeight, samplesPerSide, sample);
+}
 
 } // namespace
 

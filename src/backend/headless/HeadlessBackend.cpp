@@ -12,7 +12,8 @@
 namespace backend {
 
 HeadlessBackend::HeadlessBackend(int screenWidth, int screenHeight)
-    : width_(screenWidth), height_(screenHeight), modeWidth_(screenWidth), modeHeight_(screenHeight) {
+    : width_(screenWidth), height_(screenHeight), modeWidth_(screenWidth),
+      modeHeight_(screenHeight) {
     modes_ = {{screenWidth, screenHeight, 32, 60, 0}};
 }
 
@@ -106,7 +107,9 @@ bool HeadlessBackend::reserveTimer() {
     return true;
 }
 
-void HeadlessBackend::releaseTimer() { ++timersFree_; }
+void HeadlessBackend::releaseTimer() {
+    ++timersFree_;
+}
 
 void HeadlessBackend::playEffect(const Pcm& pcm) {
     if (!audio_) return;
@@ -172,7 +175,9 @@ int64_t HeadlessBackend::musicPositionMs(int handle) {
     return std::min((now_ - m->startedUs) / 1000, musicLengthMs_);
 }
 
-int64_t HeadlessBackend::musicLengthMs(int handle) { return music(handle) ? musicLengthMs_ : 0; }
+int64_t HeadlessBackend::musicLengthMs(int handle) {
+    return music(handle) ? musicLengthMs_ : 0;
+}
 
 void HeadlessBackend::rewindMusic(int handle) {
     musicLog_.push_back("rewind " + std::to_string(handle));

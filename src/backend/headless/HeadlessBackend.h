@@ -19,7 +19,7 @@
 namespace backend {
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     static constexpr int64_t kNoLimit = INT64_MAX;
 
     explicit HeadlessBackend(int screenWidth = 800, int screenHeight = 600);
@@ -101,7 +101,7 @@ public:
     const std::vector<std::pair<int, int>>& modeRequests() const { return modeRequests_; }
     void setTimersAvailable(int count) { timersFree_ = count; }
 
-private:
+  private:
     struct Music {
         std::string path;
         bool playing = false;
@@ -113,7 +113,7 @@ private:
     void postMusicEnds();
     void resize(int width, int height);
 
-    int width_;  // the window's size, which is its framebuffer's
+    int width_; // the window's size, which is its framebuffer's
     int height_;
     int modeWidth_; // the display mode's size
     int modeHeight_;

@@ -3,14 +3,14 @@
 
 #include "backend/Backend.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <atomic>
-#include <mutex>
 #include <utility>
 #include <vector>
 

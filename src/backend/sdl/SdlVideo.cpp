@@ -131,8 +131,7 @@ void SdlBackend::showWindow() {
     // after that is left to show when the manager gets to it (SDL hears of it then).
     _XDisplay* display = nullptr;
     unsigned long xwindow = 0;
-    if (x11WindowOf(window_, display, xwindow) &&
-        !mapX11Window(window_, std::chrono::seconds(2))) {
+    if (x11WindowOf(window_, display, xwindow) && !mapX11Window(window_, std::chrono::seconds(2))) {
         return;
     }
     SDL_ShowWindow(window_);
@@ -226,7 +225,8 @@ void SdlBackend::present(std::span<const Rect> rects) {
     clipped.reserve(rects.size());
     for (const Rect& rect : rects) {
         const Rect onScreen = rect.clippedTo(width_, height_);
-        if (!onScreen.empty()) clipped.push_back(SDL_Rect{onScreen.x, onScreen.y, onScreen.w, onScreen.h});
+        if (!onScreen.empty())
+            clipped.push_back(SDL_Rect{onScreen.x, onScreen.y, onScreen.w, onScreen.h});
     }
     if (clipped.empty()) return;
     if (x11Present_) {

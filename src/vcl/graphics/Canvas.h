@@ -2,9 +2,9 @@
 // current clip rectangle and offset by the current origin.
 #pragma once
 
-#include "backend/Backend.h"
 #include "Bitmap.h"
 #include "Font.h"
+#include "backend/Backend.h"
 
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@ namespace vcl {
 using TColor = uint32_t; // 0x00RRGGBB
 
 class Canvas {
-public:
+  public:
     explicit Canvas(backend::PixelBuffer target);
 
     // Narrows the clip to `rect` (in current coordinates) and moves the origin to
@@ -37,7 +37,7 @@ public:
     // UTF-8 text with its top-left corner at (x, y), anti-aliased over what is there.
     void drawText(int x, int y, const std::string& utf8, const FontFace& face, TColor color);
 
-private:
+  private:
     struct State {
         backend::Rect clip; // in target coordinates
         int originX = 0, originY = 0;

@@ -19,7 +19,7 @@ struct GlyphRun; // opaque
 // One face at one pixel size, with its glyphs cached. Faces are shared: get() returns
 // the same object for the same spec.
 class FontFace {
-public:
+  public:
     static std::shared_ptr<FontFace> get(const FontSpec& spec);
     virtual ~FontFace() = default;
 

@@ -12,7 +12,7 @@ namespace vcl {
 
 // Thrown by a reader when its bytes are not a picture it can read.
 class PictureError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -40,7 +40,7 @@ JpegHeader readJpegHeader(std::span<const uint8_t> bytes);
 
 // Thrown when the image data is broken; `code` is libjpeg's message number.
 class JpegDecodeError : public std::runtime_error {
-public:
+  public:
     JpegDecodeError(int code, const std::string& what) : std::runtime_error(what), code(code) {}
     int code;
 };
