@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
@@ -39,8 +41,9 @@ std::string makeSocket(const TempDir& dir) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     path.copy(address.sun_path, sizeof address.sun_path - 1);
-    bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(fd);
+    if (!bound) throw std::runtime_error("cannot make a socket at " + path);
     return path;
 }
 
