@@ -2,6 +2,7 @@
 // Close, SIGTERM): the box goes, the program ends with exit code 0, and from the
 // request on it changes nothing that outlasts it: no display switch, no new game.
 #include "support/GameDriver.h"
+#include "support/SoundGame.h"
 #include "support/TempDir.h"
 #include "window/break2.h"
 
@@ -34,13 +35,7 @@ void loseTheLastBall(GameDriver& game) {
 
 // The tenth return in a row at 20 points: the prize, whose tune is not there.
 void winThePrize(GameDriver& game) {
-    buenas = 19;
-    seguidas = 9;
-    movy = velocidad;
-    movx = velocidad;
-    form1->raqueta->Left = 230;
-    form1->balon->Left = 280 - movx;
-    form1->balon->Top = form1->raqueta->Top - form1->balon->Height - movy;
+    harness::prepareBonusReturn(20);
     game.ticks(1);
 }
 
