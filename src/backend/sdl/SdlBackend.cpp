@@ -5,7 +5,6 @@
 #include "backend/sdl/Presenter.h"
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/TerminalSignals.h"
-#include "backend/sdl/X11Present.h"
 #include "backend/sdl/XrandrModes.h"
 
 #include <SDL.h>

@@ -15,7 +15,6 @@ namespace backend {
 
 class Presenter;
 class SdlAudio;
-class X11Present;
 class X11Wait;
 class XrandrModes;
 
@@ -35,7 +34,6 @@ class SdlBackend final : public Backend {
     std::string init(VideoDriverChoice choice = VideoDriverChoice::Windowed);
     // The video driver SDL runs on, and what the window is presented through.
     std::string videoDriver() const { return driver_; }
-    std::string presentPath() const;
     // Opens the audio device now, if it is not yet open (else the first sound or the
     // first wait with a window opens it).
     void startAudio() { audio(); }
@@ -91,11 +89,10 @@ class SdlBackend final : public Backend {
     std::string appId_;
     bool videoStarted_ = false;
     std::string driver_;
-    std::unique_ptr<Presenter> presenter_; // when SDL's window surface cannot be used
+    std::unique_ptr<Presenter> presenter_; // when SDL's window surface is not used
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;         // the window surface handed out last
-    std::unique_ptr<X11Present> x11Present_; // on X11: our framebuffer, no window surface
-    std::vector<uint32_t> shadow_; // used when the surface is not 32-bit XRGB, or by presenter_
+    SDL_Surface* surface_ = nullptr; // the window surface handed out last
+    std::vector<uint32_t> shadow_;   // used when the surface is not 32-bit XRGB, or by presenter_
     bool useShadow_ = false;
     int width_ = 0, height_ = 0;
     std::deque<Event> pending_; // translated, not yet returned

@@ -2,7 +2,6 @@
 #include "backend/sdl/SdlBackend.h"
 
 #include "backend/sdl/Presenter.h"
-#include "backend/sdl/X11Present.h"
 #include "backend/sdl/X11Window.h"
 
 #include <SDL.h>
@@ -18,9 +17,9 @@ std::string SdlBackend::openWindowOrSayWhy(const WindowSpec& spec) {
         if (std::string error = restartVideo(); !error.empty()) return error;
     }
     if (std::string error = makeWindow(spec); !error.empty()) return error;
-    // On X11 with an ordinary 24-bit visual the picture goes out with XPutImage from a
-    // framebuffer of ours, with no round trip per present (see X11Present.h).
-    if (driver_ == "x11") x11Present_ = X11Present::forWindow(window_);
+    // On X11 with an ordinary 24-bit visual the game draws into an X image of ours,
+    // sent with no round trip per present (see Presenter.h).
+    if (driver_ == "x11") presenter_ = createX11DirectPresenter(window_);
     // On Wayland SDL has no window surface of its own and makes one through its
     // renderer (software OpenGL without a GPU), which redraws the whole window on every
     // present; a renderer of ours that uploads only the changed rectangles measured no
@@ -31,7 +30,7 @@ std::string SdlBackend::openWindowOrSayWhy(const WindowSpec& spec) {
         presenter_ = createWaylandShmPresenter(window_, ignored);
     }
     if (!presenter_) fetchSurface();
-    if (surface_ == nullptr && !x11Present_ && driver_ == "x11") {
+    if (surface_ == nullptr && !presenter_ && driver_ == "x11") {
         // A screen whose pixel format SDL has no name for (depth 30, 8-bit true
         // colour): the picture goes through X images in the window's visual.
         std::string surfaceError = SDL_GetError();
@@ -95,17 +94,7 @@ std::string SdlBackend::makeWindow(const WindowSpec& spec) {
 
 bool SdlBackend::drawable() const {
     if (window_ == nullptr) return false;
-    if (x11Present_) return width_ > 0 && height_ > 0;
     return presenter_ ? width_ > 0 && height_ > 0 : surface_ != nullptr;
-}
-
-std::string SdlBackend::presentPath() const {
-    if (x11Present_) return "X images of depth 24 from our framebuffer, no round trip";
-    if (presenter_) return presenter_->name();
-    if (surface_ == nullptr) return "nothing";
-    return std::string("SDL's window surface (") +
-           SDL_GetPixelFormatName(surface_->format->format) +
-           (useShadow_ ? ", converted from a copy)" : ")");
 }
 
 // SDL reads the monitors' sizes only when its video starts: after a change of mode a
@@ -140,7 +129,6 @@ void SdlBackend::showWindow() {
 
 void SdlBackend::closeWindow() {
     if (window_ == nullptr) return;
-    x11Present_.reset();
     presenter_.reset();
     destroyWindowAndSettle(window_);
     window_ = nullptr;
@@ -161,23 +149,20 @@ void SdlBackend::setPointerVisible(bool visible) {
 // SDL makes a new surface after the window changed size and frees the old one then,
 // so this runs only when the caller asks for the framebuffer again.
 void SdlBackend::fetchSurface() {
-    if (x11Present_) {
-        // Our own framebuffer on X11: SDL's window surface is never made.
-        SDL_GetWindowSize(window_, &width_, &height_);
-        return;
-    }
     if (presenter_) {
+        // SDL's window surface is never made: the presenter's pixels, or a copy of ours.
         int width = 0, height = 0;
         SDL_GetWindowSize(window_, &width, &height);
-        if (width == width_ && height == height_ && !shadow_.empty()) return;
-        useShadow_ = true;
+        if (width == width_ && height == height_ && width_ > 0 && height_ > 0) return;
         width_ = width;
         height_ = height;
-        shadow_.assign(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0), 0);
+        shadow_.clear();
         if (width <= 0 || height <= 0 || !presenter_->resize(width, height).empty()) {
             width_ = height_ = 0;
-            shadow_.clear();
+            return;
         }
+        if (presenter_->ownPixels() == nullptr)
+            shadow_.assign(static_cast<size_t>(width) * height, 0);
         return;
     }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -204,7 +189,10 @@ PixelBuffer SdlBackend::framebuffer() {
     if (window_ == nullptr) return {};
     fetchSurface();
     if (!drawable()) return {};
-    if (x11Present_) return x11Present_->framebuffer(width_, height_);
+    if (presenter_) {
+        uint32_t* own = presenter_->ownPixels();
+        return PixelBuffer{own ? own : shadow_.data(), width_, height_, width_};
+    }
     if (useShadow_) return PixelBuffer{shadow_.data(), width_, height_, width_};
     return PixelBuffer{static_cast<uint32_t*>(surface_->pixels), width_, height_,
                        surface_->pitch / 4};
@@ -221,32 +209,27 @@ void SdlBackend::convertShadow(const Rect& r) {
 
 void SdlBackend::present(std::span<const Rect> rects) {
     if (!drawable()) return;
-    std::vector<SDL_Rect> clipped;
-    clipped.reserve(rects.size());
+    std::vector<Rect> onScreen;
+    onScreen.reserve(rects.size());
     for (const Rect& rect : rects) {
-        const Rect onScreen = rect.clippedTo(width_, height_);
-        if (!onScreen.empty())
-            clipped.push_back(SDL_Rect{onScreen.x, onScreen.y, onScreen.w, onScreen.h});
+        const Rect part = rect.clippedTo(width_, height_);
+        if (!part.empty()) onScreen.push_back(part);
     }
-    if (clipped.empty()) return;
-    if (x11Present_) {
-        x11Present_->present(clipped);
-        return;
-    }
+    if (onScreen.empty()) return;
     if (presenter_) {
-        std::vector<Rect> areas;
-        areas.reserve(clipped.size());
-        for (const SDL_Rect& r : clipped)
-            areas.push_back(Rect{r.x, r.y, r.w, r.h});
-        presenter_->present(shadow_.data(), width_, areas);
+        presenter_->present(shadow_.data(), width_, onScreen);
         return;
     }
     if (useShadow_) {
         const bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
-        for (const SDL_Rect& r : clipped)
-            convertShadow(Rect{r.x, r.y, r.w, r.h});
+        for (const Rect& r : onScreen)
+            convertShadow(r);
         if (locked) SDL_UnlockSurface(surface_);
     }
+    std::vector<SDL_Rect> clipped;
+    clipped.reserve(onScreen.size());
+    for (const Rect& r : onScreen)
+        clipped.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
     // Fails harmlessly while the surface is stale after a size change; the Resized
     // event that follows makes the caller fetch the new one and repaint everything.
     SDL_UpdateWindowSurfaceRects(window_, clipped.data(), static_cast<int>(clipped.size()));

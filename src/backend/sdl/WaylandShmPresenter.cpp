@@ -154,8 +154,6 @@ class WaylandShmPresenter final : public Presenter {
         wl_display_flush(display_);
     }
 
-    std::string name() const override { return "Wayland shared-memory buffers"; }
-
   private:
     // A buffer the compositor has let go of; waits for it (bounded) when all are held.
     ShmBuffer* freeBuffer() {

@@ -1,9 +1,10 @@
-// Presenting through X images in the window's own visual: each changed rectangle is
-// converted from 0x00RRGGBB to the visual's channel masks and sent with XPutImage.
-// SDL's X11 window surface knows only the pixel formats SDL has names for; a depth-30
-// screen (10 bits a channel) or an 8-bit true-colour visual with blue in the top bits
-// has none.
+// Presenting through X images in the window's own visual, sent with XPutImage. On an
+// ordinary 24-bit screen the game draws into the image itself; on any other, each
+// changed rectangle is converted from 0x00RRGGBB to the visual's channel masks first
+// (SDL's X11 window surface knows only the pixel formats SDL has names for; a depth-30
+// screen, 10 bits a channel, or an 8-bit true-colour visual has none).
 #include "backend/sdl/Presenter.h"
+#include "backend/sdl/X11Wait.h"
 #include "backend/sdl/X11Window.h"
 
 #include <X11/Xlib.h>
@@ -33,8 +34,11 @@ class X11ImagePresenter final : public Presenter {
   public:
     X11ImagePresenter(Display* display, Window window, Visual* visual, int depth, int bitsPerPixel)
         : display_(display), window_(window), visual_(visual), depth_(depth),
-          bitsPerPixel_(bitsPerPixel), red_(channelTable(visual->red_mask)),
-          green_(channelTable(visual->green_mask)), blue_(channelTable(visual->blue_mask)) {
+          bitsPerPixel_(bitsPerPixel),
+          direct_(bitsPerPixel == 32 && visual->red_mask == 0xFF0000 &&
+                  visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF),
+          red_(channelTable(visual->red_mask)), green_(channelTable(visual->green_mask)),
+          blue_(channelTable(visual->blue_mask)) {
         gc_ = XCreateGC(display_, window_, 0, nullptr);
     }
     ~X11ImagePresenter() override {
@@ -63,7 +67,7 @@ class X11ImagePresenter final : public Presenter {
     void present(const uint32_t* pixels, int pitch, std::span<const Rect> rects) override {
         if (image_ == nullptr) return;
         for (const Rect& r : rects) {
-            for (int y = r.y; y < r.bottom(); ++y) {
+            for (int y = r.y; !direct_ && y < r.bottom(); ++y) {
                 const uint32_t* from = pixels + static_cast<ptrdiff_t>(y) * pitch + r.x;
                 uint8_t* row = data_.data() + static_cast<ptrdiff_t>(y) * image_->bytes_per_line;
                 convertRow(from, row, r.x, r.w);
@@ -71,12 +75,13 @@ class X11ImagePresenter final : public Presenter {
             XPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y,
                       static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
         }
-        XFlush(display_);
+        // Sent without reading the connection, as XFlush would: nothing waits for the
+        // server's answer.
+        sendPendingRequests(display_);
     }
 
-    std::string name() const override {
-        return "X images of depth " + std::to_string(depth_) + " (" +
-               std::to_string(bitsPerPixel_) + " bits a pixel)";
+    uint32_t* ownPixels() override {
+        return direct_ && image_ != nullptr ? reinterpret_cast<uint32_t*>(data_.data()) : nullptr;
     }
 
   private:
@@ -117,6 +122,7 @@ class X11ImagePresenter final : public Presenter {
     Visual* visual_;
     int depth_;
     int bitsPerPixel_;
+    bool direct_; // the visual takes the game's 0x00RRGGBB words as they are
     std::array<uint32_t, 256> red_, green_, blue_;
     GC gc_ = nullptr;
     XImage* image_ = nullptr;
@@ -135,6 +141,21 @@ int bitsPerPixelOf(Display* display, int depth) {
 }
 
 } // namespace
+
+std::unique_ptr<Presenter> createX11DirectPresenter(SDL_Window* window) {
+    Display* display = nullptr;
+    unsigned long xwindow = 0;
+    if (!x11WindowOf(window, display, xwindow)) return nullptr;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, xwindow, &attributes)) return nullptr;
+    const Visual* visual = attributes.visual;
+    if (visual == nullptr || attributes.depth != 24 || visual->red_mask != 0xFF0000 ||
+        visual->green_mask != 0x00FF00 || visual->blue_mask != 0x0000FF ||
+        bitsPerPixelOf(display, 24) != 32) {
+        return nullptr;
+    }
+    return std::make_unique<X11ImagePresenter>(display, xwindow, attributes.visual, 24, 32);
+}
 
 std::unique_ptr<Presenter> createX11ImagePresenter(SDL_Window* window, std::string& error) {
     Display* display = nullptr;
