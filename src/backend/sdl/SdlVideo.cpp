@@ -118,11 +118,7 @@ void SdlBackend::showWindow() {
     // On X11 SDL's show blocks until the window is mapped, for ever if a window manager
     // lost the request; the window is mapped here first, and a window still unmapped
     // after that is left to show when the manager gets to it (SDL hears of it then).
-    _XDisplay* display = nullptr;
-    unsigned long xwindow = 0;
-    if (x11WindowOf(window_, display, xwindow) && !mapX11Window(window_, std::chrono::seconds(2))) {
-        return;
-    }
+    if (driver_ == "x11" && !mapX11Window(window_, std::chrono::seconds(2))) return;
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
 }
