@@ -68,6 +68,7 @@ class SdlBackend final : public Backend {
     void shutdown();
     SdlAudio* audio(); // opens the audio device the first time
     bool waitEventSdl(Event& out, std::optional<int64_t> deadlineUs);
+    std::optional<int64_t> waitUntil(std::optional<int64_t> deadlineUs, int64_t now);
     void pump(X11Wait* x11);
     bool fastMotion(int64_t now) const;
     bool takeTranslated(Event& out);

@@ -110,13 +110,7 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
             pump(&*x11);
             continue;
         }
-        // The audio device closes after a while of silence: the wait ends for that too.
-        std::optional<int64_t> until = deadlineUs;
-        if (audio_) {
-            audio_->closeIfSilent(now);
-            const std::optional<int64_t> close = audio_->closeDeadline(now);
-            if (close && (!until || *close < *until)) until = close;
-        }
+        std::optional<int64_t> until = waitUntil(deadlineUs, now);
         // Just after pointer motion that comes fast the connection is left alone for a
         // moment: the moves of a fast mouse (up to 1,000 a second) then come as one, at
         // the latest place. An ordinary rate of moves is read as it comes.
@@ -138,6 +132,16 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
         }
         if (woke != X11Wait::Woke::Wake) pump(&*x11); // input, or a signal SDL turns into a quit
     }
+}
+
+// The end of a wait: the caller's deadline, or sooner when the audio device is due to
+// close after a while of silence (it closes here once it is due).
+std::optional<int64_t> SdlBackend::waitUntil(std::optional<int64_t> deadlineUs, int64_t now) {
+    if (!audio_) return deadlineUs;
+    audio_->closeIfSilent(now);
+    const std::optional<int64_t> close = audio_->closeDeadline(now);
+    if (close && (!deadlineUs || *close < *deadlineUs)) return close;
+    return deadlineUs;
 }
 
 void SdlBackend::pump(X11Wait* x11) {
@@ -177,13 +181,7 @@ bool SdlBackend::waitEventSdl(Event& out, std::optional<int64_t> deadlineUs) {
         if (takeTranslated(out)) return true;
         SDL_Event event;
         int got = 0;
-        std::optional<int64_t> until = deadlineUs;
-        if (audio_) {
-            const int64_t now = nowUs();
-            audio_->closeIfSilent(now);
-            const std::optional<int64_t> close = audio_->closeDeadline(now);
-            if (close && (!until || *close < *until)) until = close;
-        }
+        const std::optional<int64_t> until = waitUntil(deadlineUs, nowUs());
         if (until) {
             const int64_t left = *until - nowUs();
             // Events already queued are handed out even when the deadline has passed.
