@@ -82,9 +82,14 @@ void SdlAudio::setUpDevice() {
 bool SdlAudio::reopenDevice() {
     settle();
     if (deviceOpen_) return true;
-    if (Mix_OpenAudioDevice(rate_, format_, channels_, kChunkFrames, nullptr, 0) != 0) return false;
+    if (!openAsFirst()) return false;
     deviceOpen_ = true;
     silentSinceUs_ = -1;
+    return true;
+}
+
+bool SdlAudio::openAsFirst() {
+    if (Mix_OpenAudioDevice(rate_, format_, channels_, kChunkFrames, nullptr, 0) != 0) return false;
     setUpDevice();
     return true;
 }
@@ -114,9 +119,7 @@ void SdlAudio::openDeviceFor(Mix_Chunk* effect) {
     std::thread previous = std::move(worker_);
     worker_ = std::thread([this, previous = std::move(previous)]() mutable {
         if (previous.joinable()) previous.join();
-        const bool opened =
-            Mix_OpenAudioDevice(rate_, format_, channels_, kChunkFrames, nullptr, 0) == 0;
-        if (opened) setUpDevice();
+        const bool opened = openAsFirst();
         {
             std::lock_guard<std::mutex> lock(openLock_);
             if (opened && pendingEffect_ != nullptr)

@@ -69,6 +69,7 @@ class SdlAudio {
 
     void setUpDevice();
     bool reopenDevice();
+    bool openAsFirst(); // the device again, in the format of the first open, set up
     void closeDevice();
     void openDeviceFor(Mix_Chunk* effect);
     void settle();
