@@ -24,12 +24,7 @@ using EmptyFolder = harness::ScratchDir;
 
 // The last ball falls beside the paddle: the next tick asks the game-over question.
 void loseTheLastBall(GameDriver& game) {
-    form1->balon->Left = 100;
-    form1->balon->Top = 395;
-    movx = -9;
-    movy = 5;
-    velocidad = 9;
-    vidas = 1;
+    harness::prepareLastBallLost();
     game.ticks(1);
 }
 

@@ -72,16 +72,9 @@ class RealDesktop {
         ASSERT_TRUE(session_->xdotool(args)) << "xdotool failed";
     }
 
-    GameExit waitForEnd() {
-        const std::optional<GameExit> end = game_->waitForExit(kLimit);
-        EXPECT_TRUE(end.has_value()) << "the game did not end\n" << game_->output();
-        return end.value_or(GameExit{});
-    }
+    GameExit waitForEnd() { return harness::waitForEnd(*game_, kLimit); }
 
-    void expectCleanEnd(const GameExit& end) {
-        EXPECT_TRUE(end.exited) << "ended by signal " << end.code << "\n" << game_->output();
-        EXPECT_EQ(end.code, 0) << game_->output();
-    }
+    void expectCleanEnd(const GameExit& end) { harness::expectCleanExit(*game_, end); }
 
     std::unique_ptr<DesktopSession> session_;
     std::unique_ptr<GameProcess> game_;

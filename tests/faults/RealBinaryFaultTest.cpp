@@ -102,15 +102,10 @@ class RealBinaryFault : public ::testing::Test {
         return waitForEnd();
     }
 
-    GameExit waitForEnd() {
-        const std::optional<GameExit> end = game_->waitForExit(kLimit);
-        EXPECT_TRUE(end.has_value()) << "the game did not end\n" << game_->output();
-        return end.value_or(GameExit{});
-    }
+    GameExit waitForEnd() { return harness::waitForEnd(*game_, kLimit); }
 
     void expectCleanEnd(const GameExit& end) {
-        EXPECT_TRUE(end.exited) << "ended by signal " << end.code << "\n" << game_->output();
-        EXPECT_EQ(end.code, 0) << game_->output();
+        harness::expectCleanExit(*game_, end);
         EXPECT_FALSE(sanitizerReport(game_->output())) << game_->output();
         EXPECT_TRUE(watch_->windowGone(kWindowClass));
     }

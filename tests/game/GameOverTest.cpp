@@ -1,6 +1,7 @@
 // The last life lost: the question box, what the game does while it waits, and the
 // answers that restart the game or end the program.
 #include "game/Court.h"
+#include "support/SoundGame.h"
 #include "vcl/Graphics.h"
 #include "window/break2.h"
 
@@ -19,12 +20,7 @@ class GameOver : public testing::Test {
   protected:
     void SetUp() override {
         game_.start();
-        form1->balon->Left = 100;
-        form1->balon->Top = 395;
-        movx = -9;
-        movy = 5;
-        velocidad = 9;
-        vidas = 1;
+        harness::prepareLastBallLost();
         buenas = 57;
         seguidas = 4;
         form1->pb->Position = 40;

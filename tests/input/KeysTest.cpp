@@ -32,6 +32,25 @@ void followBall(GameDriver& game) {
     game.moveMouse(left, 89);
 }
 
+// The key did nothing to the display: no box, no mode asked for, and play goes on,
+// the ball taking its next step at the next tick.
+void expectPlayGoesOn(GameDriver& game, const GameState& before) {
+    EXPECT_EQ(game.box(), nullptr);
+    EXPECT_TRUE(game.backend().modeRequests().empty());
+    game.ticks(1);
+    EXPECT_EQ(form1->balon->Left, before.ballLeft + before.movx);
+}
+
+// The key began the display switch: its first notice is open, and once both notices
+// are answered the one mode request has been made.
+void expectTheSwitchRan(GameDriver& game) {
+    ASSERT_NE(game.box(), nullptr);
+    EXPECT_EQ(game.box()->Text(), kFirstNotice);
+    game.key(Key::Enter);
+    game.key(Key::Enter);
+    EXPECT_EQ(game.backend().modeRequests().size(), 1u);
+}
+
 // Runs the game in a new directory holding a tune the media player can open: a few
 // frames of silence.
 class TuneDirectory {
@@ -109,19 +128,12 @@ TEST(Keys, OnlyRAndLowerCaseRStartTheDisplaySwitch) {
         game.type(c.typed);
         ASSERT_FALSE(game.finished());
         if (!c.switches) {
-            EXPECT_EQ(game.box(), nullptr);
             EXPECT_EQ(GameState::now(), before);
-            EXPECT_TRUE(game.backend().modeRequests().empty());
-            game.ticks(1); // play goes on
-            EXPECT_EQ(form1->balon->Left, before.ballLeft + before.movx);
+            expectPlayGoesOn(game, before);
             continue;
         }
-        ASSERT_NE(game.box(), nullptr);
-        EXPECT_EQ(game.box()->Text(), kFirstNotice);
-        game.key(Key::Enter);
-        game.key(Key::Enter);
+        ASSERT_NO_FATAL_FAILURE(expectTheSwitchRan(game));
         EXPECT_EQ(game.box(), nullptr);
-        EXPECT_EQ(game.backend().modeRequests().size(), 1u);
         EXPECT_EQ(GameState::now(), before);
     }
 }
@@ -161,17 +173,10 @@ TEST(Keys, AltCombinationsTypeNothingWhileAltGrCharactersAreTyped) {
         if (c.does == Does::End) continue;
         EXPECT_EQ(velocidad, c.does == Does::Speed9 ? 9 : 3);
         if (c.does != Does::Switch) {
-            EXPECT_EQ(game.box(), nullptr);
-            EXPECT_TRUE(game.backend().modeRequests().empty());
-            game.ticks(1); // play goes on
-            EXPECT_EQ(form1->balon->Left, before.ballLeft + before.movx);
+            expectPlayGoesOn(game, before);
             continue;
         }
-        ASSERT_NE(game.box(), nullptr);
-        EXPECT_EQ(game.box()->Text(), kFirstNotice);
-        game.key(Key::Enter);
-        game.key(Key::Enter);
-        EXPECT_EQ(game.backend().modeRequests().size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(expectTheSwitchRan(game));
     }
 }
 

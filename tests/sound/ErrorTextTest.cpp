@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 using harness::GameDriver;
 
@@ -21,7 +22,7 @@ struct Situation {
     const char* name;
     void (*make)(); // in the current folder
     // The box's text; "{folder}" stands for the current folder, absolute.
-    const char* text;
+    std::string text;
     bool asOrdinaryUser = false;
     bool withoutAudio = false;
 };
@@ -33,21 +34,18 @@ void PrintTo(const Situation& row, std::ostream* out) {
 constexpr const char* kNotFound =
     "The file premio.mp3 cannot be found in\n{folder},\nthe folder the game was started from.";
 
+// The start of the text for a file that is there but is no tune the device can play.
+const std::string kNotATune = "premio.mp3 in\n{folder},\nthe folder the game was started "
+                              "from,\nis not a tune that the media device can play";
+
 const Situation kSituations[] = {
     {"Missing", [] {}, kNotFound},
     {"DanglingLink", [] { harness::makeBadTune(BadTune::DanglingLink); }, kNotFound},
     {"AFolderNamedSo", [] { harness::makeBadTune(BadTune::Directory); },
-     "premio.mp3 in\n{folder},\nthe folder the game was started from,\nis not a tune that the "
-     "media device can play: it is a folder."},
-    {"Fifo", [] { harness::makeBadTune(BadTune::Fifo); },
-     "premio.mp3 in\n{folder},\nthe folder the game was started from,\nis not a tune that the "
-     "media device can play: it is a named pipe."},
-    {"Empty", [] { harness::makeBadTune(BadTune::Empty); },
-     "premio.mp3 in\n{folder},\nthe folder the game was started from,\nis not a tune that the "
-     "media device can play: it is empty."},
-    {"Noise", [] { harness::makeBadTune(BadTune::RandomBytes); },
-     "premio.mp3 in\n{folder},\nthe folder the game was started from,\nis not a tune that the "
-     "media device can play."},
+     kNotATune + ": it is a folder."},
+    {"Fifo", [] { harness::makeBadTune(BadTune::Fifo); }, kNotATune + ": it is a named pipe."},
+    {"Empty", [] { harness::makeBadTune(BadTune::Empty); }, kNotATune + ": it is empty."},
+    {"Noise", [] { harness::makeBadTune(BadTune::RandomBytes); }, kNotATune + "."},
     {"Unreadable", [] { harness::makeBadTune(BadTune::Unreadable); },
      "The file premio.mp3 in\n{folder},\nthe folder the game was started from,\ncannot be read: "
      "Permission denied.",

@@ -58,11 +58,9 @@ class SoundForm : public TForm {
 };
 SoundForm* form = nullptr;
 
-// The prize's sounds: the return effect, then the tune, until the tune has ended.
-void prizeProgram() {
-    Application->Initialize();
-    Application->CreateForm(form);
-    PlaySoundA("buena", GetModuleHandleA(nullptr), SND_RESOURCE | SND_ASYNC);
+// Opens premio.mp3 in the form's player and plays it, running the program until the
+// tune has ended; a tune that does not open leaves its error's text in the outcome.
+void playTuneToItsEnd() {
     form->player->FileName = "premio.mp3";
     try {
         form->player->Open();
@@ -72,6 +70,14 @@ void prizeProgram() {
     }
     form->player->Play();
     Application->Run();
+}
+
+// The prize's sounds: the return effect, then the tune, until the tune has ended.
+void prizeProgram() {
+    Application->Initialize();
+    Application->CreateForm(form);
+    PlaySoundA("buena", GetModuleHandleA(nullptr), SND_RESOURCE | SND_ASYNC);
+    playTuneToItsEnd();
 }
 
 double rms(const std::vector<float>& signal, size_t begin, size_t end) {
@@ -127,15 +133,7 @@ TEST_F(SdlSounds, EffectAndTuneAreHeardTogether) {
 void tuneProgram() {
     Application->Initialize();
     Application->CreateForm(form);
-    form->player->FileName = "premio.mp3";
-    try {
-        form->player->Open();
-    } catch (const EMCIDeviceError& error) {
-        outcome.openError = error.what();
-        return;
-    }
-    form->player->Play();
-    Application->Run();
+    playTuneToItsEnd();
 }
 
 // A tune of each kind, named premio.mp3, through the media player and SDL's disk audio:

@@ -3,6 +3,8 @@
 
 #include "support/Process.h"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -66,6 +68,17 @@ std::string GameProcess::output() const {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+GameExit waitForEnd(GameProcess& game, std::chrono::milliseconds limit) {
+    const std::optional<GameExit> end = game.waitForExit(limit);
+    EXPECT_TRUE(end.has_value()) << "the game did not end\n" << game.output();
+    return end.value_or(GameExit{});
+}
+
+void expectCleanExit(const GameProcess& game, const GameExit& end) {
+    EXPECT_TRUE(end.exited) << "ended by signal " << end.code << "\n" << game.output();
+    EXPECT_EQ(end.code, 0) << game.output();
 }
 
 } // namespace harness

@@ -46,4 +46,11 @@ class GameProcess {
     std::optional<GameExit> exit_;
 };
 
+// Waits up to `limit` for the game's end. A game still running then fails the test,
+// with what it printed, and gives a GameExit that did not exit.
+GameExit waitForEnd(GameProcess& game, std::chrono::milliseconds limit);
+
+// Checks that the game ended on its own, by returning 0, showing what it printed if not.
+void expectCleanExit(const GameProcess& game, const GameExit& end);
+
 } // namespace harness

@@ -19,6 +19,15 @@ void prepareBonusReturn(int points) {
     form1->balon->Top = form1->raqueta->Top - form1->balon->Height - movy;
 }
 
+void prepareLastBallLost() {
+    form1->balon->Left = 100;
+    form1->balon->Top = 395;
+    movx = -9;
+    movy = 5;
+    velocidad = 9;
+    vidas = 1;
+}
+
 std::string effectName(const backend::Pcm& pcm) {
     for (const char* name : {"rebote", "buena", "mala"}) {
         const win::Resource* resource = win::findResource("WAVE", name);

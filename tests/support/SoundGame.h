@@ -13,6 +13,11 @@ namespace harness {
 // the tenth return in a row, bringing the points to `points`.
 void prepareBonusReturn(int points);
 
+// While the program is parked: places the last ball beside the paddle, falling with
+// key 1's speed (9) after its step down (5), so that the next tick loses it and asks
+// the game-over question.
+void prepareLastBallLost();
+
 // The embedded effect whose samples these are ("rebote", "buena", "mala"), else "".
 std::string effectName(const backend::Pcm& pcm);
 

@@ -24,6 +24,14 @@ using harness::Screenshot;
 constexpr const char* kGameBinary = PALUMEK_BINARY_DIR "/palumek";
 constexpr auto kLimit = 20s;
 
+// Ends the game started on the desktop when the test ends, however it ends.
+struct GameEnder {
+    pid_t pid;
+    ~GameEnder() {
+        if (pid > 0) harness::stopChild(pid);
+    }
+};
+
 struct Area {
     int x, y, width, height;
 };
@@ -203,12 +211,7 @@ TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
     const std::string log = desktop.folder() + "/game.log";
     const pid_t game = desktop.start({kGameBinary}, {{"SDL_AUDIODRIVER", "dummy"}}, log);
     ASSERT_GT(game, 0);
-    struct Ender {
-        pid_t pid;
-        ~Ender() {
-            if (pid > 0) harness::stopChild(pid);
-        }
-    } ender{game};
+    GameEnder ender{game};
 
     auto waitFor = [&](const std::function<bool(const Screenshot&)>& done) {
         const auto deadline = std::chrono::steady_clock::now() + kLimit;
@@ -275,12 +278,7 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
     const std::string log = desktop.folder() + "/game.log";
     const pid_t game = desktop.start({kGameBinary}, environment, log);
     ASSERT_GT(game, 0);
-    struct Ender {
-        pid_t pid;
-        ~Ender() {
-            if (pid > 0) harness::stopChild(pid);
-        }
-    } ender{game};
+    GameEnder ender{game};
     auto waitFor = [&](const std::function<bool(const Screenshot&)>& done,
                        Screenshot* last = nullptr) {
         const auto deadline = std::chrono::steady_clock::now() + kLimit;
