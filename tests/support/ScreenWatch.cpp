@@ -168,6 +168,10 @@ void ScreenWatch::movePointer(int x, int y) {
     XFlush(display_);
 }
 
+unsigned long ScreenWatch::root() const {
+    return DefaultRootWindow(display_);
+}
+
 std::pair<int, int> ScreenWatch::screenSize() {
     Window root = 0;
     int x = 0, y = 0;

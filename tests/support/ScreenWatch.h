@@ -63,6 +63,8 @@ class ScreenWatch {
     // Follows what is drawn into the window from now on.
     void watchDrawing(unsigned long window);
 
+    // The root window: the whole screen.
+    unsigned long root() const;
     // The screen's current size, asked of the server (not a cached value).
     std::pair<int, int> screenSize();
     // The top-level window whose WM_CLASS class name is this, mapped or not, or 0.

@@ -7,16 +7,20 @@ namespace harness {
 
 class TempDir {
   public:
-    TempDir();
+    // A new folder under TMPDIR (or /tmp) named after the prefix.
+    explicit TempDir(const std::string& prefix = "palumek-test");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Leaves the folder and what is in it in place at the end.
+    void keep() { keep_ = true; }
 
   private:
     std::string path_;
+    bool keep_ = false;
 };
 
 // A scratch folder that is the current directory while this lives (the game looks for

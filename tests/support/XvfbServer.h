@@ -18,6 +18,7 @@ class XvfbServer {
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     const std::string& error() const { return error_; }
     const std::string& display() const { return display_; }
 
