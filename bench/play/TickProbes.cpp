@@ -1,0 +1,111 @@
+// perf probe places the uprobes through tracefs; perf record is told to enable its events
+// through a control fifo and answers on another.
+#include "play/TickProbes.h"
+
+#include "play/PerfOutput.h"
+#include "support/Process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace play {
+
+TickProbes::TickProbes(const std::string& binary) {
+    const harness::CommandResult nm = harness::runCommand({"nm", binary});
+    const std::string tick = findSymbol(nm.out, "_ZN6Tform111Timer1TimerE");
+    const std::string box = findSymbol(nm.out, "_ZN3vcl7ShowBoxE");
+    const std::string present = findSymbol(nm.out, "_ZN7backend10SdlBackend7presentE");
+    if (tick.empty() || box.empty() || present.empty()) {
+        error_ = "no symbols for the tick, the box or the present: no probes";
+        return;
+    }
+    // perf places its probes through tracefs, which some systems do not mount by themselves.
+    if (access("/sys/kernel/tracing/uprobe_events", F_OK) != 0 &&
+        mount("nodev", "/sys/kernel/tracing", "tracefs", 0, nullptr) != 0) {
+        error_ = "tracefs is not mounted and cannot be: no probes";
+        return;
+    }
+    group_ = "palumek_bench_" + std::to_string(getpid());
+    // The present's end: the backend has written the frame's request to the X server.
+    for (const std::string& definition : {group_ + ":tick=" + tick, group_ + ":box=" + box,
+                                          group_ + ":present=" + present + "%return"}) {
+        const harness::CommandResult placed = harness::runCommand(
+            {"perf", "probe", "-q", "-x", binary, "--no-demangle", "-a", definition},
+            std::chrono::seconds(60));
+        if (placed.exitCode != 0) {
+            error_ = "perf probe failed: no probes";
+            remove();
+            return;
+        }
+    }
+}
+
+TickProbes::~TickProbes() {
+    remove();
+}
+
+void TickProbes::remove() {
+    if (group_.empty()) return;
+    harness::runCommand({"perf", "probe", "-q", "-d", group_ + ":*"}, std::chrono::seconds(30));
+    group_.clear();
+}
+
+ProbeRecording::ProbeRecording(const TickProbes& probes, const std::string& folder)
+    : data_(folder + "/perf.data") {
+    const std::string control = folder + "/perf.ctl", ack = folder + "/perf.ack";
+    unlink(control.c_str());
+    unlink(ack.c_str());
+    if (mkfifo(control.c_str(), 0600) != 0 || mkfifo(ack.c_str(), 0600) != 0) return;
+    const std::string& group = probes.group();
+    perf_ = std::make_unique<harness::ChildProcess>(
+        std::vector<std::string>{"perf",      "record",
+                                 "-q",        "-a",
+                                 "-D",        "-1",
+                                 "--control", "fifo:" + control + "," + ack,
+                                 "-k",        "CLOCK_MONOTONIC",
+                                 "-e",        "sched:sched_process_exec",
+                                 "-e",        group + ":tick",
+                                 "-e",        group + ":present__return",
+                                 "-e",        group + ":box",
+                                 "-o",        data_},
+        harness::ChildOptions{{}, {}, folder + "/perf.log", {}});
+    // Opened for reading and writing, so that neither open waits for perf's side.
+    const int controlFd = open(control.c_str(), O_RDWR | O_CLOEXEC);
+    const int ackFd = open(ack.c_str(), O_RDWR | O_CLOEXEC);
+    if (controlFd >= 0 && ackFd >= 0 && write(controlFd, "enable\n", 7) == 7) {
+        std::string reply;
+        pollfd entry{ackFd, POLLIN, 0};
+        while (reply.find('\n') == std::string::npos) {
+            const int ready = poll(&entry, 1, 20000);
+            if (ready < 0 && errno == EINTR) continue;
+            char buffer[64];
+            const ssize_t got = ready > 0 ? read(ackFd, buffer, sizeof buffer) : 0;
+            if (got <= 0) break;
+            reply.append(buffer, static_cast<size_t>(got));
+        }
+        started_ = reply.rfind("ack", 0) == 0;
+    }
+    if (controlFd >= 0) close(controlFd);
+    if (ackFd >= 0) close(ackFd);
+}
+
+ProbeRecording::~ProbeRecording() {
+    stop();
+}
+
+void ProbeRecording::stop() {
+    if (perf_) perf_->stop(SIGINT, std::chrono::seconds(30));
+}
+
+std::string ProbeRecording::script() {
+    const harness::CommandResult lines = harness::runCommand(
+        {"perf", "script", "-i", data_, "-F", "pid,time,event,trace"}, std::chrono::seconds(120));
+    return lines.out;
+}
+
+} // namespace play

@@ -1,0 +1,128 @@
+// The play measurement's command line: what it takes, and a clear message for the rest.
+#include "play/PlayOptions.h"
+#include "play/PlayInput.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+
+namespace {
+
+play::ParsedOptions parse(const std::vector<std::string>& args) {
+    return play::parsePlayOptions(args, "/build/palumek");
+}
+
+TEST(PlayOptions, TheDefaults) {
+    const play::ParsedOptions parsed = parse({});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const play::PlayOptions& options = *parsed.options;
+    EXPECT_EQ(options.binary, "/build/palumek");
+    EXPECT_EQ(options.runs, 3);
+    EXPECT_EQ(options.seconds, 20);
+    EXPECT_EQ(options.boxSeconds, 10);
+    EXPECT_EQ(options.width, 1024);
+    EXPECT_EQ(options.height, 768);
+    EXPECT_EQ(options.audio, play::Audio::Dummy);
+    EXPECT_EQ(options.pointerRate, 0);
+    EXPECT_TRUE(options.probes);
+    EXPECT_FALSE(options.noFloor || options.keep || options.verbose || options.help);
+}
+
+TEST(PlayOptions, EveryOptionShortAndLong) {
+    const play::ParsedOptions parsed = parse({"-b",
+                                              "game",
+                                              "--runs",
+                                              "1",
+                                              "-t",
+                                              "8",
+                                              "--box-seconds",
+                                              "4",
+                                              "-g",
+                                              "800x600",
+                                              "--pulse",
+                                              "--floor",
+                                              "f",
+                                              "--pointer-rate",
+                                              "1000",
+                                              "--pointer-stream",
+                                              "s",
+                                              "--no-probes",
+                                              "--keep",
+                                              "-v"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const play::PlayOptions& options = *parsed.options;
+    EXPECT_EQ(options.binary, "game");
+    EXPECT_EQ(options.runs, 1);
+    EXPECT_EQ(options.seconds, 8);
+    EXPECT_EQ(options.boxSeconds, 4);
+    EXPECT_EQ(options.width, 800);
+    EXPECT_EQ(options.height, 600);
+    EXPECT_EQ(options.audio, play::Audio::Pulse);
+    EXPECT_EQ(options.floor, "f");
+    EXPECT_EQ(options.pointerRate, 1000);
+    EXPECT_EQ(options.pointerStream, "s");
+    EXPECT_FALSE(options.probes);
+    EXPECT_TRUE(options.keep && options.verbose);
+    EXPECT_EQ(parse({"--audio", "--no-floor"}).options->audio, play::Audio::Native);
+    EXPECT_TRUE(parse({"--audio", "--no-floor"}).options->noFloor);
+}
+
+struct BadLine {
+    const char* name;
+    std::vector<std::string> args;
+    const char* error;
+};
+
+void PrintTo(const BadLine& line, std::ostream* out) {
+    *out << line.name;
+}
+
+class BadCommandLine : public testing::TestWithParam<BadLine> {};
+
+TEST_P(BadCommandLine, IsRefusedWithItsMessage) {
+    const play::ParsedOptions parsed = parse(GetParam().args);
+    EXPECT_FALSE(parsed.options);
+    EXPECT_EQ(parsed.error, GetParam().error);
+}
+
+constexpr const char* kWhole = "--runs, --seconds and --box-seconds take whole numbers above 0";
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayOptions, BadCommandLine,
+    testing::Values(BadLine{"UnknownArgument", {"--fast"}, "unknown argument --fast (see --help)"},
+                    BadLine{"MissingValue", {"-t"}, "-t needs a value (see --help)"},
+                    BadLine{"ZeroRuns", {"-r", "0"}, kWhole},
+                    BadLine{"FractionOfASecond", {"-t", "2.5"}, kWhole},
+                    BadLine{"NegativeBoxSeconds", {"--box-seconds", "-1"}, kWhole},
+                    BadLine{"SizeWithoutHeight", {"-g", "1024"}, "--size wants WxH"},
+                    BadLine{"RateNotANumber",
+                            {"--pointer-rate", "fast"},
+                            "--pointer-rate takes a whole number"}),
+    [](const testing::TestParamInfo<BadLine>& info) { return info.param.name; });
+
+TEST(PlayOptions, HelpNeedsNothingElseToBeRight) {
+    const play::ParsedOptions parsed = parse({"-h", "--runs", "0"});
+    ASSERT_TRUE(parsed.options);
+    EXPECT_TRUE(parsed.options->help);
+}
+
+TEST(PlayInput, SweepsTheCourtEvery50msAndTypesYEveryTenthStep) {
+    const std::vector<std::string> chain = play::playInputChain(1);
+    ASSERT_EQ(chain.front(), "xdotool");
+    // 1 s of play with time to spare: 70 steps, 7 of them with a "y".
+    EXPECT_EQ(std::count(chain.begin(), chain.end(), "mousemove"), 70);
+    EXPECT_EQ(std::count(chain.begin(), chain.end(), "sleep"), 70);
+    EXPECT_EQ(std::count(chain.begin(), chain.end(), "key"), 7);
+    // Left edge, then right edge after 20 steps, both at the sweep's height.
+    EXPECT_EQ(chain[2], std::to_string(play::kCourtX + 20));
+    EXPECT_EQ(chain[3], std::to_string(play::kSweepY));
+    std::vector<std::string> xs;
+    for (size_t i = 0; i + 1 < chain.size(); ++i)
+        if (chain[i] == "mousemove") xs.push_back(chain[i + 1]);
+    EXPECT_EQ(xs[20], std::to_string(play::kCourtX + play::kCourtWidth - 20));
+    EXPECT_EQ(xs[40], xs[0]);
+    EXPECT_LT(std::stoi(xs[10]), std::stoi(xs[20]));
+}
+
+} // namespace
