@@ -9,13 +9,14 @@ packages=(
   libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev zlib1g-dev fonts-dejavu-core fonts-liberation2 fonts-wine
 )
 # --tests adds what the test suite needs, --deb what building the Debian package needs,
-# --bench what the benchmarks, scripts/bench-play.sh and scripts/bench-sound.sh need,
+# --bench what the benchmarks, the play measurement (scripts/bench-play.sh, which builds on
+# the test harness) and scripts/bench-sound.sh need,
 # --lint what scripts/check-format.sh and scripts/check-tidy.sh need.
 for extra in "$@"; do
   case "$extra" in
     --tests) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame vorbis-tools flac desktop-file-utils appstream libxdamage-dev x11-xkb-utils xkb-data openbox sway grim xwayland) ;;
     --deb) packages+=(dpkg-dev file lintian) ;;
-    --bench) packages+=(libbenchmark-dev xvfb xdotool x11-utils x11-apps linux-perf pulseaudio pulseaudio-utils libpulse-dev libxtst-dev) ;;
+    --bench) packages+=(libbenchmark-dev libgtest-dev libxdamage-dev xvfb xdotool x11-utils linux-perf pulseaudio pulseaudio-utils libpulse-dev libxtst-dev) ;;
     --lint) packages+=(clang-format-14 clang-tidy-14) ;;
     *) echo "usage: $0 [--tests] [--deb] [--bench] [--lint]" >&2; exit 2 ;;
   esac
