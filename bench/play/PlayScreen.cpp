@@ -13,18 +13,16 @@ PlayScreen::PlayScreen(int width, int height)
                                           width, height, 24, std::vector<std::string>{"-br"})) {
     if (!server_->running()) return;
     watch_ = std::make_unique<harness::ScreenWatch>();
-    if (!watch_->connected()) {
-        watch_.reset();
-        return;
-    }
-    // Drawing into any window is damage to the root's area too.
-    watch_->watchDrawing(watch_->root());
+    if (!watch_->connected()) watch_.reset();
 }
 
 std::optional<long> PlayScreen::firstFrameSeen(harness::ChildProcess& program, double spawnUs,
                                                bool& ended) {
     ended = false;
     bool seen = false;
+    // Drawing into any window is damage to the root's area too. Followed only while the
+    // frame is looked for: the server's account of it is work of its own.
+    watch_->watchDrawing(watch_->root());
     watch_->waitUntil(
         [&] {
             checkInterrupted();
@@ -35,6 +33,7 @@ std::optional<long> PlayScreen::firstFrameSeen(harness::ChildProcess& program, d
             return seen;
         },
         std::chrono::seconds(10));
+    watch_->stopWatchingDrawing();
     if (!seen) return std::nullopt;
     return static_cast<long>((nowUs() - spawnUs) / 1000);
 }

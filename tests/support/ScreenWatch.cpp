@@ -137,6 +137,13 @@ void ScreenWatch::watchDrawing(unsigned long window) {
     XSync(display_, False);
 }
 
+void ScreenWatch::stopWatchingDrawing() {
+    if (!damage_) return;
+    XDamageDestroy(display_, damage_);
+    damage_ = 0;
+    XSync(display_, False);
+}
+
 std::vector<uint32_t> ScreenWatch::capture(unsigned long window, const Area& area) {
     XImage* image = XGetImage(display_, window, area.x, area.y, static_cast<unsigned>(area.width),
                               static_cast<unsigned>(area.height), AllPlanes, ZPixmap);

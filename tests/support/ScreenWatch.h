@@ -62,6 +62,8 @@ class ScreenWatch {
     MappedWindow nextMapped(std::chrono::milliseconds limit);
     // Follows what is drawn into the window from now on.
     void watchDrawing(unsigned long window);
+    // Stops following it (the server then keeps no account of the drawing for us).
+    void stopWatchingDrawing();
 
     // The root window: the whole screen.
     unsigned long root() const;
