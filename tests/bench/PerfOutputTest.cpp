@@ -40,7 +40,8 @@ TEST(Symbols, TheFirstTextSymbolWithThePrefixAndNoPartsOfOthers) {
     EXPECT_EQ(play::findSymbol(nm, "_ZN3vcl7ShowBoxE"), "");
 }
 
-// perf script -F pid,time,event,trace lines of one game, pid 4242. Times in seconds.
+// perf script -F pid,time,event,trace lines of one game, pid 4242, as perf writes them:
+// "4242 10279.653742:  g:tick: (556356a56750)". Times in seconds.
 std::string hit(double seconds, const std::string& event, int pid = 4242) {
     char time[32];
     std::snprintf(time, sizeof time, "%.6f", seconds);
@@ -59,15 +60,15 @@ TEST(ProbeHits, FirstFrameTicksAndTheirPresents) {
     // one gap of 30 ms and one of 3 ms (a catch-up).
     double t = 101.01;
     const double gaps[] = {kPeriod, kPeriod, 0.030, 0.003, kPeriod};
-    script += hit(t, "g:tick:");
+    script += hit(t, "g:tick");
     script += hit(t + 0.00008, "g:present__return");
     for (const double gap : gaps) {
         t += gap;
-        script += hit(t, "g:tick:");
+        script += hit(t, "g:tick");
         script += hit(t + 0.00008, "g:present__return");
     }
-    script += hit(101.5, "g:tick:", 999); // another process
-    script += hit(103.0, "g:tick:");      // after the play
+    script += hit(101.5, "g:tick", 999); // another process
+    script += hit(103.0, "g:tick");      // after the play
     const play::TickFigures figures =
         play::tickFigures(script, 4242, "/build/palumek", 101e6, 102e6);
     ASSERT_TRUE(figures.firstFrameMs);
@@ -87,12 +88,12 @@ TEST(ProbeHits, FirstFrameTicksAndTheirPresents) {
 
 TEST(ProbeHits, AGapWithTheQuestionUpIsAPauseNotATickGap) {
     std::string script = hit(10.0, "sched:sched_process_exec");
-    script += hit(11.0, "g:tick:");
-    script += hit(11.0 + kPeriod, "g:tick:");
-    script += hit(11.0 + kPeriod + 0.001, "g:box:"); // the question opens in this tick
-    script += hit(14.0, "g:present__return");        // no tick of its own: not a latency
-    script += hit(15.0, "g:tick:");                  // after "Yes"
-    script += hit(15.0 + 2 * kPeriod, "g:tick:");
+    script += hit(11.0, "g:tick");
+    script += hit(11.0 + kPeriod, "g:tick");
+    script += hit(11.0 + kPeriod + 0.001, "g:box"); // the question opens in this tick
+    script += hit(14.0, "g:present__return");       // no tick of its own: not a latency
+    script += hit(15.0, "g:tick");                  // after "Yes"
+    script += hit(15.0 + 2 * kPeriod, "g:tick");
     const play::TickFigures figures =
         play::tickFigures(script, 4242, "/build/palumek", 10.5e6, 20e6);
     EXPECT_EQ(figures.pauses, 1);
@@ -106,7 +107,7 @@ TEST(ProbeHits, AGapWithTheQuestionUpIsAPauseNotATickGap) {
 }
 
 TEST(ProbeHits, WithoutTheGamesExecNothingIsMeasured) {
-    std::string script = hit(11.0, "g:tick:") + hit(11.0 + kPeriod, "g:tick:");
+    std::string script = hit(11.0, "g:tick") + hit(11.0 + kPeriod, "g:tick");
     script += hit(10.0, "sched:sched_process_exec", 777); // some other program's exec
     const play::TickFigures figures = play::tickFigures(script, 4242, "/build/palumek", 0, 20e6);
     EXPECT_EQ(figures.tickHz, std::nullopt);
@@ -115,7 +116,7 @@ TEST(ProbeHits, WithoutTheGamesExecNothingIsMeasured) {
 }
 
 TEST(ProbeHits, OneTickAloneGivesNoRateButItsPauses) {
-    const std::string script = hit(10.0, "sched:sched_process_exec") + hit(11.0, "g:tick:");
+    const std::string script = hit(10.0, "sched:sched_process_exec") + hit(11.0, "g:tick");
     const play::TickFigures figures = play::tickFigures(script, 4242, "/build/palumek", 0, 20e6);
     EXPECT_EQ(figures.tickHz, std::nullopt);
     EXPECT_EQ(figures.bursts, std::nullopt);
