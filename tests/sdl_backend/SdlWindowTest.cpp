@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 using harness::XvfbBackendTest;
@@ -133,6 +135,68 @@ TEST_F(PresentTest, EmptyAndOffScreenRectanglesAreIgnored) {
     for (auto [x, y] : {std::pair{0, 0}, {10, 10}, {799, 5}}) {
         EXPECT_EQ(probe_->pixel(window_, x, y), kBackground) << "at " << x << "," << y;
     }
+}
+
+// A frame drawn in answer to input just before the loop's timer draws the next one goes
+// out with that one: never later than the deadline it waits for, and at once when the
+// next wait has no deadline that soon.
+class HeldFrameTest : public PresentTest {
+  protected:
+    // Waits with deadlines one timer period ahead, as the loop does in play, until the
+    // pointer's move is read: the wake-up for input that holds the next frame.
+    int64_t wakeForPointerMove(int x, int y) {
+        probe_->movePointer(x, y);
+        const auto limit = std::chrono::steady_clock::now() + harness::kEventLimit;
+        while (std::chrono::steady_clock::now() < limit) {
+            const int64_t deadline = backend_->nowUs() + 15625;
+            backend::Event event;
+            while (backend_->waitEvent(event, deadline))
+                if (event.kind == backend::Event::Kind::MouseMove && event.x == x) return deadline;
+        }
+        ADD_FAILURE() << "the pointer's move was not read";
+        return 0;
+    }
+};
+
+TEST_F(HeldFrameTest, GoesOutWithTheFrameDueAtTheDeadline) {
+    const backend::PixelBuffer frame = backend_->framebuffer();
+    const backend::Rect whole{0, 0, 800, 600};
+    fill(frame, whole, kBackground);
+    backend_->present(std::span(&whole, 1));
+
+    const int64_t deadline = wakeForPointerMove(400, 300);
+    const backend::Rect paddle{380, 520, 40, 10};
+    fill(frame, paddle, kPaddle);
+    backend_->present(std::span(&paddle, 1)); // held: the timer's frame is due soon
+    backend::Event event;
+    while (backend_->waitEvent(event, deadline)) {
+    }
+    const backend::Rect ball{100, 100, 8, 8};
+    fill(frame, ball, kCorner);
+    backend_->present(std::span(&ball, 1)); // the timer's frame, with the held one
+
+    EXPECT_EQ(probe_->pixel(window_, 380, 520), kPaddle);
+    EXPECT_EQ(probe_->pixel(window_, 419, 529), kPaddle);
+    EXPECT_EQ(probe_->pixel(window_, 100, 100), kCorner);
+}
+
+TEST_F(HeldFrameTest, GoesOutBeforeAWaitThatMayLastLonger) {
+    const backend::PixelBuffer frame = backend_->framebuffer();
+    const backend::Rect whole{0, 0, 800, 600};
+    fill(frame, whole, kBackground);
+    backend_->present(std::span(&whole, 1));
+
+    wakeForPointerMove(200, 300);
+    const backend::Rect paddle{180, 520, 40, 10};
+    fill(frame, paddle, kPaddle);
+    backend_->present(std::span(&paddle, 1));
+    // The timer stopped (a box came up, say): the next wait's deadline is far off, and
+    // nothing else is presented.
+    backend::Event event;
+    while (backend_->waitEvent(event, backend_->nowUs() + 100000)) {
+    }
+    EXPECT_EQ(probe_->pixel(window_, 180, 520), kPaddle);
+    EXPECT_EQ(probe_->pixel(window_, 219, 529), kPaddle);
 }
 
 } // namespace

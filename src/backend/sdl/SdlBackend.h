@@ -81,6 +81,8 @@ class SdlBackend final : public Backend {
     std::string restartVideo();
     std::string makeWindow(const WindowSpec& spec);
     bool drawable() const;
+    void presentNow(std::span<const Rect> rects);
+    void sendHeldFrame();
     void fetchSurface();
     void convertShadow(const Rect& rect);
     void fitWindowToScreen(const Rect& monitor);
@@ -114,6 +116,11 @@ class SdlBackend final : public Backend {
     static constexpr int64_t kMotionCalmUs = 8000;
     int64_t lastMotionUs_ = 0;     // the last pointer motion was read
     int64_t previousMotionUs_ = 0; // and the one before it
+    // A frame drawn for input is held while the wait's deadline, the next frame of the
+    // loop's timer, is at most this far off (a frame at 60 Hz), and sent with that one.
+    static constexpr int64_t kHoldForNextFrameUs = 16667;
+    std::vector<Rect> held_;  // drawn, not yet sent
+    int64_t holdUntilUs_ = 0; // the deadline the held frame waits for
     int timersReserved_ = 0;
     std::unique_ptr<SdlAudio> audio_;
     bool audioPending_ = false; // audio_ is made, its device not yet opened

@@ -122,6 +122,8 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
         }
         std::optional<int64_t> timeout;
         if (until) timeout = *until - now;
+        // A held frame waits for the deadline it was held for, never past it.
+        if (!deadlineUs || *deadlineUs > holdUntilUs_) sendHeldFrame();
         const X11Wait::Woke woke = x11->wait(timeout, watch);
         if (woke == X11Wait::Woke::Deadline) {
             lastLookUs_ = nowUs();
@@ -130,7 +132,13 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
             if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump(&*x11);
             continue;
         }
-        if (woke != X11Wait::Woke::Wake) pump(&*x11); // input, or a signal SDL turns into a quit
+        if (woke == X11Wait::Woke::Wake) continue;
+        // What is drawn for this input goes out with the frame due at the deadline,
+        // when that comes soon.
+        const int64_t woken = nowUs();
+        if (deadlineUs && *deadlineUs > woken && *deadlineUs - woken <= kHoldForNextFrameUs)
+            holdUntilUs_ = *deadlineUs;
+        pump(&*x11); // input, or a signal SDL turns into a quit
     }
 }
 
