@@ -11,8 +11,8 @@
 #      a "y" is typed, which answers "Yes" when the game-over question is up (and means
 #      nothing to the game otherwise); the game's and the X server's CPU time are read
 #      from /proc at both ends, the resident memory every 0.5 s;
-#   5. stop all input and wait until the game stops drawing (its write calls to the X
-#      server stop: the game-over question is up with the timer off), then count the main
+#   5. stop all input and wait until the game stops drawing (its main thread stops
+#      waking: the game-over question is up with the timer off), then count the main
 #      thread's context switches over --box-seconds: its wake-ups while the box waits;
 #   6. Esc answers the box with No, which ends the game.
 # Then, in the same run and with the same input, the team's waiting floor program
@@ -232,7 +232,6 @@ cpu_ns() {
     echo $sum
 }
 status_field() { awk -v k="$2:" '$1 == k { print $2; exit }' "/proc/$1/status" 2>/dev/null; }
-writes_of() { awk '$1 == "syscw:" { print $2 }' "/proc/$1/io" 2>/dev/null; }
 switches_of() { # voluntary + involuntary context switches of one thread
     awk '/^(non)?voluntary_ctxt_switches:/ { s += $2 } END { print s + 0 }' "$1" 2>/dev/null
 }
@@ -508,20 +507,23 @@ one_run() {
     fi
 
     if [[ $status == ok ]]; then
-        # Waits for the game-over question: a whole second without a write to the X
-        # server (no tick, no paint). With no input the last lives run out, unless the
-        # paddle stands where the ball keeps coming down: so every 2 s it is put somewhere
-        # else along the court (and left there, so that the quiet can be seen).
+        # Waits for the game-over question: a whole second in which the main thread
+        # hardly wakes (no tick, no paint; in play it wakes over 64 times a second; the
+        # picture may go to the X server by send calls, which /proc's write count does
+        # not see). With no input the last lives run out, unless the paddle stands where
+        # the ball keeps coming down: so every 2 s it is put somewhere else along the
+        # court (and left there, so that the quiet can be seen).
         local w0 w1 quiet=0 y=$((COURT_Y + COURT_H * 3 / 4))
-        w0=$(writes_of "$GAME_PID")
+        local main_status=/proc/$GAME_PID/task/$GAME_PID/status
+        w0=$(switches_of "$main_status")
         for ((i = 1; i <= 240 && quiet < 4; i++)); do
             nap 0.25
-            w1=$(writes_of "$GAME_PID")
-            if [[ $w1 == "$w0" ]]; then ((quiet++)); else quiet=0; fi
+            w1=$(switches_of "$main_status")
+            if ((w1 - w0 <= 1)); then ((quiet++)); else quiet=0; fi
             if ((i % 8 == 0 && quiet == 0)); then
                 xdotool mousemove $((COURT_X + 10 + (i * 211) % (COURT_W - 20))) "$y" >/dev/null 2>&1
             fi
-            w0=$(writes_of "$GAME_PID")
+            w0=$(switches_of "$main_status")
         done
         if ((quiet >= 4)); then
             local s0 s1 a0 a1

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 namespace backend {
 
@@ -84,7 +86,8 @@ X11PictureConnection::~X11PictureConnection() {
 bool X11PictureConnection::putImage(const uint8_t* image, int bytesPerLine, int bitsPerPixel,
                                     std::span<const Rect> rects) {
     if (broken_) return false;
-    out_.clear();
+    headers_.clear();
+    pieces_.clear();
     for (const Rect& r : rects) {
         // A request carries at most the server's maximum length: tall rectangles go in
         // strips of whole rows.
@@ -96,19 +99,24 @@ bool X11PictureConnection::putImage(const uint8_t* image, int bytesPerLine, int 
             addRequest(image, bytesPerLine, bitsPerPixel / 8, strip);
         }
     }
-    if (out_.empty()) return true;
+    if (pieces_.empty()) return true;
+    // The headers' storage is final now: the pieces that stand for them get their place.
+    size_t header = 0;
+    for (iovec& piece : pieces_)
+        if (piece.iov_base == nullptr) piece.iov_base = headers_.data() + kHeaderBytes * header++;
     if (!writeAll()) return false;
     if (++presents_ % kDropEvery == 0) dropWhatCameBack();
     return !broken_;
 }
 
+// One PutImage: its header, then the strip's rows straight from the image (rows that
+// follow each other in the image, as a whole-width strip's do, in one piece).
 void X11PictureConnection::addRequest(const uint8_t* image, int bytesPerLine, int bytesPerPixel,
                                       const Rect& strip) {
+    const size_t used = static_cast<size_t>(strip.w) * bytesPerPixel;
     const size_t rowBytes = paddedRowBytes(strip.w, bytesPerPixel * 8, 32);
     const size_t length = kHeaderBytes + rowBytes * strip.h;
-    const size_t at = out_.size();
-    out_.resize(at + length, 0);
-    uint8_t* request = out_.data() + at;
+    uint8_t request[kHeaderBytes] = {};
     request[0] = kPutImage;
     request[1] = kZPixmap;
     put16(request + 2, static_cast<uint16_t>(length / 4));
@@ -118,35 +126,50 @@ void X11PictureConnection::addRequest(const uint8_t* image, int bytesPerLine, in
     put16(request + 14, static_cast<uint16_t>(strip.h));
     put16(request + 16, static_cast<uint16_t>(strip.x));
     put16(request + 18, static_cast<uint16_t>(strip.y));
-    request[20] = 0; // left pad
-    request[21] = static_cast<uint8_t>(depth_);
-    uint8_t* row = request + kHeaderBytes;
-    const size_t used = static_cast<size_t>(strip.w) * bytesPerPixel;
-    for (int y = strip.y; y < strip.bottom(); ++y, row += rowBytes) {
-        const uint8_t* from = image + static_cast<ptrdiff_t>(y) * bytesPerLine +
-                              static_cast<ptrdiff_t>(strip.x) * bytesPerPixel;
-        std::memcpy(row, from, used);
+    request[21] = static_cast<uint8_t>(depth_); // [20] is the left pad: none
+    headers_.insert(headers_.end(), request, request + kHeaderBytes);
+    pieces_.push_back({nullptr, kHeaderBytes}); // its place is set once all are made
+
+    const uint8_t* first = image + static_cast<ptrdiff_t>(strip.y) * bytesPerLine +
+                           static_cast<ptrdiff_t>(strip.x) * bytesPerPixel;
+    if (used == rowBytes && rowBytes == static_cast<size_t>(bytesPerLine)) {
+        pieces_.push_back({const_cast<uint8_t*>(first), rowBytes * strip.h});
+    } else {
+        static const uint8_t zeros[4] = {};
+        for (int row = 0; row < strip.h; ++row) {
+            pieces_.push_back(
+                {const_cast<uint8_t*>(first + static_cast<ptrdiff_t>(row) * bytesPerLine), used});
+            if (rowBytes > used) pieces_.push_back({const_cast<uint8_t*>(zeros), rowBytes - used});
+        }
     }
     ++requestsSent_;
 }
 
-// Writes the whole present: as a rule one sendmsg(); when the server reads slower than
-// the game writes (a full repaint is megabytes), waits until the socket takes more.
+// Writes the whole present: as a rule one sendmsg(); more when it has more pieces than
+// one call takes, or when the server reads slower than the game writes (a full repaint
+// is megabytes): then it waits until the socket takes more.
 bool X11PictureConnection::writeAll() {
-    size_t done = 0;
-    while (done < out_.size()) {
-        const ssize_t n = send(fd_, out_.data() + done, out_.size() - done, MSG_NOSIGNAL);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
+    size_t next = 0; // the first piece not wholly sent
+    while (next < pieces_.size()) {
+        msghdr message{};
+        message.msg_iov = pieces_.data() + next;
+        message.msg_iovlen = std::min<size_t>(pieces_.size() - next, IOV_MAX);
+        const ssize_t n = sendmsg(fd_, &message, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
             pollfd writable{fd_, POLLOUT, 0};
-            if (poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
+            if (errno == EAGAIN && (poll(&writable, 1, -1) >= 0 || errno == EINTR)) continue;
+            broken_ = true;
+            return false;
         }
-        broken_ = true;
-        return false;
+        // Past the pieces sent whole; a piece sent in part keeps its rest.
+        auto sent = static_cast<size_t>(n);
+        while (next < pieces_.size() && sent >= pieces_[next].iov_len)
+            sent -= pieces_[next++].iov_len;
+        if (sent > 0) {
+            pieces_[next].iov_base = static_cast<uint8_t*>(pieces_[next].iov_base) + sent;
+            pieces_[next].iov_len -= sent;
+        }
     }
     // libxcb counts the requests sent on its connection; it is told, at no cost.
     xcb_writev(connection_, nullptr, 0, requestsSent_);

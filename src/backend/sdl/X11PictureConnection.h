@@ -2,7 +2,8 @@
 //
 // Every write through Xlib or libxcb costs two system calls: libxcb polls the socket
 // before it writes. On a connection of our own whose socket is ours alone, a present
-// is one write: its image requests are put together here and sent with one sendmsg().
+// is one write: its image requests are put together here, their rows taken straight
+// from the image, and sent with one sendmsg().
 // Nothing is ever read from it but what the server may send back on its own (errors
 // only: a present that did not land), which is dropped now and then so that it never
 // piles up.
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <sys/uio.h>
 #include <vector>
 
 struct _XDisplay;
@@ -53,7 +55,8 @@ class X11PictureConnection {
     bool broken_ = false;
     uint64_t requestsSent_ = 0; // since the last report to libxcb
     unsigned presents_ = 0;
-    std::vector<uint8_t> out_; // the requests of one present
+    std::vector<uint8_t> headers_; // of the requests of one present
+    std::vector<iovec> pieces_;    // what one present writes: headers and rows of the image
 };
 
 } // namespace backend
