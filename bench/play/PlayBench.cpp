@@ -167,30 +167,32 @@ std::optional<RunFigures> PlayBench::run(int number) {
     }
 
     if (status == "ok") {
-        // Waits for the game-over question: a whole second without a write to the X
-        // server (no tick, no paint). With no input the last lives run out, unless the
-        // paddle stands where the ball keeps coming down: so every 2 s it is put somewhere
-        // else along the court (and left there, so that the quiet can be seen).
+        // Waits for the game-over question: a whole second in which the main thread
+        // hardly wakes (no tick, no paint; in play it wakes more than 64 times a second).
+        // The game's write calls would not tell: the picture goes to the X server with
+        // send calls, which /proc does not count as writes. With no input the last lives
+        // run out, unless the paddle stands where the ball keeps coming down: so every 2 s
+        // it is put somewhere else along the court (and left there, so that the quiet can
+        // be seen).
         int quiet = 0;
-        uint64_t before = harness::writeCalls(pid).value_or(0);
+        uint64_t before = harness::threadContextSwitches(pid, pid);
         for (int i = 1; i <= 240 && quiet < 4; ++i) {
             nap(0.25);
-            const uint64_t now = harness::writeCalls(pid).value_or(0);
-            quiet = now == before ? quiet + 1 : 0;
+            const uint64_t now = harness::threadContextSwitches(pid, pid);
+            quiet = now - before <= 1 ? quiet + 1 : 0;
             if (i % 8 == 0 && quiet == 0)
                 screen->watch().movePointer(kCourtX + 10 + (i * 211) % (kCourtWidth - 20), kSweepY);
-            before = harness::writeCalls(pid).value_or(0);
+            before = harness::threadContextSwitches(pid, pid);
         }
         if (quiet >= 4) {
             const uint64_t main0 = harness::threadContextSwitches(pid, pid);
-            const uint64_t all0 = harness::contextSwitches(pid);
+            const auto all0 = harness::contextSwitchesByThread(pid);
             nap(options.boxSeconds);
             const uint64_t main1 = harness::threadContextSwitches(pid, pid);
-            const uint64_t all1 = harness::contextSwitches(pid);
+            const uint64_t all = harness::contextSwitchesSince(pid, all0);
             figures["box_wakeups_hz"] =
                 fixed(static_cast<double>(main1 - main0) / options.boxSeconds, 1);
-            figures["box_all_wakeups_hz"] =
-                fixed(static_cast<double>(all1 - all0) / options.boxSeconds, 1);
+            figures["box_all_wakeups_hz"] = fixed(static_cast<double>(all) / options.boxSeconds, 1);
             if (options.keep) screen->save(folder + "/box-run" + std::to_string(number) + ".ppm");
             xdotool({"key", "Escape"}); // "No": the game ends
             game->waitForExit(std::chrono::seconds(3));

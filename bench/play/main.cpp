@@ -10,9 +10,10 @@
 //      a "y" is typed, which answers "Yes" when the game-over question is up (and means
 //      nothing to the game otherwise); the game's and the X server's CPU time are read
 //      from /proc at both ends, the resident memory every 0.5 s;
-//   5. stop all input and wait until the game stops drawing (its write calls to the X
-//      server stop: the game-over question is up with the timer off), then count the main
-//      thread's context switches over --box-seconds: its wake-ups while the box waits;
+//   5. stop all input and wait until the game stops drawing (its main thread stops
+//      waking: the game-over question is up with the timer off), then count the main
+//      thread's context switches over --box-seconds: its wake-ups while the box waits
+//      (and those of all threads, threads that ended meanwhile left out);
 //   6. Esc answers the box with No, which ends the game.
 // Then, in the same run and with the same input, the team's waiting floor program
 // (`floor idle`: an SDL2 program that only waits for events and redraws its window

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 using harness::XvfbBackendTest;
@@ -74,6 +76,21 @@ class PresentTest : public XvfbBackendTest {
         ASSERT_NO_FATAL_FAILURE(showWindow());
     }
 
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+    };
+
+    // The X server reads the game's picture connection and this test's in an order of
+    // its own: once `mark` shows, all that was presented with it or before has landed.
+    void expectShownAfter(const Probe& mark, std::span<const Probe> probes) {
+        probe_->waitUntil([&] { return probe_->pixel(window_, mark.x, mark.y) == mark.colour; },
+                          std::chrono::milliseconds(2000));
+        EXPECT_EQ(probe_->pixel(window_, mark.x, mark.y), mark.colour) << "the mark never showed";
+        for (const Probe& p : probes)
+            EXPECT_EQ(probe_->pixel(window_, p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
+    }
+
     static void fill(const backend::PixelBuffer& frame, const backend::Rect& rect,
                      uint32_t colour) {
         for (int y = rect.y; y < rect.bottom(); ++y) {
@@ -106,19 +123,13 @@ TEST_F(PresentTest, ShowsExactlyThePresentedRectangles) {
     const backend::Rect rects[] = {paddle, corner};
     backend_->present(rects);
 
-    struct Probe {
-        int x, y;
-        uint32_t colour;
-    };
     const Probe probes[] = {
         {0, 0, kBackground},    {799, 0, kBackground},  {0, 599, kBackground},
         {100, 50, kPaddle},     {123, 69, kPaddle},     {99, 50, kBackground},
         {124, 69, kBackground}, {123, 70, kBackground}, {300, 300, kBackground},
         {790, 590, kCorner},    {799, 599, kCorner},    {789, 599, kBackground},
     };
-    for (const Probe& p : probes) {
-        EXPECT_EQ(probe_->pixel(window_, p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
-    }
+    expectShownAfter({100, 50, kPaddle}, probes);
 }
 
 TEST_F(PresentTest, EmptyAndOffScreenRectanglesAreIgnored) {
@@ -130,9 +141,72 @@ TEST_F(PresentTest, EmptyAndOffScreenRectanglesAreIgnored) {
     const backend::Rect rects[] = {{-50, -50, 40, 40}, {800, 0, 10, 10}, {10, 10, 0, 5}};
     backend_->present(rects);
     backend_->present({});
-    for (auto [x, y] : {std::pair{0, 0}, {10, 10}, {799, 5}}) {
-        EXPECT_EQ(probe_->pixel(window_, x, y), kBackground) << "at " << x << "," << y;
+    const backend::Rect mark{400, 300, 1, 1}; // presented last, to know the rest landed
+    fill(frame, mark, kCorner);
+    backend_->present(std::span(&mark, 1));
+    const Probe probes[] = {{0, 0, kBackground}, {10, 10, kBackground}, {799, 5, kBackground}};
+    expectShownAfter({400, 300, kCorner}, probes);
+}
+
+// A frame drawn in answer to input just before the loop's timer draws the next one goes
+// out with that one: never later than the deadline it waits for, and at once when the
+// next wait has no deadline that soon.
+class HeldFrameTest : public PresentTest {
+  protected:
+    // Waits with deadlines one timer period ahead, as the loop does in play, until the
+    // pointer's move is read: the wake-up for input that holds the next frame.
+    int64_t wakeForPointerMove(int x, int y) {
+        probe_->movePointer(x, y);
+        const auto limit = std::chrono::steady_clock::now() + harness::kEventLimit;
+        while (std::chrono::steady_clock::now() < limit) {
+            const int64_t deadline = backend_->nowUs() + 15625;
+            backend::Event event;
+            while (backend_->waitEvent(event, deadline))
+                if (event.kind == backend::Event::Kind::MouseMove && event.x == x) return deadline;
+        }
+        ADD_FAILURE() << "the pointer's move was not read";
+        return 0;
     }
+};
+
+TEST_F(HeldFrameTest, GoesOutWithTheFrameDueAtTheDeadline) {
+    const backend::PixelBuffer frame = backend_->framebuffer();
+    const backend::Rect whole{0, 0, 800, 600};
+    fill(frame, whole, kBackground);
+    backend_->present(std::span(&whole, 1));
+
+    const int64_t deadline = wakeForPointerMove(400, 300);
+    const backend::Rect paddle{380, 520, 40, 10};
+    fill(frame, paddle, kPaddle);
+    backend_->present(std::span(&paddle, 1)); // held: the timer's frame is due soon
+    backend::Event event;
+    while (backend_->waitEvent(event, deadline)) {
+    }
+    const backend::Rect ball{100, 100, 8, 8};
+    fill(frame, ball, kCorner);
+    backend_->present(std::span(&ball, 1)); // the timer's frame, with the held one
+
+    const Probe probes[] = {{380, 520, kPaddle}, {419, 529, kPaddle}};
+    expectShownAfter({100, 100, kCorner}, probes);
+}
+
+TEST_F(HeldFrameTest, GoesOutBeforeAWaitThatMayLastLonger) {
+    const backend::PixelBuffer frame = backend_->framebuffer();
+    const backend::Rect whole{0, 0, 800, 600};
+    fill(frame, whole, kBackground);
+    backend_->present(std::span(&whole, 1));
+
+    wakeForPointerMove(200, 300);
+    const backend::Rect paddle{180, 520, 40, 10};
+    fill(frame, paddle, kPaddle);
+    backend_->present(std::span(&paddle, 1));
+    // The timer stopped (a box came up, say): the next wait's deadline is far off, and
+    // nothing else is presented.
+    backend::Event event;
+    while (backend_->waitEvent(event, backend_->nowUs() + 100000)) {
+    }
+    const Probe probes[] = {{219, 529, kPaddle}};
+    expectShownAfter({180, 520, kPaddle}, probes);
 }
 
 } // namespace

@@ -54,17 +54,28 @@ std::optional<uint64_t> statusField(pid_t pid, const std::string& name) {
     return keyedValue("/proc/" + std::to_string(pid) + "/status", name + ":");
 }
 
-std::optional<uint64_t> writeCalls(pid_t pid) {
-    return keyedValue("/proc/" + std::to_string(pid) + "/io", "syscw:");
-}
-
 uint64_t threadContextSwitches(pid_t pid, pid_t thread) {
     return switchesIn(taskFolder(pid) + "/" + std::to_string(thread) + "/status");
 }
 
-uint64_t contextSwitches(pid_t pid) {
-    return sumOverThreads(pid,
-                          [](const std::string& task) { return switchesIn(task + "/status"); });
+std::map<pid_t, uint64_t> contextSwitchesByThread(pid_t pid) {
+    std::map<pid_t, uint64_t> switches;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(taskFolder(pid), error)) {
+        const pid_t thread = static_cast<pid_t>(std::stol(entry.path().filename().string()));
+        switches[thread] = switchesIn(entry.path().string() + "/status");
+    }
+    return switches;
+}
+
+uint64_t contextSwitchesSince(pid_t pid, const std::map<pid_t, uint64_t>& before) {
+    uint64_t sum = 0;
+    for (const auto& [thread, now] : contextSwitchesByThread(pid)) {
+        const auto then = before.find(thread);
+        const uint64_t start = then == before.end() ? 0 : then->second;
+        sum += now >= start ? now - start : 0;
+    }
+    return sum;
 }
 
 std::string loadAverage() {

@@ -1,8 +1,9 @@
-// What the kernel tells about a running process in /proc: its CPU time, memory, write
-// calls and context switches, and the machine's load.
+// What the kernel tells about a running process in /proc: its CPU time, memory and
+// context switches, and the machine's load.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -16,12 +17,14 @@ uint64_t cpuNanoseconds(pid_t pid);
 // A "Name: value" line of /proc/PID/status, as a number (VmRSS and VmHWM are in kB).
 std::optional<uint64_t> statusField(pid_t pid, const std::string& name);
 
-// The write calls the process has made (syscw of /proc/PID/io).
-std::optional<uint64_t> writeCalls(pid_t pid);
-
-// Voluntary and involuntary context switches of one thread, and of all live threads.
+// Voluntary and involuntary context switches of one thread, and of each live thread.
 uint64_t threadContextSwitches(pid_t pid, pid_t thread);
-uint64_t contextSwitches(pid_t pid);
+std::map<pid_t, uint64_t> contextSwitchesByThread(pid_t pid);
+// The switches since `before` of the threads alive now, a thread started since with all
+// of its own. Those of a thread that ended meanwhile are lost (the kernel keeps no
+// count of them), so the figure never runs backwards as a plain sum over the threads
+// alive at each end does when one of them ends.
+uint64_t contextSwitchesSince(pid_t pid, const std::map<pid_t, uint64_t>& before);
 
 // The load average over the last minute, as /proc/loadavg writes it.
 std::string loadAverage();

@@ -71,6 +71,7 @@ class SdlBackend final : public Backend {
     std::optional<int64_t> waitUntil(std::optional<int64_t> deadlineUs, int64_t now);
     void pump(X11Wait* x11);
     bool fastMotion(int64_t now) const;
+    void queuePointerMove(int x, int y);
     bool takeTranslated(Event& out);
     bool translateQueued();
     void translate(const SDL_Event& event);
@@ -81,6 +82,8 @@ class SdlBackend final : public Backend {
     std::string restartVideo();
     std::string makeWindow(const WindowSpec& spec);
     bool drawable() const;
+    void presentNow(std::span<const Rect> rects);
+    void sendHeldFrame();
     void fetchSurface();
     void convertShadow(const Rect& rect);
     void fitWindowToScreen(const Rect& monitor);
@@ -112,8 +115,16 @@ class SdlBackend final : public Backend {
     // 125 looks a second while a fast mouse moves, whatever its rate; a key or click
     // then waits at most this long.
     static constexpr int64_t kMotionCalmUs = 8000;
+    // The last pointer motion read past SDL waits at the head of Xlib's queue for SDL's
+    // next pump (see X11Wait::takeMotionOnly).
+    bool motionParked_ = false;
     int64_t lastMotionUs_ = 0;     // the last pointer motion was read
     int64_t previousMotionUs_ = 0; // and the one before it
+    // A frame drawn for input is held while the wait's deadline, the next frame of the
+    // loop's timer, is at most this far off (a frame at 60 Hz), and sent with that one.
+    static constexpr int64_t kHoldForNextFrameUs = 16667;
+    std::vector<Rect> held_;  // drawn, not yet sent
+    int64_t holdUntilUs_ = 0; // the deadline the held frame waits for
     int timersReserved_ = 0;
     std::unique_ptr<SdlAudio> audio_;
     bool audioPending_ = false; // audio_ is made, its device not yet opened

@@ -95,7 +95,7 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
     for (;;) {
         if (takeTranslated(out)) return true;
         if (translateQueued()) continue;
-        if (x11->hasQueuedEvents()) {
+        if (x11->hasQueuedEvents(motionParked_)) {
             pump(&*x11);
             continue;
         }
@@ -122,6 +122,8 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
         }
         std::optional<int64_t> timeout;
         if (until) timeout = *until - now;
+        // A held frame waits for the deadline it was held for, never past it.
+        if (!deadlineUs || *deadlineUs > holdUntilUs_) sendHeldFrame();
         const X11Wait::Woke woke = x11->wait(timeout, watch);
         if (woke == X11Wait::Woke::Deadline) {
             lastLookUs_ = nowUs();
@@ -130,7 +132,21 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
             if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump(&*x11);
             continue;
         }
-        if (woke != X11Wait::Woke::Wake) pump(&*x11); // input, or a signal SDL turns into a quit
+        if (woke == X11Wait::Woke::Wake) continue;
+        // What is drawn for this input goes out with the frame due at the deadline,
+        // when that comes soon.
+        const int64_t woken = nowUs();
+        if (deadlineUs && *deadlineUs > woken && *deadlineUs - woken <= kHoldForNextFrameUs)
+            holdUntilUs_ = *deadlineUs;
+        if (woke == X11Wait::Woke::Input && !SDL_GetRelativeMouseMode()) {
+            if (const auto place = x11->takeMotionOnly(motionParked_)) {
+                motionParked_ = true;
+                lastLookUs_ = nowUs();
+                queuePointerMove(place->x, place->y);
+                continue;
+            }
+        }
+        pump(&*x11); // other input, or a signal SDL turns into a quit
     }
 }
 
@@ -150,7 +166,18 @@ void SdlBackend::pump(X11Wait* x11) {
     if (x11 != nullptr && fastMotion(nowUs()) && !SDL_GetRelativeMouseMode())
         x11->compressQueuedMotion();
     SDL_PumpEvents();
+    motionParked_ = false; // SDL has taken it with the rest
     lastLookUs_ = lastPumpUs_ = nowUs();
+}
+
+void SdlBackend::queuePointerMove(int x, int y) {
+    previousMotionUs_ = lastMotionUs_;
+    lastMotionUs_ = nowUs();
+    Event out;
+    out.kind = Event::Kind::MouseMove;
+    out.x = x;
+    out.y = y;
+    pending_.push_back(out);
 }
 
 // Pointer motion comes faster than one move every two calm periods, and lately.
@@ -198,12 +225,7 @@ void SdlBackend::translate(const SDL_Event& e) {
     Event out;
     switch (e.type) {
     case SDL_MOUSEMOTION:
-        previousMotionUs_ = lastMotionUs_;
-        lastMotionUs_ = nowUs();
-        out.kind = Event::Kind::MouseMove;
-        out.x = e.motion.x;
-        out.y = e.motion.y;
-        pending_.push_back(out);
+        queuePointerMove(e.motion.x, e.motion.y);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

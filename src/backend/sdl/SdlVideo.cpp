@@ -131,6 +131,8 @@ void SdlBackend::closeWindow() {
     surface_ = nullptr;
     shadow_.clear();
     width_ = height_ = 0;
+    held_.clear();
+    holdUntilUs_ = 0;
 }
 
 void SdlBackend::setTitle(const std::string& title) {
@@ -203,7 +205,24 @@ void SdlBackend::convertShadow(const Rect& r) {
                       surface_->format->format, target, surface_->pitch);
 }
 
+// A frame drawn in answer to input between two frames of the loop's timer is held and
+// goes out with the timer's frame, at most one wait later (see waitEvent): on X11 each
+// write to the server is a system call, and a pointer that moves between the ticks
+// would otherwise cost one more per move.
 void SdlBackend::present(std::span<const Rect> rects) {
+    if (!drawable()) return;
+    held_.insert(held_.end(), rects.begin(), rects.end());
+    if (nowUs() < holdUntilUs_) return;
+    sendHeldFrame();
+}
+
+void SdlBackend::sendHeldFrame() {
+    if (held_.empty()) return;
+    presentNow(held_);
+    held_.clear();
+}
+
+void SdlBackend::presentNow(std::span<const Rect> rects) {
     if (!drawable()) return;
     std::vector<Rect> onScreen;
     onScreen.reserve(rects.size());

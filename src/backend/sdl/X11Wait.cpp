@@ -5,6 +5,7 @@
 #include <SDL_syswm.h>
 
 #include <X11/Xlibint.h>
+#include <X11/extensions/XInput2.h>
 
 #include <cerrno>
 #include <poll.h>
@@ -28,11 +29,11 @@ std::optional<X11Wait> X11Wait::forWindow(SDL_Window* window, int wakeFd) {
         return std::nullopt;
     }
     Display* display = info.info.x11.display;
-    return X11Wait(display, ConnectionNumber(display), wakeFd);
+    return X11Wait(display, info.info.x11.window, ConnectionNumber(display), wakeFd);
 }
 
-bool X11Wait::hasQueuedEvents() const {
-    return XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0;
+bool X11Wait::hasQueuedEvents(bool motionParked) const {
+    return XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > (motionParked ? 1 : 0);
 }
 
 X11Wait::Woke X11Wait::wait(std::optional<int64_t> timeoutUs, bool watchConnection) {
@@ -60,10 +61,6 @@ X11Wait::Woke X11Wait::wait(std::optional<int64_t> timeoutUs, bool watchConnecti
 
 namespace {
 
-// XInput's raw motion, which the X server sends beside each pointer move; SDL reads it
-// only in relative mouse mode.
-constexpr int kRawMotion = 17;
-
 // Xlib calls this for each queued event in order, with the display locked: it keeps
 // the last event seen and, when a motion follows a motion of the same run, moves the
 // later one into the earlier one's place in the queue and has the later one removed.
@@ -76,7 +73,7 @@ struct MotionRun {
 Bool mergeIntoPrevious(Display*, XEvent* event, XPointer arg) {
     auto* run = reinterpret_cast<MotionRun*>(arg);
     if (event->type == GenericEvent && event->xcookie.extension == run->xinput &&
-        event->xcookie.evtype == kRawMotion) {
+        event->xcookie.evtype == XI_RawMotion) {
         return True;
     }
     XEvent* previous = run->last;
@@ -120,6 +117,57 @@ int X11Wait::compressQueuedMotion() {
         ++dropped;
     }
     return dropped;
+}
+
+std::optional<X11Wait::PointerPlace> X11Wait::takeMotionOnly(bool motionParked) {
+    auto* display = static_cast<Display*>(display_);
+    const int xinput = xinputOpcode(display);
+    LockDisplay(display);
+    // Xlib's own read: XEventsQueued() would not read with a parked motion queued.
+    const int queued = _XEventsQueued(display, QueuedAfterReading);
+    bool onlyMotion = queued > (motionParked ? 1 : 0);
+    for (_XQEvent* e = display->head; onlyMotion && e != nullptr; e = e->next) {
+        const XEvent& event = e->event;
+        // SDL has XInput's motion sent for its window instead of the core one; the raw
+        // motion beside it is read only in relative mouse mode.
+        const bool xinputMotion =
+            event.type == GenericEvent && event.xcookie.extension == xinput &&
+            (event.xcookie.evtype == XI_Motion || event.xcookie.evtype == XI_RawMotion);
+        const bool coreMotion = event.type == MotionNotify && event.xmotion.window == window_;
+        onlyMotion = xinputMotion || coreMotion;
+    }
+    UnlockDisplay(display);
+    if (!onlyMotion) return std::nullopt;
+
+    std::optional<XEvent> last; // the latest motion over the window, with its data
+    std::optional<PointerPlace> place;
+    auto drop = [display](XEvent& event) {
+        if (event.type == GenericEvent) XFreeEventData(display, &event.xcookie);
+    };
+    for (int left = queued; left > 0; --left) {
+        XEvent event;
+        XNextEvent(display, &event); // from the queue: no read
+        std::optional<PointerPlace> here;
+        if (event.type == MotionNotify) {
+            here = PointerPlace{event.xmotion.x, event.xmotion.y};
+        } else if (XGetEventData(display, &event.xcookie) && event.xcookie.evtype == XI_Motion) {
+            const auto* device = static_cast<const XIDeviceEvent*>(event.xcookie.data);
+            // A touch screen's emulated pointer is left to SDL, as SDL does.
+            if (device->event == window_ && !(device->flags & XIPointerEmulated))
+                here = PointerPlace{static_cast<int>(device->event_x),
+                                    static_cast<int>(device->event_y)};
+        }
+        if (!here) {
+            drop(event);
+            continue;
+        }
+        if (last) drop(*last);
+        last = event;
+        place = here;
+    }
+    if (!last) return std::nullopt; // nothing moved over the window
+    XPutBackEvent(display, &*last); // with its data, for SDL to fetch
+    return place;
 }
 
 bool X11Wait::readable() {

@@ -21,8 +21,9 @@ class X11Wait {
     static std::optional<X11Wait> forWindow(SDL_Window* window, int wakeFd);
 
     // Events that Xlib has read already (while it waited for a reply, for instance):
-    // they are in no socket any more, so a wait on it would not see them. No system call.
-    bool hasQueuedEvents() const;
+    // they are in no socket any more, so a wait on it would not see them. A motion
+    // parked by takeMotionOnly() does not count. No system call.
+    bool hasQueuedEvents(bool motionParked) const;
 
     enum class Woke { Deadline, Input, Wake, Interrupted };
     // Sends what Xlib holds, then waits until the deadline (none: for ever) for
@@ -38,11 +39,26 @@ class X11Wait {
     // many were dropped.
     int compressQueuedMotion();
 
+    struct PointerPlace {
+        int x, y;
+    };
+    // After a wake-up for input: reads what the X server sent into Xlib's queue, and
+    // when that is nothing but pointer motion over the window, takes it out and returns
+    // where the pointer went. SDL's pump, which reads the connection three times more to
+    // find the queue empty, is then not needed for the commonest input of play. The last
+    // motion is put back (parked) at the head of the queue for SDL to handle with
+    // whatever input comes next, so that SDL's own idea of the pointer, by which it
+    // places clicks, never falls behind. Null, with everything left in the queue, when
+    // anything else came.
+    std::optional<PointerPlace> takeMotionOnly(bool motionParked);
+
   private:
-    X11Wait(void* display, int fd, int wakeFd) : display_(display), fd_(fd), wakeFd_(wakeFd) {}
+    X11Wait(void* display, unsigned long window, int fd, int wakeFd)
+        : display_(display), window_(window), fd_(fd), wakeFd_(wakeFd) {}
     void* display_; // the window's Display
-    int fd_;        // its connection
-    int wakeFd_;    // an eventfd other threads write to, or -1
+    unsigned long window_;
+    int fd_;     // its connection
+    int wakeFd_; // an eventfd other threads write to, or -1
 };
 
 } // namespace backend
