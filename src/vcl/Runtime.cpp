@@ -19,7 +19,7 @@ namespace {
 Runtime* active = nullptr;
 
 // The runtime's report of a start that failed before the message loop ran.
-void reportFailedStart(const std::exception& error) {
+void reportFailedStart(TApplication& application, const std::exception& error) {
     const auto* exception = dynamic_cast<const Exception*>(&error);
     std::string className = exception ? exception->ClassName() : typeid(error).name();
     char where[64];
@@ -28,7 +28,7 @@ void reportFailedStart(const std::exception& error) {
                              AddFullStop(error.what());
     std::fprintf(stderr, "Application Error: %s\n", text.c_str());
     try {
-        Application->ShowWindow();
+        application.ShowWindow();
         ShowBox("Application Error", text, BoxIcon::Stop, {{"OK", mrOk}}, 0, 0);
     } catch (const std::exception&) {
         // No window to show it in: stderr has it.
@@ -86,7 +86,7 @@ int Runtime::run(void (*body)()) {
     } catch (const ProgramHalt& halt) {
         return halt.exitCode;
     } catch (const std::exception& error) {
-        reportFailedStart(error);
+        reportFailedStart(*application_, error);
         return 1;
     }
     return 0;
@@ -100,6 +100,11 @@ uintptr_t Runtime::registerWindow(TWinControl* control) {
 
 void Runtime::unregisterWindow(uintptr_t handle) {
     windows_.erase(handle);
+}
+
+void Runtime::controlDestroyed(TControl* control) {
+    screen_->ControlDestroyed(control);
+    loop_->Forget(control);
 }
 
 void Runtime::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -19,6 +19,7 @@ namespace backend {
 class Backend;
 }
 class TApplication;
+class TControl;
 class TWinControl;
 
 namespace vcl {
@@ -43,7 +44,11 @@ class Runtime {
     // runtime stays up until it is destroyed.
     int run(void (*body)());
 
-    // The runtime of the program that runs; there must be one.
+    // The runtime of the program that runs; there must be one. The component layer
+    // reaches everything of the run through it and never asks whether there is one: a
+    // component is made and destroyed inside a run (the forms belong to the application
+    // object, which the runtime destroys first at its end; a box lives while the loop
+    // waits for its answer).
     static Runtime& current();
 
     backend::Backend& backend() { return backend_; }
@@ -54,6 +59,9 @@ class Runtime {
     // Window handles of windowed controls, for the messages the system calls post.
     uintptr_t registerWindow(TWinControl* control);
     void unregisterWindow(uintptr_t handle);
+    // A control is being destroyed: the screen lets go of its mouse capture and the loop
+    // drops the messages posted to it.
+    void controlDestroyed(TControl* control);
 
     // The end of a tune, as the machine reported it to the message loop. This is the
     // whole path of a tune's end from here on: the media devices that play the tune
