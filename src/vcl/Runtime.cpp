@@ -16,8 +16,6 @@
 namespace vcl {
 namespace {
 
-Runtime* active = nullptr;
-
 // The runtime's report of a start that failed before the message loop ran.
 void reportFailedStart(TApplication& application, const std::exception& error) {
     const auto* exception = dynamic_cast<const Exception*>(&error);
@@ -38,7 +36,7 @@ void reportFailedStart(TApplication& application, const std::exception& error) {
 } // namespace
 
 Runtime::Runtime(backend::Backend& backend) : backend_(backend) {
-    PALUMEK_ASSERT(!active, "one runtime at a time");
+    PALUMEK_ASSERT(!active_, "one runtime at a time");
     session_.emplace(backend, [this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         post(window, message, wParam, lParam);
     });
@@ -50,10 +48,10 @@ Runtime::Runtime(backend::Backend& backend) : backend_(backend) {
     try {
         screen_ = std::make_unique<Screen>(backend);
         loop_ = std::make_unique<MessageLoop>(backend, *screen_);
-        active = this;
+        active_ = this;
         application_ = new (storage) TApplication(*this);
     } catch (...) {
-        active = nullptr;
+        active_ = nullptr;
         ::operator delete(storage);
         throw;
     }
@@ -71,13 +69,8 @@ Runtime::~Runtime() {
     loop_.reset();
     screen_.reset();
     backend_.closeWindow();
-    active = nullptr;
+    active_ = nullptr;
     session_.reset();
-}
-
-Runtime& Runtime::current() {
-    PALUMEK_ASSERT(active, "a runtime exists while the program runs");
-    return *active;
 }
 
 int Runtime::run(void (*body)()) {

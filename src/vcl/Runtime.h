@@ -7,6 +7,7 @@
 // the benchmarks, the soak and the fuzzers, starts it through a Runtime.
 #pragma once
 
+#include "base/Assert.h"
 #include "win/Messages.h"
 #include "win/Session.h"
 
@@ -48,8 +49,11 @@ class Runtime {
     // reaches everything of the run through it and never asks whether there is one: a
     // component is made and destroyed inside a run (the forms belong to the application
     // object, which the runtime destroys first at its end; a box lives while the loop
-    // waits for its answer).
-    static Runtime& current();
+    // waits for its answer). Inline: the setters of every moving control ask for it.
+    static Runtime& current() {
+        PALUMEK_ASSERT(active_, "a runtime exists while the program runs");
+        return *active_;
+    }
 
     backend::Backend& backend() { return backend_; }
     TApplication& application() { return *application_; }
@@ -82,6 +86,7 @@ class Runtime {
     std::map<uintptr_t, TWinControl*> windows_;
     uintptr_t nextHandle_ = 0x100;
     TApplication* application_ = nullptr;
+    static inline Runtime* active_ = nullptr; // the runtime of the program that runs
 };
 
 // A program body run on a runtime of its own on this machine; returns the exit code.
