@@ -3,6 +3,8 @@
 
 #include "vcl/Forms.h"
 #include "vcl/Layout.h"
+#include "vcl/Runtime.h"
+#include "vcl/Screen.h"
 
 #include <algorithm>
 
@@ -13,7 +15,7 @@ TControl::~TControl() {
         invalidateIn(BoundsRect());
         std::erase(parent_->children_, this);
     }
-    if (Application) Application->ControlDestroyed(this);
+    vcl::Runtime::current().controlDestroyed(this);
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -68,8 +70,8 @@ void TControl::Invalidate() {
 void TControl::invalidateIn(const TRect& rect) {
     if (parent_) {
         parent_->InvalidateClient(rect);
-    } else if (TForm* form = dynamic_cast<TForm*>(this); form && Application) {
-        Application->InvalidateScreen(rect);
+    } else if (dynamic_cast<TForm*>(this)) {
+        vcl::Runtime::current().screen().Invalidate(rect);
     }
 }
 
@@ -82,7 +84,7 @@ void TControl::boundsChanged(const int&) {
 }
 
 void TControl::cursorChanged(const TCursor&) {
-    if (Application) Application->UpdatePointer();
+    vcl::Runtime::current().screen().UpdatePointer();
 }
 
 void TControl::MouseMove(TShiftState shift, int x, int y) {
@@ -134,7 +136,7 @@ bool TControl::SetLayoutProperty(const std::string& name, const LayoutValue& val
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 uintptr_t TWinControl::Handle() {
-    if (!handle_ && Application) handle_ = Application->RegisterWindow(this);
+    if (!handle_) handle_ = vcl::Runtime::current().registerWindow(this);
     return handle_;
 }
 
@@ -142,7 +144,7 @@ TWinControl::~TWinControl() {
     // Owned components go first, while this control still stands; then children that
     // others own are let go.
     DestroyComponents();
-    if (handle_ && Application) Application->UnregisterWindow(handle_);
+    if (handle_) vcl::Runtime::current().unregisterWindow(handle_);
     for (TControl* child : std::vector<TControl*>(children_))
         child->SetParent(nullptr);
 }
@@ -152,8 +154,8 @@ void TWinControl::InvalidateClient(const TRect& rect) {
     if (visible.empty() || !Visible) return;
     if (Parent()) {
         Parent()->InvalidateClient(visible.translated(Left, Top));
-    } else if (Application) {
-        Application->InvalidateScreen(visible.translated(Left, Top));
+    } else {
+        vcl::Runtime::current().screen().Invalidate(visible.translated(Left, Top));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "vcl/MessageForm.h"
 #include "vcl/MessageLoop.h"
+#include "vcl/Runtime.h"
 #include "vcl/Screen.h"
 
 #include <memory>
@@ -11,13 +12,13 @@ namespace vcl {
 
 int ShowBox(const std::string& caption, const std::string& text, BoxIcon icon,
             const std::vector<BoxButton>& buttons, int defaultIndex, int cancelIndex) {
-    Application->ShowWindow();
+    Runtime& run = Runtime::current();
+    run.application().ShowWindow();
     auto box =
         std::make_unique<TMessageForm>(caption, text, icon, buttons, defaultIndex, cancelIndex);
     box->Visible = true;
-    Application->Screen().AddForm(box.get());
-    Application->Loop().Run(
-        [&] { return box->ModalResult != mrNone || Application->Terminated(); });
+    run.screen().AddForm(box.get());
+    run.loop().Run([&] { return box->ModalResult != mrNone || run.application().Terminated(); });
     return box->ModalResult == mrNone ? mrCancel : box->ModalResult;
 }
 
@@ -42,10 +43,12 @@ int MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons butt
     for (int wanted : {mrCancel, mrNo, mrOk})
         for (size_t i = 0; i < row.size() && cancel < 0; ++i)
             if (row[i].result == wanted) cancel = static_cast<int>(i);
-    std::string caption = type == mtCustom ? Application->Title() : kCaptions[type];
+    std::string caption =
+        type == mtCustom ? vcl::Runtime::current().application().Title() : kCaptions[type];
     return vcl::ShowBox(caption, message, kIcons[type], row, 0, cancel);
 }
 
 void ShowMessage(const std::string& message) {
-    vcl::ShowBox(Application->Title(), message, vcl::BoxIcon::None, {{"OK", mrOk}}, 0, 0);
+    vcl::ShowBox(vcl::Runtime::current().application().Title(), message, vcl::BoxIcon::None,
+                 {{"OK", mrOk}}, 0, 0);
 }

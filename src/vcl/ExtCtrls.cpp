@@ -4,6 +4,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Layout.h"
 #include "vcl/MessageLoop.h"
+#include "vcl/Runtime.h"
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
     Color = clBtnFace;
@@ -23,7 +24,7 @@ void TImage::Paint(vcl::Canvas& canvas) {
     } catch (const EJPEG& error) {
         // Reported once the paint is over, so that the rest of the screen is drawn.
         std::string message = error.Message();
-        Application->Loop().Post(this, [message] { throw EJPEG(message); });
+        vcl::Runtime::current().loop().Post(this, [message] { throw EJPEG(message); });
     }
     if (!bitmap) return;
     // A JPEG has no transparent colour: its transparent mark has no effect.
@@ -60,10 +61,7 @@ void TImage::Loaded() {
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {}
 
 TTimer::~TTimer() {
-    if (armed_ && Application) {
-        Application->Loop().RemoveTimer(this);
-        Application->Backend().releaseTimer();
-    }
+    if (armed_) disarm();
 }
 
 bool TTimer::SetLayoutProperty(const std::string& name, const LayoutValue& value) {
@@ -77,19 +75,21 @@ bool TTimer::SetLayoutProperty(const std::string& name, const LayoutValue& value
 }
 
 void TTimer::update() {
-    if (!Application) return;
-    if (armed_) {
-        Application->Loop().RemoveTimer(this);
-        Application->Backend().releaseTimer();
-        armed_ = false;
-    }
+    if (armed_) disarm();
     if (!Enabled || Interval <= 0 || !OnTimer) return;
-    if (!Application->Backend().reserveTimer())
-        throw EOutOfResources("Not enough timers available");
+    vcl::Runtime& run = vcl::Runtime::current();
+    if (!run.backend().reserveTimer()) throw EOutOfResources("Not enough timers available");
     armed_ = true;
     period_ = std::max<int64_t>(vcl::kTimerResolutionUs, Interval * int64_t{1000});
-    due_ = Application->Loop().FirstDue(Interval);
-    Application->Loop().AddTimer(this);
+    due_ = run.loop().FirstDue(Interval);
+    run.loop().AddTimer(this);
+}
+
+void TTimer::disarm() {
+    vcl::Runtime& run = vcl::Runtime::current();
+    run.loop().RemoveTimer(this);
+    run.backend().releaseTimer();
+    armed_ = false;
 }
 
 // The next delivery is the next period after now: periods missed while a handler ran

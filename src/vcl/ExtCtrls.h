@@ -65,6 +65,8 @@ class TTimer : public TComponent {
     void enabledChanged(const bool&) { update(); }
     // Removes the platform timer and, when the timer should run, arms a new one.
     void update();
+    // Takes the armed timer off the loop and gives the platform timer back.
+    void disarm();
 
     bool armed_ = false;
     int64_t due_ = 0;

@@ -19,14 +19,15 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 
 TForm::~TForm() {
     DestroyComponents();
-    if (Application) Application->Screen().RemoveForm(this);
+    vcl::Runtime::current().screen().RemoveForm(this);
 }
 
 void TForm::Close() {
-    if (Application && Application->MainForm() == this) {
+    TApplication& application = vcl::Runtime::current().application();
+    if (application.MainForm() == this) {
         // No close query and no close handler: the close is granted, and closing the
         // main form asks the application to end. The form stays on screen until then.
-        Application->Terminate();
+        application.Terminate();
     } else {
         ModalResult = mrCancel;
     }
@@ -57,16 +58,8 @@ bool TForm::SetLayoutProperty(const std::string& name, const LayoutValue& value)
 }
 
 TApplication::TApplication(vcl::Runtime& runtime)
-    : TComponent(nullptr), runtime_(runtime), backend_(runtime.backend()),
-      screen_(&runtime.screen()), loop_(&runtime.loop()) {}
-
-uintptr_t TApplication::RegisterWindow(TWinControl* control) {
-    return runtime_.registerWindow(control);
-}
-
-void TApplication::UnregisterWindow(uintptr_t handle) {
-    runtime_.unregisterWindow(handle);
-}
+    : TComponent(nullptr), backend_(runtime.backend()), screen_(&runtime.screen()),
+      loop_(&runtime.loop()) {}
 
 TApplication::~TApplication() {
     // The final clean-up: every component the application owns goes, the main form
@@ -156,7 +149,7 @@ void TApplication::Run() {
         mainForm_->Visible = true;
     }
     ShowWindow();
-    UpdatePointer();
+    screen_->UpdatePointer();
     loop_->Run([this] { return terminated_; });
 }
 
@@ -172,19 +165,6 @@ void TApplication::HandleException(const std::exception& error) {
 
 void TApplication::ShowException(const std::exception& error) {
     vcl::ShowErrorBox(title_, vcl::AddFullStop(error.what()));
-}
-
-void TApplication::InvalidateScreen(const TRect& rect) {
-    screen_->Invalidate(rect);
-}
-
-void TApplication::UpdatePointer() {
-    screen_->UpdatePointer();
-}
-
-void TApplication::ControlDestroyed(TControl* control) {
-    screen_->ControlDestroyed(control);
-    loop_->Forget(control);
 }
 
 [[noreturn]] void Halt(int exitCode) {

@@ -102,25 +102,20 @@ class TApplication : public TComponent {
     void HandleException(const std::exception& error);
     void ShowException(const std::exception& error);
 
-    // The layer's own services, used by the components.
+    // The run's machine, screen and loop, for the programs that look at them or drive
+    // the loop themselves (the tests, the benchmarks, the soak, the fuzzers). The
+    // components reach them through vcl::Runtime::current().
     backend::Backend& Backend() { return backend_; }
     vcl::Screen& Screen() { return *screen_; }
     vcl::MessageLoop& Loop() { return *loop_; }
-    void InvalidateScreen(const TRect& rect);
-    void UpdatePointer();
-    void ControlDestroyed(TControl* control);
     // Opens the program's window (hidden) if it is not open yet.
     void EnsureWindow();
     void ShowWindow();
     void ScreenResized();
-    // Window handles of windowed controls, for messages posted by system calls.
-    uintptr_t RegisterWindow(TWinControl* control);
-    void UnregisterWindow(uintptr_t handle);
 
   private:
     void FormConstructed(TForm& form);
 
-    vcl::Runtime& runtime_;
     backend::Backend& backend_;
     vcl::Screen* screen_;
     vcl::MessageLoop* loop_;

@@ -14,7 +14,7 @@ template <class F> void MessageLoop::guarded(F&& handler) {
     try {
         handler();
     } catch (const std::exception& error) {
-        if (Application) Application->HandleException(error);
+        Runtime::current().application().HandleException(error);
     }
 }
 
@@ -91,10 +91,10 @@ void MessageLoop::dispatch(const backend::Event& event) {
     using Kind = backend::Event::Kind;
     switch (event.kind) {
     case Kind::CloseRequest:
-        if (Application && Application->MainForm()) Application->MainForm()->Close();
+        if (TForm* main = Runtime::current().application().MainForm()) main->Close();
         break;
     case Kind::Resized:
-        Application->ScreenResized();
+        Runtime::current().application().ScreenResized();
         break;
     case Kind::Exposed:
         screen_.InvalidateAll();

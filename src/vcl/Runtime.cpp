@@ -16,10 +16,8 @@
 namespace vcl {
 namespace {
 
-Runtime* active = nullptr;
-
 // The runtime's report of a start that failed before the message loop ran.
-void reportFailedStart(const std::exception& error) {
+void reportFailedStart(TApplication& application, const std::exception& error) {
     const auto* exception = dynamic_cast<const Exception*>(&error);
     std::string className = exception ? exception->ClassName() : typeid(error).name();
     char where[64];
@@ -28,7 +26,7 @@ void reportFailedStart(const std::exception& error) {
                              AddFullStop(error.what());
     std::fprintf(stderr, "Application Error: %s\n", text.c_str());
     try {
-        Application->ShowWindow();
+        application.ShowWindow();
         ShowBox("Application Error", text, BoxIcon::Stop, {{"OK", mrOk}}, 0, 0);
     } catch (const std::exception&) {
         // No window to show it in: stderr has it.
@@ -38,7 +36,7 @@ void reportFailedStart(const std::exception& error) {
 } // namespace
 
 Runtime::Runtime(backend::Backend& backend) : backend_(backend) {
-    PALUMEK_ASSERT(!active, "one runtime at a time");
+    PALUMEK_ASSERT(!active_, "one runtime at a time");
     session_.emplace(backend, [this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         post(window, message, wParam, lParam);
     });
@@ -50,10 +48,10 @@ Runtime::Runtime(backend::Backend& backend) : backend_(backend) {
     try {
         screen_ = std::make_unique<Screen>(backend);
         loop_ = std::make_unique<MessageLoop>(backend, *screen_);
-        active = this;
+        active_ = this;
         application_ = new (storage) TApplication(*this);
     } catch (...) {
-        active = nullptr;
+        active_ = nullptr;
         ::operator delete(storage);
         throw;
     }
@@ -71,13 +69,8 @@ Runtime::~Runtime() {
     loop_.reset();
     screen_.reset();
     backend_.closeWindow();
-    active = nullptr;
+    active_ = nullptr;
     session_.reset();
-}
-
-Runtime& Runtime::current() {
-    PALUMEK_ASSERT(active, "a runtime exists while the program runs");
-    return *active;
 }
 
 int Runtime::run(void (*body)()) {
@@ -86,7 +79,7 @@ int Runtime::run(void (*body)()) {
     } catch (const ProgramHalt& halt) {
         return halt.exitCode;
     } catch (const std::exception& error) {
-        reportFailedStart(error);
+        reportFailedStart(*application_, error);
         return 1;
     }
     return 0;
@@ -100,6 +93,11 @@ uintptr_t Runtime::registerWindow(TWinControl* control) {
 
 void Runtime::unregisterWindow(uintptr_t handle) {
     windows_.erase(handle);
+}
+
+void Runtime::controlDestroyed(TControl* control) {
+    screen_->ControlDestroyed(control);
+    loop_->Forget(control);
 }
 
 void Runtime::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

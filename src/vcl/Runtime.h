@@ -7,6 +7,7 @@
 // the benchmarks, the soak and the fuzzers, starts it through a Runtime.
 #pragma once
 
+#include "base/Assert.h"
 #include "win/Messages.h"
 #include "win/Session.h"
 
@@ -19,6 +20,7 @@ namespace backend {
 class Backend;
 }
 class TApplication;
+class TControl;
 class TWinControl;
 
 namespace vcl {
@@ -43,8 +45,15 @@ class Runtime {
     // runtime stays up until it is destroyed.
     int run(void (*body)());
 
-    // The runtime of the program that runs; there must be one.
-    static Runtime& current();
+    // The runtime of the program that runs; there must be one. The component layer
+    // reaches everything of the run through it and never asks whether there is one: a
+    // component is made and destroyed inside a run (the forms belong to the application
+    // object, which the runtime destroys first at its end; a box lives while the loop
+    // waits for its answer). Inline: the setters of every moving control ask for it.
+    static Runtime& current() {
+        PALUMEK_ASSERT(active_, "a runtime exists while the program runs");
+        return *active_;
+    }
 
     backend::Backend& backend() { return backend_; }
     TApplication& application() { return *application_; }
@@ -54,6 +63,9 @@ class Runtime {
     // Window handles of windowed controls, for the messages the system calls post.
     uintptr_t registerWindow(TWinControl* control);
     void unregisterWindow(uintptr_t handle);
+    // A control is being destroyed: the screen lets go of its mouse capture and the loop
+    // drops the messages posted to it.
+    void controlDestroyed(TControl* control);
 
     // The end of a tune, as the machine reported it to the message loop. This is the
     // whole path of a tune's end from here on: the media devices that play the tune
@@ -74,6 +86,7 @@ class Runtime {
     std::map<uintptr_t, TWinControl*> windows_;
     uintptr_t nextHandle_ = 0x100;
     TApplication* application_ = nullptr;
+    static inline Runtime* active_ = nullptr; // the runtime of the program that runs
 };
 
 // A program body run on a runtime of its own on this machine; returns the exit code.

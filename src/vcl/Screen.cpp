@@ -2,6 +2,7 @@
 #include "vcl/Screen.h"
 
 #include "vcl/Forms.h"
+#include "vcl/Runtime.h"
 
 #include <algorithm>
 #include <optional>
@@ -152,7 +153,7 @@ void Screen::mouse(const backend::Event& event) {
 
     TControl* target = capture_;
     if (!target) {
-        TForm* form = Application ? Application->MainForm() : nullptr;
+        TForm* form = mainForm();
         if (!form || !form->Visible) return;
         int x = event.x - form->Left, y = event.y - form->Top;
         if (!form->HitTest(x, y)) return;
@@ -183,7 +184,7 @@ void Screen::key(const backend::Event& event) {
         box->BoxKey(event);
         return;
     }
-    TForm* form = Application ? Application->MainForm() : nullptr;
+    TForm* form = mainForm();
     if (!form) return;
     if (event.kind == Kind::KeyDown) {
         if (event.key == backend::Key::F4 && (event.modifiers & backend::ModAlt)) {
@@ -203,9 +204,13 @@ void Screen::key(const backend::Event& event) {
     form->KeyPress(typed);
 }
 
+TForm* Screen::mainForm() const {
+    return Runtime::current().application().MainForm();
+}
+
 TCursor Screen::cursorAt(int x, int y) const {
     if (TopBox()) return crArrow;
-    TForm* form = Application ? Application->MainForm() : nullptr;
+    TForm* form = mainForm();
     if (!form || !form->Visible) return crArrow;
     TControl* over = capture_;
     int fx = x - form->Left, fy = y - form->Top;
@@ -225,7 +230,7 @@ void Screen::UpdatePointer() {
     if (pointerX_ < 0) {
         // Before the first move the pointer stands wherever the desktop left it: take
         // the main form's own shape there.
-        TForm* form = Application ? Application->MainForm() : nullptr;
+        TForm* form = mainForm();
         visible = TopBox() || !form || form->Cursor != crNone;
     }
     if (pointerShown_ != static_cast<int>(visible)) {

@@ -62,6 +62,9 @@ class Screen {
     void mouse(const backend::Event& event);
     void key(const backend::Event& event);
     TCursor cursorAt(int x, int y) const;
+    // The application's main form: the one the mouse and the keys go to while no box is
+    // open. Null while the program has made no form yet.
+    TForm* mainForm() const;
 
     backend::Backend& backend_;
     std::vector<TForm*> forms_;

@@ -2,6 +2,7 @@
 // R command's notices stand in the middle of the screen as it is, switched or refused;
 // a close from the desktop, in play or while a notice is open, ends the game at the
 // screen the player had; and Alt+R types nothing.
+#include "support/CourtPlace.h"
 #include "support/DesktopSession.h"
 #include "support/GameProcess.h"
 #include "support/Process.h"
@@ -141,7 +142,7 @@ TEST_P(RealDesktopBoxes, ARefusedSwitchShowsBothNoticesInTheMiddleAndPlayGoesOn)
 
     // After it the ball moves again on the court.
     ASSERT_NO_FATAL_FAILURE(keys({"Return"}));
-    const harness::Area court{4, 93, 586, 400};
+    const harness::Area court = harness::courtLayout().openCourt();
     ASSERT_TRUE(session_->watch().waitUntil(
         [&] {
             return !session_->findBox(ColorToRGB(clActiveCaption), ColorToRGB(clBtnFace)).found;

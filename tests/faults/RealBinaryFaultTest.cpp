@@ -2,6 +2,7 @@
 // device, no display, no fonts or a broken font file, a display that refuses the
 // mode change, and the end by SIGTERM or by the desktop's close. Each is bounded; each
 // says what the game did.
+#include "support/CourtPlace.h"
 #include "support/GameProcess.h"
 #include "support/Process.h"
 #include "support/ScreenWatch.h"
@@ -28,9 +29,8 @@ namespace fs = std::filesystem;
 
 constexpr auto kLimit = 20s;
 constexpr const char* kWindowClass = "palumek";
-// Parts of the window as the layout places them on an 800 x 600 screen: the court
-// above the paddle, and two labels, "Puntos:" and "Power".
-constexpr Area kCourt{4, 93, 586, 400};
+// Parts of the window as the layout places them on an 800 x 600 screen: two labels,
+// "Puntos:" and "Power" (the court is read from the layout: harness::courtLayout()).
 constexpr Area kPointsLabel{598, 346, 36, 13};
 constexpr Area kPowerLabel{2, 526, 89, 23};
 // On a 1024 x 768 screen, right of the court, where a notice in the middle shows.
@@ -88,7 +88,8 @@ class RealBinaryFault : public ::testing::Test {
     // and not one repaint.
     void expectPlaying() {
         for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(harness::waitForChange(*watch_, window_, kCourt, kLimit))
+            ASSERT_TRUE(harness::waitForChange(*watch_, window_, harness::courtLayout().openCourt(),
+                                               kLimit))
                 << "the ball does not move\n"
                 << game_->output();
         EXPECT_TRUE(game_->running());

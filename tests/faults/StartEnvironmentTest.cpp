@@ -3,6 +3,7 @@
 // the game's authorisation, no Wayland socket, and X screens of depth 8, 16, 24 and 30.
 // Every start ends in a window that plays or in exit code 1 with a message naming the
 // display and the cause, within a few seconds; none leaves a process behind.
+#include "support/CourtPlace.h"
 #include "support/GameProcess.h"
 #include "support/Process.h"
 #include "support/ScreenWatch.h"
@@ -30,9 +31,8 @@ constexpr auto kFailureLimit = 5s;
 constexpr auto kWindowLimit = 20s;
 
 // Where the layout draws, on any screen: the banner's cyan right of its text, the
-// court, the "Puntos:" label.
+// "Puntos:" label (the court is read from the layout: harness::courtLayout()).
 constexpr Area kBannerCyan{572, 78, 16, 8};
-constexpr Area kCourt{4, 93, 586, 400};
 constexpr Area kPointsLabel{598, 346, 36, 13};
 
 struct StartCase {
@@ -147,7 +147,8 @@ TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
         kWindowLimit))
         << "the banner is not cyan: " << std::hex << (banner.empty() ? 0u : banner[0]);
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(harness::waitForChange(watch, window, kCourt, kWindowLimit))
+        ASSERT_TRUE(
+            harness::waitForChange(watch, window, harness::courtLayout().openCourt(), kWindowLimit))
             << "the ball does not move";
     game.signal(SIGTERM);
     const std::optional<GameExit> end = game.waitForExit(kWindowLimit);

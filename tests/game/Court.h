@@ -2,6 +2,7 @@
 // court, the lives strip, the streak bar and the points label, read from the backend.
 #pragma once
 
+#include "support/CourtPlace.h"
 #include "support/GameDriver.h"
 #include "window/break2.h"
 
@@ -11,13 +12,13 @@
 
 namespace court {
 
-// The court panel's client origin in the window (the window's client fills the screen
-// from 0,0), as the form lays the panel out; read while the program is parked.
+// The court panel's client origin in the window, as the form lays the panel out; read
+// while the program is parked.
 inline int originX() {
-    return form1->forma->Left;
+    return harness::courtOnScreen().x;
 }
 inline int originY() {
-    return form1->forma->Top;
+    return harness::courtOnScreen().y;
 }
 constexpr uint32_t kCourtColour = 0xF0F0F0;
 

@@ -2,6 +2,7 @@
 // window: the placement rule, the pictures and panels that swallow moves, the capture
 // a left press makes, and the pointer that stays hidden over the game.
 #include "input/GameState.h"
+#include "support/CourtPlace.h"
 #include "support/GameDriver.h"
 #include "vcl/Graphics.h"
 #include "window/break2.h"
@@ -17,13 +18,25 @@ namespace {
 
 using backend::MouseButton;
 
-// Screen points (the window fills the screen from 0,0; the court stands at 2,91).
-constexpr int kCourtX = 2, kCourtY = 91;
-constexpr int kCourtRow = kCourtY + 200; // a row of bare court, far from ball and paddle
+// Screen points of the court (the window fills the screen from 0,0), where the form lays
+// it out: made while a game runs, or from the court of a game started for it.
+struct Court {
+    TRect area = harness::courtOnScreen();
+    int x(int courtX) const { return area.x + courtX; }
+    int y(int courtY) const { return area.y + courtY; }
+    int row() const { return y(200); } // a row of bare court, far from ball and paddle
+};
+
+Court courtOfANewGame() {
+    GameDriver game;
+    game.start();
+    return {};
+}
 
 // Puts the paddle at a known place by a move over the bare court.
 void placePaddle(GameDriver& game, int left) {
-    game.moveMouse(kCourtX + left, kCourtRow);
+    const Court court;
+    game.moveMouse(court.x(left), court.row());
     ASSERT_EQ(form1->raqueta->Left, left);
 }
 
@@ -33,29 +46,31 @@ TEST(MouseRouting, ThePaddleFollowsXOverTheCourtAndTheWindowBackground) {
         int x, y;
         int left; // the paddle's Left afterwards
     };
+    GameDriver game;
+    game.start();
+    const Court court;
     const Case cases[] = {
-        // Over the bare court X is in court coordinates: screen x minus 2.
-        {"court, X 0", kCourtX + 0, kCourtRow, 1},
-        {"court, X 1", kCourtX + 1, kCourtRow, 2},
-        {"court, X 2", kCourtX + 2, kCourtRow, 2},
-        {"court, X 300", kCourtX + 300, kCourtRow, 300},
-        {"court, X 460", kCourtX + 460, kCourtRow, 460},
-        {"court, X 461", kCourtX + 461, kCourtRow, 460},
-        {"court, X 500", kCourtX + 500, kCourtRow, 460},
-        {"court, its last column under the side panel's edge", kCourtX + 589, kCourtRow, 460},
-        {"court, its top bevel", 200, kCourtY, 198},
-        {"court, its bottom rows below the paddle", 300, kCourtY + 432, 298},
+        // Over the bare court X is in court coordinates.
+        {"court, X 0", court.x(0), court.row(), 1},
+        {"court, X 1", court.x(1), court.row(), 2},
+        {"court, X 2", court.x(2), court.row(), 2},
+        {"court, X 300", court.x(300), court.row(), 300},
+        {"court, X 460", court.x(460), court.row(), 460},
+        {"court, X 461", court.x(461), court.row(), 460},
+        {"court, X 500", court.x(500), court.row(), 460},
+        {"court, its last column under the side panel's edge", court.x(court.area.w - 2),
+         court.row(), 460},
+        {"court, its top bevel", court.x(198), court.y(0), 198},
+        {"court, its bottom rows below the paddle", court.x(298), court.y(court.area.h - 1), 298},
         // Over the bare window background X is in window coordinates.
         {"window, left of the court", 0, 300, 1},
         {"window, its second column", 1, 300, 2},
-        {"window, between banner and court", 300, 89, 300},
+        {"window, between banner and court", 300, court.y(-2), 300},
         {"window, right of Power", 95, 528, 95},
         {"window, between side panel and streak bar", 700, 527, 460},
         {"window, below the streak bar", 300, 560, 300},
         {"window, far right below the layout", 799, 599, 460},
     };
-    GameDriver game;
-    game.start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         ASSERT_NO_FATAL_FAILURE(placePaddle(game, 200)); // no case ends at 200
@@ -65,8 +80,8 @@ TEST(MouseRouting, ThePaddleFollowsXOverTheCourtAndTheWindowBackground) {
         EXPECT_EQ(form1->raqueta->Width, 131);
     }
     // What the player sees: the paddle drawn at its last place, the court where it was.
-    EXPECT_NE(game.pixel(kCourtX + 460 + 65, kCourtY + 424), ColorToRGB(clBtnFace));
-    EXPECT_EQ(game.pixel(kCourtX + 200 + 65, kCourtY + 424), ColorToRGB(clBtnFace));
+    EXPECT_NE(game.pixel(court.x(460 + 65), court.y(424)), ColorToRGB(clBtnFace));
+    EXPECT_EQ(game.pixel(court.x(200 + 65), court.y(424)), ColorToRGB(clBtnFace));
 }
 
 TEST(MouseRouting, MovesOverPicturesLabelsTheSidePanelAndTheStreakBarAreLost) {
@@ -75,18 +90,21 @@ TEST(MouseRouting, MovesOverPicturesLabelsTheSidePanelAndTheStreakBarAreLost) {
         int x, y;
         bool leftOut = false; // a white pixel of a picture, not drawn, still the picture's
     };
+    GameDriver game;
+    game.start();
+    const Court court;
     const Case cases[] = {
-        {"the ball", 300, 100},
-        {"the ball's white corner", kCourtX + 288, kCourtY + 19, true},
-        {"the paddle", kCourtX + 265, kCourtY + 424},
-        {"the paddle's white corner", kCourtX + 200, kCourtY + 418, true},
-        {"the paddle, one column right of its left edge", kCourtX + 201, kCourtY + 424},
+        {"the ball", court.x(298), court.y(9)},
+        {"the ball's white corner", court.x(288), court.y(19), true},
+        {"the paddle", court.x(265), court.y(424)},
+        {"the paddle's white corner", court.x(200), court.y(418), true},
+        {"the paddle, one column right of its left edge", court.x(201), court.y(424)},
         {"the title banner", 300, 40},
         {"the banner's first column", 2, 0},
         {"Power", 40, 535},
         {"the bare side panel", 700, 250},
         {"the side panel's top row", 700, 0},
-        {"the side panel over the court's last column", 592, 300},
+        {"the side panel over the court's last column", court.x(court.area.w - 1), 300},
         {"the court photograph", 650, 100},
         {"the points", 650, 350},
         {"the lives strip", 650, 330},
@@ -95,8 +113,6 @@ TEST(MouseRouting, MovesOverPicturesLabelsTheSidePanelAndTheStreakBarAreLost) {
         {"the streak bar over Power", 86, 540},
         {"the streak bar at the screen's edge", 799, 540},
     };
-    GameDriver game;
-    game.start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         ASSERT_NO_FATAL_FAILURE(placePaddle(game, 200));
@@ -109,7 +125,7 @@ TEST(MouseRouting, MovesOverPicturesLabelsTheSidePanelAndTheStreakBarAreLost) {
     }
     // Off the paddle to the left, in its rows, the court gets the move again.
     ASSERT_NO_FATAL_FAILURE(placePaddle(game, 200));
-    game.moveMouse(kCourtX + 199, kCourtY + 424);
+    game.moveMouse(court.x(199), court.y(424));
     EXPECT_EQ(form1->raqueta->Left, 199);
 }
 
@@ -139,14 +155,18 @@ TEST(MouseRouting, ALeftPressHoldsTheMovesForTheControlUnderItUntilRelease) {
         const char* what;
         std::vector<Step> steps;
     };
+    const Court court = courtOfANewGame();
+    const int row = court.row();
+    const int ballX = court.x(298), ballY = court.y(9); // over the ball
+    const int paddleY = court.y(424);                   // the paddle's rows
     const std::vector<Script> scripts = {
         {"pressed on the court background",
-         {{Move, 202, 291, 200},
-          {Press, 302, 291, 200},
-          {Move, 0, 291, -1},    // 2 pixels left of the court: X is -2
-          {Move, 300, 100, 298}, // over the ball
-          {Move, 202, 291, 200},
-          {Move, 250, 515, 248}, // over the paddle
+         {{Move, court.x(200), row, 200},
+          {Press, court.x(300), row, 200},
+          {Move, court.x(-2), row, -1}, // 2 pixels left of the court: X is -2
+          {Move, ballX, ballY, 298},
+          {Move, court.x(200), row, 200},
+          {Move, court.x(248), paddleY, 248},
           {Move, 700, 250, 460}, // over the side panel
           {Move, 300, 560, 298}, // below the court
           {Move, 100, 40, 98},   // over the banner
@@ -154,58 +174,58 @@ TEST(MouseRouting, ALeftPressHoldsTheMovesForTheControlUnderItUntilRelease) {
           {Move, 700, 250, 98},    // the side panel swallows it again
           {Move, 300, 560, 300}}}, // and the window has its own coordinates
         {"pressed on the window background",
-         {{Move, 202, 291, 200},
+         {{Move, court.x(200), row, 200},
           {Press, 300, 560, 200},
-          {Move, 300, 291, 300}, // over the court, in window coordinates
+          {Move, 300, row, 300}, // over the court, in window coordinates
           {Move, 50, 535, 50},   // over Power
           {Move, 700, 250, 460},
           {Release, 700, 250, 460},
-          {Move, 300, 291, 298}}},
+          {Move, court.x(298), row, 298}}},
         {"pressed on the paddle",
-         {{Move, 202, 291, 200},
-          {Press, 260, 515, 200},
-          {Move, 402, 291, 200},
+         {{Move, court.x(200), row, 200},
+          {Press, court.x(258), paddleY, 200},
+          {Move, court.x(400), row, 200},
           {Move, 300, 560, 200},
-          {Move, 0, 291, 200},
-          {Release, 0, 291, 200},
-          {Move, 402, 291, 400}}},
+          {Move, 0, row, 200},
+          {Release, 0, row, 200},
+          {Move, court.x(400), row, 400}}},
         {"pressed on the side panel",
-         {{Move, 202, 291, 200},
+         {{Move, court.x(200), row, 200},
           {Press, 700, 250, 200},
-          {Move, 402, 291, 200},
+          {Move, court.x(400), row, 200},
           {Move, 300, 560, 200},
           {Release, 300, 560, 200},
-          {Move, 402, 291, 400}}},
+          {Move, court.x(400), row, 400}}},
         {"pressed on the banner",
-         {{Move, 202, 291, 200},
+         {{Move, court.x(200), row, 200},
           {Press, 300, 40, 200},
-          {Move, 402, 291, 200},
-          {Release, 402, 291, 200},
-          {Move, 402, 291, 400}}},
+          {Move, court.x(400), row, 200},
+          {Release, court.x(400), row, 200},
+          {Move, court.x(400), row, 400}}},
         {"pressed on the streak bar",
-         {{Move, 202, 291, 200},
+         {{Move, court.x(200), row, 200},
           {Press, 300, 540, 200},
-          {Move, 402, 291, 200},
-          {Release, 402, 291, 200},
-          {Move, 402, 291, 400}}},
+          {Move, court.x(400), row, 200},
+          {Release, court.x(400), row, 200},
+          {Move, court.x(400), row, 400}}},
         {"right and middle buttons capture nothing",
-         {{Move, 202, 291, 200},
-          {Press, 302, 291, 200, right},
+         {{Move, court.x(200), row, 200},
+          {Press, court.x(300), row, 200, right},
           {Move, 700, 250, 200},
-          {Move, 0, 291, 1}, // window background, X 0
-          {Release, 0, 291, 1, right},
-          {Press, 302, 291, 1, middle},
-          {Move, 300, 100, 1},
-          {Release, 300, 100, 1, middle},
-          {Move, 302, 291, 300}}},
+          {Move, 0, row, 1}, // window background, X 0
+          {Release, 0, row, 1, right},
+          {Press, court.x(300), row, 1, middle},
+          {Move, ballX, ballY, 1},
+          {Release, ballX, ballY, 1, middle},
+          {Move, court.x(300), row, 300}}},
         {"a right press and release leave the left button's hold",
-         {{Move, 202, 291, 200},
-          {Press, 302, 291, 200},
+         {{Move, court.x(200), row, 200},
+          {Press, court.x(300), row, 200},
           {Press, 700, 250, 200, right},
           {Release, 700, 250, 200, right},
-          {Move, 0, 291, -1},
-          {Release, 0, 291, -1},
-          {Move, 0, 291, 1}}},
+          {Move, court.x(-2), row, -1}, // held by the court: X is -2
+          {Release, court.x(-2), row, -1},
+          {Move, 0, row, 1}}}, // window background, X 0
     };
     for (const Script& script : scripts) {
         SCOPED_TRACE(script.what);
@@ -228,9 +248,10 @@ TEST(MouseRouting, QueuedMovesReachThePaddleAsOneAndAPressKeepsItsPlace) {
     using Kind = backend::Event::Kind;
     // The paddle's row on screen, once the queued input is handled / after one move.
     auto paddleRow = [](GameDriver& game) {
-        const int y = kCourtY + form1->raqueta->Top + form1->raqueta->Height / 2;
+        const Court court;
+        const int y = court.y(form1->raqueta->Top + form1->raqueta->Height / 2);
         std::vector<uint32_t> row;
-        for (int x = kCourtX; x < kCourtX + 591; ++x)
+        for (int x = court.x(0); x < court.x(court.area.w); ++x)
             row.push_back(game.pixel(x, y));
         return row;
     };
@@ -238,26 +259,28 @@ TEST(MouseRouting, QueuedMovesReachThePaddleAsOneAndAPressKeepsItsPlace) {
     {
         GameDriver game;
         game.start();
+        const Court court;
         // Two moves over the court, then a press on the paddle where the second put it:
         // the moves after the press are held by the paddle and lost. Merged across the
         // press, the last of them (X 0) would have put the paddle at the court's edge.
-        queue(game, Kind::MouseMove, kCourtX + 200, kCourtRow);
-        queue(game, Kind::MouseMove, kCourtX + 400, kCourtRow);
-        queue(game, Kind::MouseDown, kCourtX + 410, kCourtY + form1->raqueta->Top + 2);
-        queue(game, Kind::MouseMove, kCourtX + 100, kCourtRow);
-        game.moveMouse(kCourtX + 0, kCourtRow);
+        queue(game, Kind::MouseMove, court.x(200), court.row());
+        queue(game, Kind::MouseMove, court.x(400), court.row());
+        queue(game, Kind::MouseDown, court.x(410), court.y(form1->raqueta->Top + 2));
+        queue(game, Kind::MouseMove, court.x(100), court.row());
+        game.moveMouse(court.x(0), court.row());
         EXPECT_EQ(form1->raqueta->Left, 400);
         // The release, then moves over the court: the paddle goes to the last of them.
-        queue(game, Kind::MouseUp, kCourtX + 0, kCourtRow);
-        queue(game, Kind::MouseMove, kCourtX + 50, kCourtRow);
-        game.moveMouse(kCourtX + 300, kCourtRow);
+        queue(game, Kind::MouseUp, court.x(0), court.row());
+        queue(game, Kind::MouseMove, court.x(50), court.row());
+        game.moveMouse(court.x(300), court.row());
         EXPECT_EQ(form1->raqueta->Left, 300);
         seen = paddleRow(game);
     }
     // What the player sees is what one move to the same place shows.
     GameDriver single;
     single.start();
-    single.moveMouse(kCourtX + 300, kCourtRow);
+    const Court court;
+    single.moveMouse(court.x(300), court.row());
     EXPECT_EQ(seen, paddleRow(single));
 }
 
@@ -266,15 +289,17 @@ TEST(MouseRouting, AnOpenBoxTakesAllMouseInputAndEndsAHold) {
         const char* what;
         std::vector<Step> whileOpen; // the paddle stays at 200 throughout
     };
+    const Court court = courtOfANewGame();
+    const int row = court.row();
     const Case cases[] = {
         {"no mouse input while the box is open", {}},
         {"moves, presses and releases over the game",
-         {{Step::Move, 402, 291, 200},
-          {Step::Move, 0, 291, 200},
-          {Step::Release, 0, 291, 200},
-          {Step::Press, 402, 291, 200},
-          {Step::Move, 502, 291, 200},
-          {Step::Release, 502, 291, 200},
+         {{Step::Move, court.x(400), row, 200},
+          {Step::Move, 0, row, 200},
+          {Step::Release, 0, row, 200},
+          {Step::Press, court.x(400), row, 200},
+          {Step::Move, court.x(500), row, 200},
+          {Step::Release, court.x(500), row, 200},
           {Step::Move, 700, 560, 200}}},
     };
     for (const Case& c : cases) {
@@ -282,16 +307,16 @@ TEST(MouseRouting, AnOpenBoxTakesAllMouseInputAndEndsAHold) {
         GameDriver game;
         game.start();
         ASSERT_NO_FATAL_FAILURE(placePaddle(game, 200));
-        game.press(302, 291); // a hold on the court
+        game.press(court.x(300), row); // a hold on the court
         game.type('r');
         ASSERT_NE(game.box(), nullptr);
         run(game, c.whileOpen);
         game.key(backend::Key::Enter);
         game.key(backend::Key::Enter);
         ASSERT_EQ(game.box(), nullptr);
-        game.moveMouse(0, 291);
+        game.moveMouse(0, row); // the window background, X 0
         EXPECT_EQ(form1->raqueta->Left, 1) << "the hold should have ended with the box";
-        game.moveMouse(402, 291);
+        game.moveMouse(court.x(400), row);
         EXPECT_EQ(form1->raqueta->Left, 400);
     }
 }
@@ -301,14 +326,21 @@ TEST(MouseRouting, ThePointerIsHiddenOverTheGameAndShownOverABox) {
         const char* where;
         int x, y;
     };
-    const Case cases[] = {
-        {"the court", 302, 291},      {"the ball", 300, 100}, {"the paddle", 300, 515},
-        {"the banner", 300, 40},      {"Power", 40, 535},     {"the side panel", 700, 250},
-        {"the photograph", 650, 100}, {"a label", 650, 512},  {"the streak bar", 300, 540},
-        {"the window", 300, 560},
-    };
     GameDriver game;
     game.start();
+    const Court court;
+    const Case cases[] = {
+        {"the court", court.x(300), court.row()},
+        {"the ball", court.x(298), court.y(9)},
+        {"the paddle", court.x(298), court.y(424)},
+        {"the banner", 300, 40},
+        {"Power", 40, 535},
+        {"the side panel", 700, 250},
+        {"the photograph", 650, 100},
+        {"a label", 650, 512},
+        {"the streak bar", 300, 540},
+        {"the window", 300, 560},
+    };
     EXPECT_FALSE(game.backend().pointerVisible()) << "before the first move";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -317,7 +349,7 @@ TEST(MouseRouting, ThePointerIsHiddenOverTheGameAndShownOverABox) {
     }
     game.type('r');
     EXPECT_TRUE(game.backend().pointerVisible()) << "with a notice open";
-    game.moveMouse(302, 291);
+    game.moveMouse(court.x(300), court.row());
     EXPECT_TRUE(game.backend().pointerVisible());
     game.key(backend::Key::Enter);
     game.key(backend::Key::Enter);
@@ -327,6 +359,7 @@ TEST(MouseRouting, ThePointerIsHiddenOverTheGameAndShownOverABox) {
 TEST(MouseRouting, APictureOrLabelShowsThePointerShapeOfItsParent) {
     GameDriver game;
     game.start();
+    const Court court;
     // Give the court the ordinary pointer; the window and the side panel keep none.
     form1->forma->Cursor = crDefault;
     struct Case {
@@ -335,10 +368,13 @@ TEST(MouseRouting, APictureOrLabelShowsThePointerShapeOfItsParent) {
         bool shown;
     };
     const Case cases[] = {
-        {"the court", 302, 291, true},       {"the ball, on the court", 300, 100, true},
-        {"the paddle", 300, 515, true},      {"the banner, on the window", 300, 40, false},
-        {"the window", 300, 560, false},     {"a label on the side panel", 650, 512, false},
-        {"the court again", 402, 291, true},
+        {"the court", court.x(300), court.row(), true},
+        {"the ball, on the court", court.x(298), court.y(9), true},
+        {"the paddle", court.x(298), court.y(424), true},
+        {"the banner, on the window", 300, 40, false},
+        {"the window", 300, 560, false},
+        {"a label on the side panel", 650, 512, false},
+        {"the court again", court.x(400), court.row(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);

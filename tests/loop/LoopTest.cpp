@@ -188,9 +188,10 @@ TEST_F(LoopTest, ASlowHandlerIsFollowedByOneTickAndNoCatchingUp) {
     game.ticks(1);
     probe.slowTickUs = 100000; // this tick takes 100 ms: six periods go by
     game.ticks(1);
-    game.advance(140625 - game.backend().nowUs());
+    constexpr int64_t tick = GameDriver::kTickUs;
+    game.advance(9 * tick - game.backend().nowUs());
     // One late tick at once, then back on the 64 Hz beat: the missed periods are dropped.
-    std::vector<int64_t> expected = {15625, 31250, 131250, 140625};
+    std::vector<int64_t> expected = {tick, 2 * tick, 2 * tick + 100000, 9 * tick};
     EXPECT_EQ(probe.tickTimes, expected);
 }
 

@@ -2,6 +2,7 @@
 // audio thread wakes the machine, and the next effect opens it again and is heard from
 // its first sample.
 #include "support/DiskAudioFixture.h"
+#include "vcl/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ class AudioIdleTest : public harness::DiskAudioTest {
         const int64_t end = backend_->nowUs() + limit.count() * 1000;
         backend::Event event;
         while (audioThreadsNow() > 0 && backend_->nowUs() < end)
-            backend_->waitEvent(event, backend_->nowUs() + 15625);
+            backend_->waitEvent(event, backend_->nowUs() + vcl::kTimerResolutionUs);
     }
 };
 

@@ -3,13 +3,16 @@
 // under the ball. Good enough to reach the prize at 20 points.
 #pragma once
 
+#include "support/CourtPlace.h"
 #include "support/ScreenWatch.h"
 
 namespace harness {
 
 class OutsidePlayer {
   public:
-    OutsidePlayer(ScreenWatch& watch, unsigned long window) : watch_(watch), window_(window) {}
+    // Reads where the layout places the court before the game is played.
+    OutsidePlayer(ScreenWatch& watch, unsigned long window)
+        : watch_(watch), window_(window), layout_(courtLayout()) {}
 
     // Looks at the court once and moves the pointer; false when no ball is on it.
     bool follow();
@@ -17,6 +20,7 @@ class OutsidePlayer {
   private:
     ScreenWatch& watch_;
     unsigned long window_;
+    const CourtLayout& layout_;
 };
 
 } // namespace harness

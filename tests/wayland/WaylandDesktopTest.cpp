@@ -2,6 +2,7 @@
 // runs through it, as on any X desktop; where there is no X server it runs natively.
 // Either way it opens under the desktop entry's name, covers the output, plays, and
 // ends with exit code 0 when the desktop closes its window.
+#include "support/CourtPlace.h"
 #include "support/HeadlessSway.h"
 
 #include "support/Process.h"
@@ -35,9 +36,13 @@ struct GameEnder {
 struct Area {
     int x, y, width, height;
 };
-// Where the layout draws on any screen: the banner's cyan right of its text, the court.
+// Where the layout draws on any screen: the banner's cyan right of its text.
 constexpr Area kBannerCyan{572, 78, 16, 8};
-constexpr Area kCourt{4, 93, 586, 400};
+// And the open court, as the layout places it.
+Area openCourt() {
+    const harness::Area court = harness::courtLayout().openCourt();
+    return {court.x, court.y, court.width, court.height};
+}
 
 struct Route {
     const char* name;
@@ -170,14 +175,15 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
         << "the corner is not the window's background";
 
     // It plays: the court changes twice (the ball moves), at a cost printed below.
+    const Area open = openCourt();
     const long ticksBefore = cpuTicks(game_);
     const auto playStart = std::chrono::steady_clock::now();
-    std::vector<uint32_t> court = part(shown, kCourt);
+    std::vector<uint32_t> court = part(shown, open);
     for (int i = 0; i < 2; ++i) {
         const Screenshot moved =
-            waitForPicture([&](const Screenshot& shot) { return part(shot, kCourt) != court; });
-        ASSERT_NE(part(moved, kCourt), court) << "the ball does not move\n" << readWhole(log);
-        court = part(moved, kCourt);
+            waitForPicture([&](const Screenshot& shot) { return part(shot, open) != court; });
+        ASSERT_NE(part(moved, open), court) << "the ball does not move\n" << readWhole(log);
+        court = part(moved, open);
     }
     std::this_thread::sleep_for(1s);
     const double seconds =

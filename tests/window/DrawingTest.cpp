@@ -1,5 +1,6 @@
 // What the game window shows: colours, pictures, the lives strip, the z-order and the
 // parts of the screen the layout does not cover.
+#include "support/CourtPlace.h"
 #include "support/GameDriver.h"
 #include "win/Resources.h"
 #include "window/break2.h"
@@ -36,14 +37,17 @@ class Drawing : public ::testing::Test {
 };
 
 TEST_F(Drawing, TheBallLeavesOutExactlyItsWhitePixelsAndShowsALightFringe) {
-    // The ball stands at court (288, 0), window (290, 91).
-    EXPECT_EQ(game.pixel(290, 91 + 19), kCourt) << "its white bottom-left corner";
-    EXPECT_EQ(game.pixel(291, 93), kCourt);
-    EXPECT_EQ(game.pixel(295, 91), 0xFFFFFFu) << "the court's top bevel row lies under the ball";
+    // The ball stands at court (288, 0).
+    const TRect court = harness::courtOnScreen();
+    const int left = court.x + 288, top = court.y;
+    EXPECT_EQ(game.pixel(left, top + 19), kCourt) << "its white bottom-left corner";
+    EXPECT_EQ(game.pixel(left + 1, top + 2), kCourt);
+    EXPECT_EQ(game.pixel(left + 5, top), 0xFFFFFFu)
+        << "the court's top bevel row lies under the ball";
     int fringe = 0, dark = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 21; ++x) {
-            uint32_t p = game.pixel(290 + x, 91 + y);
+            uint32_t p = game.pixel(left + x, top + y);
             if (p != kCourt && red(p) > 200 && green(p) > 200 && blue(p) > 200) ++fringe;
             if (blue(p) > red(p) + 40 && red(p) < 100) ++dark;
         }
@@ -52,8 +56,9 @@ TEST_F(Drawing, TheBallLeavesOutExactlyItsWhitePixelsAndShowsALightFringe) {
 }
 
 TEST_F(Drawing, ThePaddleIsSqueezedIntoItsBoxOverTheCourtColour) {
-    // Paddle at court (230, 418): window (232, 509), 131 x 13.
-    int left = 232, top = 509;
+    // Paddle at court (230, 418), 131 x 13.
+    const TRect court = harness::courtOnScreen();
+    const int left = court.x + 230, top = court.y + 418;
     EXPECT_EQ(game.pixel(left, top + 12), kCourt) << "white corners leave the court showing";
     uint32_t middle = game.pixel(left + 65, top + 6);
     EXPECT_GT(green(middle), red(middle));
@@ -90,10 +95,13 @@ TEST_F(Drawing, TheLivesStripShowsOneIconPerTwentyFivePixels) {
 }
 
 TEST_F(Drawing, TheSidePanelCoversTheCourtsLastColumnAndHidesItsTopBevel) {
+    const TRect court = harness::courtOnScreen();
+    const int lastColumn = court.x + court.w - 1, bottomRow = court.y + court.h - 1;
     for (int y : {100, 300, 520})
-        EXPECT_EQ(game.pixel(592, y), 0xFFFFFFu) << "the side panel's left bevel at y " << y;
-    EXPECT_EQ(game.pixel(591, 300), kCourt) << "so the court shows no right bevel at all";
-    EXPECT_EQ(game.pixel(300, 523), 0xA0A0A0u) << "while its bottom bevel shows";
+        EXPECT_EQ(game.pixel(lastColumn, y), 0xFFFFFFu) << "the side panel's left bevel at y " << y;
+    EXPECT_EQ(game.pixel(lastColumn - 1, 300), kCourt)
+        << "so the court shows no right bevel at all";
+    EXPECT_EQ(game.pixel(300, bottomRow), 0xA0A0A0u) << "while its bottom bevel shows";
     EXPECT_EQ(game.pixel(700, 0), kSidePanel) << "its top bevel lies above the window";
     EXPECT_EQ(game.pixel(799, 300), kSidePanel) << "its right bevel is off an 800-pixel screen";
 }

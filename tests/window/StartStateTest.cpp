@@ -1,4 +1,5 @@
 // The program's start: the window, the layout and the state of a new game.
+#include "support/CourtPlace.h"
 #include "support/GameDriver.h"
 #include "window/break2.h"
 
@@ -13,6 +14,12 @@ TEST(StartState, NewGameBeforeTheFirstTick) {
     EXPECT_EQ(form1->lblbuenas->Caption.get(), "0");
     EXPECT_EQ(form1->imgvidas->Width, 50);
     EXPECT_EQ(form1->pb->Position, 0);
+    // The court stands where the window was drawn; the other tests read it from the form.
+    const TRect court = harness::courtOnScreen();
+    EXPECT_EQ(court.x, 2);
+    EXPECT_EQ(court.y, 91);
+    EXPECT_EQ(court.w, 591);
+    EXPECT_EQ(court.h, 433);
     EXPECT_EQ(form1->raqueta->Left, 230);
     EXPECT_EQ(form1->raqueta->Top, 418);
     EXPECT_EQ(form1->balon->Left, 288);

@@ -1,0 +1,33 @@
+// Where the form lays the court out (the panel `forma` that the ball and the paddle
+// stand on) and the paddle on it, read from the game's form: the layout says it once,
+// and the tests read it instead of copying its numbers.
+#pragma once
+
+#include "support/ScreenWatch.h"
+#include "vcl/Controls.h"
+#include "window/break2.h"
+
+namespace harness {
+
+// The court's client area on the screen: its origin in the window, whose client fills
+// the screen from 0,0, and its client size. Read from the form of the game that runs in
+// this process, while it is parked (between the game driver's calls).
+inline TRect courtOnScreen() {
+    const TPanel& court = *form1->forma;
+    return {court.ScreenLeft(), court.ScreenTop(), court.ClientWidth(), court.ClientHeight()};
+}
+
+// The court and the paddle as the layout makes them, for the tests of the real binary,
+// which cannot look into its process. The layout places them the same on any screen.
+struct CourtLayout {
+    TRect court;         // as courtOnScreen() reads it
+    int paddleTop = 0;   // the paddle's top row, in the court's coordinates
+    int paddleWidth = 0; // and its width
+    // The open court above the paddle, on the screen: inside the court's bevel, where
+    // only the ball moves.
+    Area openCourt() const { return {court.x + 2, court.y + 2, court.w - 4, paddleTop - 2}; }
+};
+// Read once, from the program started for it on the headless backend in this process.
+const CourtLayout& courtLayout();
+
+} // namespace harness
