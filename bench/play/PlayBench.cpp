@@ -16,6 +16,7 @@
 #include "play/PlayInput.h"
 #include "play/PlayScreen.h"
 #include "support/ChildProcess.h"
+#include "support/CourtPlace.h"
 #include "support/ProcReadings.h"
 #include "support/Process.h"
 
@@ -125,7 +126,8 @@ std::optional<RunFigures> PlayBench::run(int number) {
     double playStart = 0, playEnd = 0;
     if (status == "ok") {
         nap(1);
-        harness::ChildProcess chain(playInputChain(options.seconds), {});
+        harness::ChildProcess chain(playInputChain(options.seconds, harness::courtLayout().court),
+                                    {});
         std::unique_ptr<KernelCounters> counters;
         if (setup_.counters) counters = std::make_unique<KernelCounters>(pid, folder + "/game");
         playStart = nowUs();
@@ -174,6 +176,7 @@ std::optional<RunFigures> PlayBench::run(int number) {
         // run out, unless the paddle stands where the ball keeps coming down: so every 2 s
         // it is put somewhere else along the court (and left there, so that the quiet can
         // be seen).
+        const base::Rect court = harness::courtLayout().court;
         int quiet = 0;
         uint64_t before = harness::threadContextSwitches(pid, pid);
         for (int i = 1; i <= 240 && quiet < 4; ++i) {
@@ -181,7 +184,8 @@ std::optional<RunFigures> PlayBench::run(int number) {
             const uint64_t now = harness::threadContextSwitches(pid, pid);
             quiet = now - before <= 1 ? quiet + 1 : 0;
             if (i % 8 == 0 && quiet == 0)
-                screen->watch().movePointer(kCourtX + 10 + (i * 211) % (kCourtWidth - 20), kSweepY);
+                screen->watch().movePointer(court.x + 10 + (i * 211) % (court.w - 20),
+                                            sweepHeight(court));
             before = harness::threadContextSwitches(pid, pid);
         }
         if (quiet >= 4) {
@@ -296,7 +300,7 @@ std::optional<PlayBench::SideFigures> PlayBench::side(const std::string& name, i
     }
     nap(1);
     const pid_t pid = program.pid();
-    harness::ChildProcess chain(playInputChain(options.seconds), {});
+    harness::ChildProcess chain(playInputChain(options.seconds, harness::courtLayout().court), {});
     std::unique_ptr<harness::ChildProcess> stream;
     if (rate > 0)
         stream = std::make_unique<harness::ChildProcess>(

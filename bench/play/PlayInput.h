@@ -2,20 +2,23 @@
 // one xdotool chain, so that every session gets the same moves at the same pace.
 #pragma once
 
+#include "base/Rect.h"
+
 #include <string>
 #include <vector>
 
 namespace play {
 
-// The court, as the window layout places it (a maximized window at 0,0).
-inline constexpr int kCourtX = 2, kCourtY = 91, kCourtWidth = 591, kCourtHeight = 433;
-// The height the pointer moves at: three quarters down the court, above the paddle,
-// which would take the move itself.
-inline constexpr int kSweepY = kCourtY + kCourtHeight * 3 / 4;
+// The height the pointer moves at over the court (on the screen, as the layout places
+// it: harness::courtLayout()): three quarters down, above the paddle, which would take
+// the move itself.
+inline int sweepHeight(const base::Rect& court) {
+    return court.y + court.h * 3 / 4;
+}
 
 // xdotool's arguments for a play of this many seconds (with time to spare): a triangle
 // sweep over the court every 50 ms, with "y" typed every tenth step, which answers
 // "Yes" when the game-over question is up and means nothing to the game otherwise.
-std::vector<std::string> playInputChain(int seconds);
+std::vector<std::string> playInputChain(int seconds, const base::Rect& court);
 
 } // namespace play

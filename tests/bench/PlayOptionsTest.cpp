@@ -108,19 +108,20 @@ TEST(PlayOptions, HelpNeedsNothingElseToBeRight) {
 }
 
 TEST(PlayInput, SweepsTheCourtEvery50msAndTypesYEveryTenthStep) {
-    const std::vector<std::string> chain = play::playInputChain(1);
+    const base::Rect court{2, 91, 591, 433};
+    const std::vector<std::string> chain = play::playInputChain(1, court);
     ASSERT_EQ(chain.front(), "xdotool");
     // 1 s of play with time to spare: 70 steps, 7 of them with a "y".
     EXPECT_EQ(std::count(chain.begin(), chain.end(), "mousemove"), 70);
     EXPECT_EQ(std::count(chain.begin(), chain.end(), "sleep"), 70);
     EXPECT_EQ(std::count(chain.begin(), chain.end(), "key"), 7);
     // Left edge, then right edge after 20 steps, both at the sweep's height.
-    EXPECT_EQ(chain[2], std::to_string(play::kCourtX + 20));
-    EXPECT_EQ(chain[3], std::to_string(play::kSweepY));
+    EXPECT_EQ(chain[2], std::to_string(court.x + 20));
+    EXPECT_EQ(chain[3], std::to_string(court.y + court.h * 3 / 4));
     std::vector<std::string> xs;
     for (size_t i = 0; i + 1 < chain.size(); ++i)
         if (chain[i] == "mousemove") xs.push_back(chain[i + 1]);
-    EXPECT_EQ(xs[20], std::to_string(play::kCourtX + play::kCourtWidth - 20));
+    EXPECT_EQ(xs[20], std::to_string(court.x + court.w - 20));
     EXPECT_EQ(xs[40], xs[0]);
     EXPECT_LT(std::stoi(xs[10]), std::stoi(xs[20]));
 }
