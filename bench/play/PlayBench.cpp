@@ -236,11 +236,20 @@ std::optional<RunFigures> PlayBench::run(int number) {
     }
 
     // The floor and the pointer stream, right after, with the same input. The probes
-    // cost the game CPU of its own, so with them the game plays once more without.
-    if ((!setup_.floor.empty() || !setup_.stream.empty()) && recording) {
+    // cost the game CPU of its own, and on a kernel that returns from a return probe
+    // through a system call of its own (Linux 6.11 and later) they add one to each
+    // present: so with them the game plays once more without, for its CPU and its
+    // system calls and wake-ups.
+    if (recording) {
         if (const auto again = side("play", 0, {options.binary})) {
             figures["cpu_pct"] = again->cpu;
             figures["xserver_cpu_pct"] = again->xcpu;
+            if (setup_.counters) {
+                figures["main_syscalls_per_tick"] = again->mainSyscallsPerTick;
+                figures["all_syscalls_per_tick"] = again->allSyscallsPerTick;
+                figures["main_wakeups_hz"] = again->mainWakeupsHz;
+                figures["all_wakeups_hz"] = again->allWakeupsHz;
+            }
         }
     }
     if (!setup_.floor.empty()) {
@@ -327,6 +336,12 @@ std::optional<PlayBench::SideFigures> PlayBench::side(const std::string& name, i
     figures.xcpu = cpuPercent(static_cast<double>(x1 - x0), play);
     figures.hwm = megabytes(hwm);
     if (counts.taskClockMs) figures.cpu = cpuPercent(*counts.taskClockMs * 1e6, play);
+    if (counters) {
+        figures.mainSyscallsPerTick = perSecond(counts.mainSyscalls, play, kTicksPerSecond);
+        figures.allSyscallsPerTick = perSecond(counts.allSyscalls, play, kTicksPerSecond);
+        figures.mainWakeupsHz = perSecond(counts.mainSwitches, play, 1);
+        figures.allWakeupsHz = perSecond(counts.allSwitches, play, 1);
+    }
     log(name + ": cpu " + figures.cpu + " %, X " + figures.xcpu + " %, rss " + figures.hwm + " MB");
     return figures;
 }

@@ -37,6 +37,9 @@ class PlayBench {
   private:
     struct SideFigures {
         std::string cpu = "NA", xcpu = "NA", hwm = "NA";
+        // The kernel's counters over the play, as the figures of the same names.
+        std::string mainSyscallsPerTick = "NA", allSyscallsPerTick = "NA";
+        std::string mainWakeupsHz = "NA", allWakeupsHz = "NA";
     };
     // One session of a program (or of the game with a pointer stream of `rate` moves a
     // second) under its own Xvfb with the play's input; nullopt when it showed nothing.

@@ -52,7 +52,9 @@
 //   box_all_wakeups_hz  the same for all its threads (the audio thread included)
 //   main_syscalls_per_tick  system calls of the main thread during the play, per timer
 //                    period (1/64 s); all_syscalls_per_tick the same for all threads
-//   main_wakeups_hz all_wakeups_hz  context switches a second during the play
+//                    (with the probes on, from the play without them: on Linux 6.11
+//                    and later a return probe returns through a system call)
+//   main_wakeups_hz all_wakeups_hz  context switches a second during the play (the same)
 //   floor_cpu_pct floor_xserver_cpu_pct floor_peak_rss_mb  the floor program, same input
 //   cpu_ratio        game CPU / floor CPU; total_ratio (game + X) / (floor + X)
 //   stream_cpu_pct stream_xserver_cpu_pct  the game with --pointer-rate moves a second

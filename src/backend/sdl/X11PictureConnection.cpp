@@ -28,10 +28,11 @@ constexpr unsigned kDropEvery = 64; // presents between two looks at what came b
 // The socket is ours for good: nothing on this connection asks libxcb to write again.
 void keepSocket(void*) {}
 
-size_t paddedRowBytes(int width, int bitsPerPixel, int scanlinePad) {
+// A row of an image in a request is padded to whole 32-bit units (the scanline pad that
+// open() asks of the depth's format).
+size_t paddedRowBytes(int width, int bitsPerPixel) {
     const size_t bits = static_cast<size_t>(width) * bitsPerPixel;
-    const size_t pad = static_cast<size_t>(scanlinePad);
-    return (bits + pad - 1) / pad * pad / 8;
+    return (bits + 31) / 32 * 4;
 }
 
 void put16(uint8_t* at, uint16_t value) {
@@ -91,7 +92,7 @@ bool X11PictureConnection::putImage(const uint8_t* image, int bytesPerLine, int 
     for (const Rect& r : rects) {
         // A request carries at most the server's maximum length: tall rectangles go in
         // strips of whole rows.
-        const size_t rowBytes = paddedRowBytes(r.w, bitsPerPixel, 32);
+        const size_t rowBytes = paddedRowBytes(r.w, bitsPerPixel);
         const int rowsPerRequest =
             static_cast<int>(std::max<size_t>(1, (maxRequestBytes_ - kHeaderBytes) / rowBytes));
         for (int y = r.y; y < r.bottom(); y += rowsPerRequest) {
@@ -114,7 +115,7 @@ bool X11PictureConnection::putImage(const uint8_t* image, int bytesPerLine, int 
 void X11PictureConnection::addRequest(const uint8_t* image, int bytesPerLine, int bytesPerPixel,
                                       const Rect& strip) {
     const size_t used = static_cast<size_t>(strip.w) * bytesPerPixel;
-    const size_t rowBytes = paddedRowBytes(strip.w, bytesPerPixel * 8, 32);
+    const size_t rowBytes = paddedRowBytes(strip.w, bytesPerPixel * 8);
     const size_t length = kHeaderBytes + rowBytes * strip.h;
     uint8_t request[kHeaderBytes] = {};
     request[0] = kPutImage;
