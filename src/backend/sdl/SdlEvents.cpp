@@ -91,7 +91,8 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
     std::optional<X11Wait> x11 = X11Wait::forWindow(window_, wakeFd_);
     if (!x11) return waitEventSdl(out, deadlineUs);
     // One look at the X connection per wake-up: ppoll() until the deadline or input,
-    // then SDL's pump once, then what it queued, one event per call.
+    // then what came (pointer motion alone is read past SDL; anything else through
+    // SDL's pump, once), then what was queued, one event per call.
     for (;;) {
         if (takeTranslated(out)) return true;
         if (translateQueued()) continue;
