@@ -8,6 +8,7 @@
 #include "Palumek.h"
 #include "vcl/Forms.h"
 #include "vcl/Screen.h"
+#include "window/break2.h"
 
 #include <benchmark/benchmark.h>
 
@@ -115,7 +116,7 @@ void BM_MouseMoveWithPaint(benchmark::State& state) {
     withGame(state, 1024, 768, false, [&](RunningGame& game) {
         Samples samples(state);
         int x = 40, step = 24;
-        const int y = 91 + 300; // within the court, above the paddle
+        const int y = form1->forma->ScreenTop() + 300; // within the court, above the paddle
         for (auto _ : state) {
             if (x + step < 30 || x + step > 560) step = -step;
             x += step;
