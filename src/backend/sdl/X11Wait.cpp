@@ -166,7 +166,8 @@ std::optional<X11Wait::PointerPlace> X11Wait::takeMotionOnly(bool motionParked) 
         place = here;
     }
     if (!last) return std::nullopt; // nothing moved over the window
-    XPutBackEvent(display, &*last); // with its data, for SDL to fetch
+    XPutBackEvent(display, &*last); // with a copy of its data, for SDL to fetch
+    drop(*last);
     return place;
 }
 
