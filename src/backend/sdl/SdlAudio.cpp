@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <unistd.h>
 
 namespace backend {
@@ -88,8 +89,17 @@ bool SdlAudio::reopenDevice() {
     return true;
 }
 
+// SDL's audio runs only while the device is open (see closeDevice): it starts again
+// here, which on PulseAudio is a connection to the server and a look at its devices, a
+// few milliseconds.
 bool SdlAudio::openAsFirst() {
-    if (Mix_OpenAudioDevice(rate_, format_, channels_, kChunkFrames, nullptr, 0) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudioDevice(rate_, format_, channels_, kChunkFrames, nullptr, 0) != 0) {
+        const std::string why = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetError("%s", why.c_str());
+        return false;
+    }
     setUpDevice();
     return true;
 }
@@ -100,6 +110,11 @@ bool SdlAudio::openAsFirst() {
 // The worker of a close is waited for by the next one; the main thread touches the
 // mixer again only once the worker is over (settle), except for an effect, which the
 // worker of an open starts itself as soon as the device is open.
+//
+// SDL's audio stops with the device: its device detection keeps a thread of its own
+// while it runs, device or not, which wakes for every event of a PulseAudio server
+// (a sink suspended after a silence, another program's sound) and ten times a second
+// on ALSA. Stopped, nothing of the audio is left to wake while the game is silent.
 void SdlAudio::closeDevice() {
     if (!deviceOpen_) return;
     Mix_ChannelFinished(nullptr);
@@ -108,6 +123,7 @@ void SdlAudio::closeDevice() {
     workerDone_ = false;
     worker_ = std::thread([this] {
         Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         workerDone_ = true;
     });
 }
@@ -180,9 +196,11 @@ SdlAudio::~SdlAudio() {
         Mix_FreeMusic(tune.music);
     tunes_.clear();
     freeEffects();
-    if (deviceOpen_) Mix_CloseAudio();
+    if (deviceOpen_) {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::playEffect(const Pcm& pcm) {

@@ -35,8 +35,9 @@ class SdlAudio {
 
     void playEffect(const Pcm& pcm);
 
-    // The device is closed after this much silence and opened again for the next
-    // sound: SDL's audio thread wakes every 23 ms while a device is open, paused or not.
+    // The device is closed after this much silence, and SDL's audio stopped with it,
+    // and opened again for the next sound: SDL's audio thread wakes every 23 ms while a
+    // device is open, paused or not, and its device detection while its audio runs.
     static constexpr int64_t kCloseAfterSilenceUs = 500000;
     // When the device will close if nothing plays until then (none: it is closed, or
     // something plays); the main thread's wait wakes for it.
@@ -83,8 +84,9 @@ class SdlAudio {
 
     uint32_t wakeEventType_;
     int wakeFd_;
-    bool open_ = false;       // audio works (its first open succeeded)
-    bool deviceOpen_ = false; // the device is open now (set by the worker under openLock_)
+    bool open_ = false; // audio works (its first open succeeded)
+    // The device is open now, and SDL's audio runs (set by the worker under openLock_).
+    bool deviceOpen_ = false;
     int64_t silentSinceUs_ = -1;
     std::thread worker_;                  // closes or opens the device
     std::atomic<bool> workerDone_{false}; // its work is over: joining it does not wait

@@ -45,6 +45,10 @@ std::string SdlBackend::init(VideoDriverChoice choice) {
         return describeVideoFailure(failures);
     }
     endOnHangup();
+    // SDL's audio starts again for every sound after a silence and announces each
+    // device it finds: nothing here asks for those events.
+    SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
+    SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
     wakeEventType_ = SDL_RegisterEvents(1);
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     audio_ = std::make_unique<SdlAudio>(wakeEventType_, wakeFd_);
