@@ -19,6 +19,8 @@ struct _Mix_Music;
 
 namespace backend {
 
+struct MixerLibrary;
+
 class SdlAudio {
   public:
     // wakeEventType: the SDL event the audio thread posts when a voice falls silent;
@@ -28,10 +30,11 @@ class SdlAudio {
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Opens the audio device; when that fails every voice stays silent.
+    // Starts opening the audio device on a worker thread, SDL2_mixer loaded first; when
+    // that fails every voice stays silent (a missing or broken mixer is said on stderr).
     void open();
-    bool isOpen() const { return open_; }
-    const std::string& openError() const { return openError_; }
+    // Waits for that open, if it still runs; true when the audio works.
+    bool waitOpen();
 
     void playEffect(const Pcm& pcm);
 
@@ -68,6 +71,7 @@ class SdlAudio {
     };
     using EffectKey = std::pair<const uint8_t*, size_t>;
 
+    void openFirst();
     void setUpDevice();
     bool reopenDevice();
     bool openAsFirst(); // the device again, in the format of the first open, set up
@@ -84,11 +88,14 @@ class SdlAudio {
 
     uint32_t wakeEventType_;
     int wakeFd_;
-    bool open_ = false; // audio works (its first open succeeded)
+    const MixerLibrary* mix_ = nullptr; // loaded by the first open
+    bool started_ = false;              // open() was called
+    bool firstOpen_ = false;            // the worker runs the first open
+    bool open_ = false;                 // audio works (its first open succeeded)
     // The device is open now, and SDL's audio runs (set by the worker under openLock_).
     bool deviceOpen_ = false;
     int64_t silentSinceUs_ = -1;
-    std::thread worker_;                  // closes or opens the device
+    std::thread worker_;                  // opens or closes the device
     std::atomic<bool> workerDone_{false}; // its work is over: joining it does not wait
     bool opening_ = false;                // the worker opens the device
     std::mutex openLock_;                 // deviceOpen_ and pendingEffect_ while it does

@@ -92,6 +92,10 @@ SdlAudio* SdlBackend::audio() {
     return audio_.get();
 }
 
+void SdlBackend::startAudio() {
+    if (audio_) audio()->waitOpen();
+}
+
 void SdlBackend::shutdown() {
     if (!videoStarted_) return;
     audio_.reset();
