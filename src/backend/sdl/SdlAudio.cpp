@@ -48,6 +48,18 @@ void SDLCALL onChannelFinished(int) {
 SdlAudio::SdlAudio(uint32_t wakeEventType, int wakeFd)
     : wakeEventType_(wakeEventType), wakeFd_(wakeFd) {}
 
+// Runs `job` on the worker thread. SDL keeps state of its own for every thread that calls
+// it (its error text), and frees it by itself only in threads it made: the worker frees
+// it before it ends.
+template <typename Job> void SdlAudio::startWorker(Job job) {
+    workerDone_ = false;
+    worker_ = std::thread([this, job = std::move(job)]() mutable {
+        job();
+        SDL_TLSCleanup();
+        workerDone_ = true;
+    });
+}
+
 // The first open runs on the worker, as later ones do: loading the mixer and its
 // decoders takes milliseconds (tens from a cold disk), and the tick after the first
 // frame does not wait for it. What needs its outcome waits for it (waitOpen).
@@ -55,11 +67,7 @@ void SdlAudio::open() {
     if (started_) return;
     started_ = true;
     firstOpen_ = true;
-    workerDone_ = false;
-    worker_ = std::thread([this] {
-        openFirst();
-        workerDone_ = true;
-    });
+    startWorker([this] { openFirst(); });
 }
 
 bool SdlAudio::waitOpen() {
@@ -149,20 +157,17 @@ void SdlAudio::closeDevice() {
     mix_->ChannelFinished(nullptr);
     deviceOpen_ = false;
     silentSinceUs_ = -1;
-    workerDone_ = false;
-    worker_ = std::thread([this] {
+    startWorker([this] {
         mix_->CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        workerDone_ = true;
     });
 }
 
 void SdlAudio::openDeviceFor(Mix_Chunk* effect) {
     pendingEffect_ = effect;
     opening_ = true;
-    workerDone_ = false;
     std::thread previous = std::move(worker_);
-    worker_ = std::thread([this, previous = std::move(previous)]() mutable {
+    startWorker([this, previous = std::move(previous)]() mutable {
         if (previous.joinable()) previous.join();
         const bool opened = openAsFirst();
         {
@@ -172,7 +177,6 @@ void SdlAudio::openDeviceFor(Mix_Chunk* effect) {
             deviceOpen_ = opened;
             pendingEffect_ = nullptr;
         }
-        workerDone_ = true;
     });
 }
 

@@ -71,6 +71,7 @@ class SdlAudio {
     };
     using EffectKey = std::pair<const uint8_t*, size_t>;
 
+    template <typename Job> void startWorker(Job job);
     void openFirst();
     void setUpDevice();
     bool reopenDevice();
