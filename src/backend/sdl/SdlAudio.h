@@ -35,6 +35,9 @@ class SdlAudio {
     void open();
     // Waits for that open, if it still runs; true when the audio works.
     bool waitOpen();
+    // Waits for the worker's open or close, if one runs: it starts or stops SDL's audio,
+    // and SDL must not start or stop another of its parts meanwhile.
+    void waitForWorker() { settle(); }
 
     void playEffect(const Pcm& pcm);
 

@@ -130,6 +130,8 @@ void SdlBackend::playEffect(const Pcm& pcm) {
 }
 
 Result<void> SdlBackend::openWindow(const WindowSpec& spec) {
+    // After a change of mode SDL's video starts again here (restartVideo).
+    if (audio_ && screenChanged_) audio_->waitForWorker();
     std::string error = openWindowOrSayWhy(spec);
     if (error.empty()) return {};
     return Failure{Failure::Kind::Failed, std::move(error)};
