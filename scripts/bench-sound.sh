@@ -133,18 +133,23 @@ for ((k = 0; k < steps; k++)); do
 done
 xdotool "${chain[@]}" >/dev/null 2>&1
 xdotool keyup y >/dev/null 2>&1
-# The question is up when the game writes nothing to the X server for a whole second
-# (no tick, no paint). With no input the last lives run out, unless the paddle stands
-# where the ball keeps coming down: every 2 s it is put somewhere else along the court.
-writes_of() { awk '$1 == "syscw:" { print $2 }' "/proc/$1/io" 2>/dev/null; }
+# The question is up when the main thread hardly wakes for a whole second (no tick, no
+# paint; in play it wakes more than 64 times a second). Its write calls would not tell:
+# the picture goes to the X server with send calls, which /proc does not count as
+# writes. With no input the last lives run out, unless the paddle stands where the ball
+# keeps coming down: every 2 s it is put somewhere else along the court.
+main_switches() {
+    awk '/^(non)?voluntary_ctxt_switches:/ { s += $2 } END { print s + 0 }' \
+        "/proc/$game/task/$game/status" 2>/dev/null
+}
 quiet=0
-w0=$(writes_of "$game")
+s0=$(main_switches)
 for ((i = 1; i <= 240 && quiet < 4; i++)); do
     nap 0.25
-    w1=$(writes_of "$game")
-    if [[ $w1 == "$w0" ]]; then ((quiet++)); else quiet=0; fi
+    s1=$(main_switches)
+    if ((s1 - s0 <= 1)); then ((quiet++)); else quiet=0; fi
     ((i % 8 == 0 && quiet == 0)) && xdotool mousemove $((22 + (i * 211) % 571)) $((91 + 433 * 3 / 4)) >/dev/null 2>&1
-    w0=$(writes_of "$game")
+    s0=$(main_switches)
 done
 ((quiet >= 4)) || echo "$PROG: the game-over question never came: the count is not of a silence" >&2
 # The recording ends: a source output on the sink's monitor would keep the sink from
