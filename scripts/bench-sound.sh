@@ -9,27 +9,34 @@
 # request before it. The audio device closes after half a second of silence and opens
 # again for the next sound, so the requests are told apart: "cold" ones came more than
 # 1.1 s after the one before (the game's sounds last up to 0.6 s: the device had
-# closed), "warm" ones sooner (the device was open, or just closing). The audio thread's wake-ups while nothing plays are counted as well.
+# closed), "warm" ones sooner (the device was open, or just closing).
+#
+# Then the input stops, the last balls are lost and the game-over question waits (no
+# tick, no sound): the wake-ups of the threads other than the main one are counted over
+# --silence seconds, from 1.5 s after the question came up (the device has closed by
+# then). The sound server suspends its sink after 5 s of silence, as a desktop's does
+# (module-suspend-on-idle): a client that still listens to the server hears of it.
 #
 # Output: one line, key=value:
 #   effects          requests timed; heard  sounds matched with a request
 #   cold_ms_median cold_ms_max   request -> heard, device closed at the request
 #   warm_ms_median warm_ms_max   the same with the device open
 #   silent_audio_wakeups_hz  context switches a second of the threads other than the
-#                    main one over the last --silence seconds, with nothing playing
+#                    main one over --silence seconds while the question waits
+#   silent_wakers    which threads those were: name:switches,... (none: "-")
 #
 # Needs: root, perf (linux-perf), Xvfb, xdotool, pulseaudio, gcc and libpulse-dev.
 set -u -o pipefail
 
 PROG=${0##*/}
 REPO=$(cd "$(dirname "$0")/.." && pwd)
-BIN=$REPO/build/palumek SECONDS_PLAY=30 SILENCE=5 KEEP=0
+BIN=$REPO/build/palumek SECONDS_PLAY=30 SILENCE=10 KEEP=0
 usage() {
     cat <<USAGE
 Usage: $PROG [-b BINARY] [-t SECONDS] [--silence SECONDS] [--keep]
   -b, --binary PATH   the game (default: $REPO/build/palumek)
   -t, --seconds S     seconds of play (default 30)
-      --silence S     seconds with no input at the end, the audio threads counted (default 5)
+      --silence S     seconds the threads are counted while the question waits (default 10)
       --keep          keep the scratch folder
 USAGE
 }
@@ -72,6 +79,7 @@ mkdir -p "$TMP/pulse"
 cat >"$TMP/pulse/bench.pa" <<PA
 load-module module-native-protocol-unix auth-anonymous=1 socket=$TMP/pulse/native
 load-module module-null-sink sink_name=bench
+load-module module-suspend-on-idle timeout=5
 set-default-sink bench
 PA
 HOME=$TMP/pulse PULSE_RUNTIME_PATH=$TMP/pulse pulseaudio -n -F "$TMP/pulse/bench.pa" \
@@ -100,8 +108,9 @@ GROUP=palumek_sound_$$
 perf probe -q -x "$BIN" --no-demangle -a "$GROUP:effect=$effect" >/dev/null 2>&1 ||
     { GROUP=''; echo "$PROG: perf probe failed" >&2; exit 1; }
 
-"$TMP/sound-onset" bench.monitor $((SECONDS_PLAY + SILENCE + 4)) >"$TMP/onsets" 2>"$TMP/onset.log" &
-PIDS+=($!)
+"$TMP/sound-onset" bench.monitor $((SECONDS_PLAY * 3 + 90)) >"$TMP/onsets" 2>"$TMP/onset.log" &
+recorder=$!
+PIDS+=($recorder)
 perf record -q -k CLOCK_MONOTONIC -e "$GROUP:effect" -o "$TMP/perf.data" -a >"$TMP/perf.log" 2>&1 &
 perf_pid=$!
 nap 1
@@ -112,8 +121,8 @@ PIDS+=($game)
 nap 1.5
 
 # The play: the mouse sweeps the court every 50 ms at three quarters of its height, a
-# "y" every 0.5 s answers the game-over question; then nothing, and the audio threads
-# are counted.
+# "y" every 0.5 s answers the game-over question; then nothing until the question
+# waits, and the threads are counted.
 steps=$((SECONDS_PLAY * 20))
 chain=()
 for ((k = 0; k < steps; k++)); do
@@ -124,24 +133,50 @@ for ((k = 0; k < steps; k++)); do
 done
 xdotool "${chain[@]}" >/dev/null 2>&1
 xdotool keyup y >/dev/null 2>&1
-nap 1.5 # the last sound ends and the device closes
-others() { # "tid switches" of each thread but the main one
+# The question is up when the main thread hardly wakes for a whole second (no tick, no
+# paint; in play it wakes more than 64 times a second). Its write calls would not tell:
+# the picture goes to the X server with send calls, which /proc does not count as
+# writes. With no input the last lives run out, unless the paddle stands where the ball
+# keeps coming down: every 2 s it is put somewhere else along the court.
+main_switches() {
+    awk '/^(non)?voluntary_ctxt_switches:/ { s += $2 } END { print s + 0 }' \
+        "/proc/$game/task/$game/status" 2>/dev/null
+}
+quiet=0
+s0=$(main_switches)
+for ((i = 1; i <= 240 && quiet < 4; i++)); do
+    nap 0.25
+    s1=$(main_switches)
+    if ((s1 - s0 <= 1)); then ((quiet++)); else quiet=0; fi
+    ((i % 8 == 0 && quiet == 0)) && xdotool mousemove $((22 + (i * 211) % 571)) $((91 + 433 * 3 / 4)) >/dev/null 2>&1
+    s0=$(main_switches)
+done
+((quiet >= 4)) || echo "$PROG: the game-over question never came: the count is not of a silence" >&2
+# The recording ends: a source output on the sink's monitor would keep the sink from
+# ever being idle.
+kill -TERM "$recorder" 2>/dev/null; wait "$recorder" 2>/dev/null
+nap 1.5 # the last sound has ended and the device has closed
+others() { # "tid name switches" of each thread but the main one
     local t
     for t in /proc/"$game"/task/*; do
         [[ ${t##*/} == "$game" ]] && continue
-        echo "${t##*/} $(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$t/status" 2>/dev/null)"
+        echo "${t##*/} $(tr -d ' ' <"$t/comm" 2>/dev/null) $(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$t/status" 2>/dev/null)"
     done
 }
 others >"$TMP/threads0"
 nap "$SILENCE"
 others >"$TMP/threads1"
 # Threads alive at the end count from zero if they began in between.
-wakeups=$(awk 'FNR == NR { at[$1] = $2; next } { s += $2 - ($1 in at ? at[$1] : 0) } END { print s + 0 }' \
+wakeups=$(awk 'FNR == NR { at[$1] = $3; next } { s += $3 - ($1 in at ? at[$1] : 0) } END { print s + 0 }' \
+    "$TMP/threads0" "$TMP/threads1")
+wakers=$(awk 'FNR == NR { at[$1] = $3; next }
+    { d = $3 - ($1 in at ? at[$1] : 0); if (d > 0) by[$2] += d }
+    END { s = ""; for (n in by) s = s (s == "" ? "" : ",") n ":" by[n]; print s == "" ? "-" : s }' \
     "$TMP/threads0" "$TMP/threads1")
 kill -INT "$perf_pid"; wait "$perf_pid" 2>/dev/null
 
 perf script -i "$TMP/perf.data" -F pid,time 2>/dev/null | awk -v pid="$game" '$1 == pid { t = $2; sub(/:$/, "", t); print t }' >"$TMP/requests"
-awk -v silence_s=0.5 -v wakeups="$wakeups" -v quiet="$SILENCE" '
+awk -v silence_s=0.5 -v wakeups="$wakeups" -v quiet="$SILENCE" -v wakers="$wakers" '
     FNR == NR { req[n++] = $1; next }
     { onset[m++] = $1 }
     function median(a, k,   i, j, t) {
@@ -164,6 +199,6 @@ awk -v silence_s=0.5 -v wakeups="$wakeups" -v quiet="$SILENCE" '
         }
         mc = 0; for (i = 0; i < nc; i++) if (c[i] > mc) mc = c[i]
         mw = 0; for (i = 0; i < nw; i++) if (w[i] > mw) mw = w[i]
-        printf "effects=%d heard=%d cold=%d cold_ms_median=%s cold_ms_max=%.1f warm=%d warm_ms_median=%s warm_ms_max=%.1f silent_audio_wakeups_hz=%.1f\n",
-            n, heard, nc, median(c, nc), mc, nw, median(w, nw), mw, wakeups / quiet
+        printf "effects=%d heard=%d cold=%d cold_ms_median=%s cold_ms_max=%.1f warm=%d warm_ms_median=%s warm_ms_max=%.1f silent_audio_wakeups_hz=%.1f silent_wakers=%s\n",
+            n, heard, nc, median(c, nc), mc, nw, median(w, nw), mw, wakeups / quiet, wakers
     }' "$TMP/requests" "$TMP/onsets"

@@ -32,12 +32,19 @@ echo "== contents"
 dpkg-deb --contents "$deb"
 
 # The dependencies must have come from the linked libraries: an empty list means
-# dpkg-shlibdeps did not run.
+# dpkg-shlibdeps did not run. The mixer, loaded at run time, is named by the package.
 depends=$(dpkg-deb --field "$deb" Depends)
 case "$depends" in
   *libsdl2-2.0-0*) ;;
   *)
     echo "build-deb: the package's Depends lacks the libraries it links: '$depends'" >&2
+    exit 1
+    ;;
+esac
+case "$depends" in
+  *"libsdl2-mixer-2.0-0 (>= 2.6.0)"*) ;;
+  *)
+    echo "build-deb: the package's Depends lacks the mixer it loads: '$depends'" >&2
     exit 1
     ;;
 esac

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -156,6 +157,51 @@ TEST_F(RealBinaryFault, NoAudioDevicePlaysSilent) {
     EXPECT_EQ(game_->output(), "");
     report("no audio device", "played silent, ended by SIGTERM", end);
 }
+
+// The sound library is loaded once the game runs: one that cannot be loaded, or that
+// lacks a function the game calls, leaves the game silent, and says so once.
+struct BrokenMixer {
+    const char* name;
+    bool writtenByTheTest; // a file of text under the library's name, else OLD_MIXER_DIR
+    const char* reason;    // what the message says besides the library's name
+};
+
+void PrintTo(const BrokenMixer& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RealBinaryBrokenMixer : public RealBinaryFault,
+                              public ::testing::WithParamInterface<BrokenMixer> {};
+
+TEST_P(RealBinaryBrokenMixer, PlaysSilentAndSaysWhyOnStderr) {
+    const BrokenMixer& broken = GetParam();
+    std::string folder = OLD_MIXER_DIR;
+    if (broken.writtenByTheTest) {
+        folder = dir_.file("lib");
+        fs::create_directory(folder);
+        harness::writeFile(folder + "/libSDL2_mixer-2.0.so.0", "not a library\n");
+    }
+    startServer();
+    startGame({{"LD_LIBRARY_PATH", folder}});
+    ASSERT_NO_FATAL_FAILURE(waitForWindow());
+    ASSERT_NO_FATAL_FAILURE(expectPlaying());
+    const GameExit end = endGame();
+    expectCleanEnd(end);
+    const std::string output = game_->output();
+    EXPECT_EQ(output.rfind("palumek: no sound: ", 0), 0u) << output;
+    EXPECT_NE(output.find(folder + "/libSDL2_mixer-2.0.so.0"), std::string::npos) << output;
+    EXPECT_NE(output.find(broken.reason), std::string::npos) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    report(std::string("sound library ") + broken.name, "played silent, said why", end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixer, RealBinaryBrokenMixer,
+    ::testing::Values(BrokenMixer{"NotALibrary", true, "cannot load SDL2_mixer: "},
+                      BrokenMixer{"OlderThanTwoSix", false,
+                                  "lacks Mix_MusicDuration, Mix_GetMusicPosition: version 2.6 "
+                                  "or later is needed"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RealBinaryFault, SigtermClosesTheGameAsTheDesktopsCloseDoes) {
     startServer();

@@ -1,11 +1,14 @@
 // Opens the mixer and plays effects on its one channel; tunes live in SdlMusic.cpp.
 #include "backend/sdl/SdlAudio.h"
+#include "backend/sdl/MixerLibrary.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
 #include <unistd.h>
 
 namespace backend {
@@ -45,22 +48,57 @@ void SDLCALL onChannelFinished(int) {
 SdlAudio::SdlAudio(uint32_t wakeEventType, int wakeFd)
     : wakeEventType_(wakeEventType), wakeFd_(wakeFd) {}
 
+// Runs `job` on the worker thread. SDL keeps state of its own for every thread that calls
+// it (its error text), and frees it by itself only in threads it made: the worker frees
+// it before it ends.
+template <typename Job> void SdlAudio::startWorker(Job job) {
+    workerDone_ = false;
+    worker_ = std::thread([this, job = std::move(job)]() mutable {
+        job();
+        SDL_TLSCleanup();
+        workerDone_ = true;
+    });
+}
+
+// The first open runs on the worker, as later ones do: loading the mixer and its
+// decoders takes milliseconds (tens from a cold disk), and the tick after the first
+// frame does not wait for it. What needs its outcome waits for it (waitOpen).
 void SdlAudio::open() {
+    if (started_) return;
+    started_ = true;
+    firstOpen_ = true;
+    startWorker([this] { openFirst(); });
+}
+
+bool SdlAudio::waitOpen() {
+    if (firstOpen_) settle();
+    return open_;
+}
+
+void SdlAudio::openFirst() {
+    std::string error;
+    mix_ = loadMixerLibrary(error);
+    if (mix_ == nullptr) {
+        // A broken installation, not a machine without sound: it is said, once.
+        openError_ = "no sound: " + error;
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, openError_.c_str());
+        return;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         openError_ = std::string("no audio device: ") + SDL_GetError();
         return;
     }
     // The MP3 decoder is loaded on demand; a failure here shows up as a clear error
     // when a tune is opened.
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kChunkFrames) != 0) {
+    mix_->Init(MIX_INIT_MP3);
+    if (mix_->OpenAudio(kRate, AUDIO_S16SYS, 2, kChunkFrames) != 0) {
         openError_ = std::string("no audio device: ") + Mix_GetError();
-        Mix_Quit();
+        mix_->Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     int channels = 0;
-    Mix_QuerySpec(&rate_, &format_, &channels);
+    mix_->QuerySpec(&rate_, &format_, &channels);
     channels_ = channels;
     wakeEventTypeForHooks = wakeEventType_;
     wakeFdForHooks = wakeFd_;
@@ -71,9 +109,9 @@ void SdlAudio::open() {
 }
 
 void SdlAudio::setUpDevice() {
-    Mix_AllocateChannels(1);
-    Mix_HookMusicFinished(onMusicFinished);
-    Mix_ChannelFinished(onChannelFinished);
+    mix_->AllocateChannels(1);
+    mix_->HookMusicFinished(onMusicFinished);
+    mix_->ChannelFinished(onChannelFinished);
 }
 
 // Opened again with exactly the format of the first open (SDL converts if the device
@@ -88,8 +126,17 @@ bool SdlAudio::reopenDevice() {
     return true;
 }
 
+// SDL's audio runs only while the device is open (see closeDevice): it starts again
+// here, which on PulseAudio is a connection to the server and a look at its devices, a
+// few milliseconds.
 bool SdlAudio::openAsFirst() {
-    if (Mix_OpenAudioDevice(rate_, format_, channels_, kChunkFrames, nullptr, 0) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (mix_->OpenAudioDevice(rate_, format_, channels_, kChunkFrames, nullptr, 0) != 0) {
+        const std::string why = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetError("%s", why.c_str());
+        return false;
+    }
     setUpDevice();
     return true;
 }
@@ -100,40 +147,43 @@ bool SdlAudio::openAsFirst() {
 // The worker of a close is waited for by the next one; the main thread touches the
 // mixer again only once the worker is over (settle), except for an effect, which the
 // worker of an open starts itself as soon as the device is open.
+//
+// SDL's audio stops with the device: its device detection keeps a thread of its own
+// while it runs, device or not, which wakes for every event of a PulseAudio server
+// (a sink suspended after a silence, another program's sound) and ten times a second
+// on ALSA. Stopped, nothing of the audio is left to wake while the game is silent.
 void SdlAudio::closeDevice() {
     if (!deviceOpen_) return;
-    Mix_ChannelFinished(nullptr);
+    mix_->ChannelFinished(nullptr);
     deviceOpen_ = false;
     silentSinceUs_ = -1;
-    workerDone_ = false;
-    worker_ = std::thread([this] {
-        Mix_CloseAudio();
-        workerDone_ = true;
+    startWorker([this] {
+        mix_->CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     });
 }
 
 void SdlAudio::openDeviceFor(Mix_Chunk* effect) {
     pendingEffect_ = effect;
     opening_ = true;
-    workerDone_ = false;
     std::thread previous = std::move(worker_);
-    worker_ = std::thread([this, previous = std::move(previous)]() mutable {
+    startWorker([this, previous = std::move(previous)]() mutable {
         if (previous.joinable()) previous.join();
         const bool opened = openAsFirst();
         {
             std::lock_guard<std::mutex> lock(openLock_);
             if (opened && pendingEffect_ != nullptr)
-                Mix_PlayChannel(kEffectChannel, pendingEffect_, 0);
+                mix_->PlayChannel(kEffectChannel, pendingEffect_, 0);
             deviceOpen_ = opened;
             pendingEffect_ = nullptr;
         }
-        workerDone_ = true;
     });
 }
 
 void SdlAudio::settle() {
     if (worker_.joinable()) worker_.join();
     opening_ = false;
+    firstOpen_ = false;
 }
 
 void SdlAudio::settleIfDone() {
@@ -145,8 +195,8 @@ void SdlAudio::settleIfDone() {
 // decoders (MIDI) are set up per device.
 bool SdlAudio::mayClose() const {
     for (const auto& [handle, tune] : tunes_)
-        if (Mix_GetMusicType(tune.music) != MUS_MP3) return false;
-    return Mix_Playing(-1) == 0 && !Mix_PlayingMusic();
+        if (mix_->GetMusicType(tune.music) != MUS_MP3) return false;
+    return mix_->Playing(-1) == 0 && !mix_->PlayingMusic();
 }
 
 std::optional<int64_t> SdlAudio::closeDeadline(int64_t nowUs) {
@@ -168,25 +218,27 @@ void SdlAudio::closeIfSilent(int64_t nowUs) {
 SdlAudio::~SdlAudio() {
     settle();
     if (!open_) return;
-    Mix_HookMusicFinished(nullptr);
+    mix_->HookMusicFinished(nullptr);
     wakeEventTypeForHooks = 0;
     wakeFdForHooks = -1;
     if (deviceOpen_) {
-        Mix_ChannelFinished(nullptr);
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mix_->ChannelFinished(nullptr);
+        mix_->HaltChannel(-1);
+        mix_->HaltMusic();
     }
     for (auto& [handle, tune] : tunes_)
-        Mix_FreeMusic(tune.music);
+        mix_->FreeMusic(tune.music);
     tunes_.clear();
     freeEffects();
-    if (deviceOpen_) Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (deviceOpen_) {
+        mix_->CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    mix_->Quit();
 }
 
 void SdlAudio::playEffect(const Pcm& pcm) {
-    if (!open_) return;
+    if (!waitOpen()) return;
     settleIfDone();
     Effect* effect = effectFor(pcm);
     if (effect == nullptr) return;
@@ -194,7 +246,7 @@ void SdlAudio::playEffect(const Pcm& pcm) {
         std::lock_guard<std::mutex> lock(openLock_);
         if (deviceOpen_) {
             // A busy channel is restarted with the new sound: the last one is cut off.
-            Mix_PlayChannel(kEffectChannel, effect->chunk, 0);
+            mix_->PlayChannel(kEffectChannel, effect->chunk, 0);
             return;
         }
         if (opening_) {
@@ -257,7 +309,7 @@ bool SdlAudio::convert(const Pcm& pcm, std::vector<uint8_t>& out) const {
 void SdlAudio::freeEffects() {
     // Freeing a chunk first stops the channel that plays it.
     for (auto& [key, effect] : effects_)
-        Mix_FreeChunk(effect->chunk);
+        mix_->FreeChunk(effect->chunk);
     effects_.clear();
 }
 

@@ -19,6 +19,8 @@ struct _Mix_Music;
 
 namespace backend {
 
+struct MixerLibrary;
+
 class SdlAudio {
   public:
     // wakeEventType: the SDL event the audio thread posts when a voice falls silent;
@@ -28,15 +30,20 @@ class SdlAudio {
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Opens the audio device; when that fails every voice stays silent.
+    // Starts opening the audio device on a worker thread, SDL2_mixer loaded first; when
+    // that fails every voice stays silent (a missing or broken mixer is said on stderr).
     void open();
-    bool isOpen() const { return open_; }
-    const std::string& openError() const { return openError_; }
+    // Waits for that open, if it still runs; true when the audio works.
+    bool waitOpen();
+    // Waits for the worker's open or close, if one runs: it starts or stops SDL's audio,
+    // and SDL must not start or stop another of its parts meanwhile.
+    void waitForWorker() { settle(); }
 
     void playEffect(const Pcm& pcm);
 
-    // The device is closed after this much silence and opened again for the next
-    // sound: SDL's audio thread wakes every 23 ms while a device is open, paused or not.
+    // The device is closed after this much silence, and SDL's audio stopped with it,
+    // and opened again for the next sound: SDL's audio thread wakes every 23 ms while a
+    // device is open, paused or not, and its device detection while its audio runs.
     static constexpr int64_t kCloseAfterSilenceUs = 500000;
     // When the device will close if nothing plays until then (none: it is closed, or
     // something plays); the main thread's wait wakes for it.
@@ -67,6 +74,8 @@ class SdlAudio {
     };
     using EffectKey = std::pair<const uint8_t*, size_t>;
 
+    template <typename Job> void startWorker(Job job);
+    void openFirst();
     void setUpDevice();
     bool reopenDevice();
     bool openAsFirst(); // the device again, in the format of the first open, set up
@@ -83,10 +92,14 @@ class SdlAudio {
 
     uint32_t wakeEventType_;
     int wakeFd_;
-    bool open_ = false;       // audio works (its first open succeeded)
-    bool deviceOpen_ = false; // the device is open now (set by the worker under openLock_)
+    const MixerLibrary* mix_ = nullptr; // loaded by the first open
+    bool started_ = false;              // open() was called
+    bool firstOpen_ = false;            // the worker runs the first open
+    bool open_ = false;                 // audio works (its first open succeeded)
+    // The device is open now, and SDL's audio runs (set by the worker under openLock_).
+    bool deviceOpen_ = false;
     int64_t silentSinceUs_ = -1;
-    std::thread worker_;                  // closes or opens the device
+    std::thread worker_;                  // opens or closes the device
     std::atomic<bool> workerDone_{false}; // its work is over: joining it does not wait
     bool opening_ = false;                // the worker opens the device
     std::mutex openLock_;                 // deviceOpen_ and pendingEffect_ while it does

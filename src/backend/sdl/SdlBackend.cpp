@@ -45,6 +45,10 @@ std::string SdlBackend::init(VideoDriverChoice choice) {
         return describeVideoFailure(failures);
     }
     endOnHangup();
+    // SDL's audio starts again for every sound after a silence and announces each
+    // device it finds: nothing here asks for those events.
+    SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
+    SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
     wakeEventType_ = SDL_RegisterEvents(1);
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     audio_ = std::make_unique<SdlAudio>(wakeEventType_, wakeFd_);
@@ -88,6 +92,10 @@ SdlAudio* SdlBackend::audio() {
     return audio_.get();
 }
 
+void SdlBackend::startAudio() {
+    if (audio_) audio()->waitOpen();
+}
+
 void SdlBackend::shutdown() {
     if (!videoStarted_) return;
     audio_.reset();
@@ -122,6 +130,8 @@ void SdlBackend::playEffect(const Pcm& pcm) {
 }
 
 Result<void> SdlBackend::openWindow(const WindowSpec& spec) {
+    // After a change of mode SDL's video starts again here (restartVideo).
+    if (audio_ && screenChanged_) audio_->waitForWorker();
     std::string error = openWindowOrSayWhy(spec);
     if (error.empty()) return {};
     return Failure{Failure::Kind::Failed, std::move(error)};

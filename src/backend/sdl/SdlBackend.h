@@ -34,9 +34,9 @@ class SdlBackend final : public Backend {
     std::string init(VideoDriverChoice choice = VideoDriverChoice::Windowed);
     // The video driver SDL runs on, and what the window is presented through.
     std::string videoDriver() const { return driver_; }
-    // Opens the audio device now, if it is not yet open (else the first sound or the
-    // first wait with a window opens it).
-    void startAudio() { audio(); }
+    // Opens the audio device now and waits for it, if it is not yet open (else the
+    // first sound or the first wait with a window opens it, without waiting).
+    void startAudio();
 
     Result<void> openWindow(const WindowSpec& spec) override;
     void showWindow() override;

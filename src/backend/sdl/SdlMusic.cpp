@@ -1,10 +1,10 @@
 // The music voice: opens a tune file safely, plays it once, reports its position and end.
+#include "backend/sdl/MixerLibrary.h"
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/TuneChecks.h"
 #include "base/TuneFile.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,15 +52,15 @@ SDL_RWops* openRegularFile(const std::string& path, std::string& error) {
 // AIFF, Ogg (Vorbis, Opus), FLAC, MIDI and MP3 (an ID3 tag or a frame at the start) by
 // their first bytes. What it does not know, or cannot decode as what the start says,
 // goes to the MP3 decoder, which looks past leading junk for the first frame.
-Mix_Music* loadByContent(const std::string& path, std::string& error) {
+Mix_Music* loadByContent(const MixerLibrary& mix, const std::string& path, std::string& error) {
     SDL_RWops* stream = openRegularFile(path, error);
     if (stream == nullptr) return nullptr;
-    Mix_Music* music = Mix_LoadMUSType_RW(stream, MUS_NONE, SDL_TRUE);
+    Mix_Music* music = mix.LoadMUSType_RW(stream, MUS_NONE, SDL_TRUE);
     if (music != nullptr) return music;
     const std::string byContent = Mix_GetError();
     stream = openRegularFile(path, error);
     if (stream == nullptr) return nullptr;
-    music = Mix_LoadMUSType_RW(stream, MUS_MP3, SDL_TRUE);
+    music = mix.LoadMUSType_RW(stream, MUS_MP3, SDL_TRUE);
     if (music == nullptr) error = "cannot play " + quoted(path) + ": " + byContent;
     return music;
 }
@@ -68,19 +68,19 @@ Mix_Music* loadByContent(const std::string& path, std::string& error) {
 } // namespace
 
 Result<int> SdlAudio::openMusic(const std::string& path) {
-    if (!open_) return Failure{Kind::NoDevice, openError_};
+    if (!waitOpen()) return Failure{Kind::NoDevice, openError_};
     if (const std::string why = soundlessTune(path); !why.empty())
         return Failure{Kind::BadFile, "cannot play " + quoted(path) + ": " + why};
     // The mixer's decoders are set up while a device is open.
     if (!reopenDevice())
         return Failure{Kind::Failed, "cannot play " + quoted(path) + ": " + Mix_GetError()};
     std::string error;
-    Mix_Music* music = loadByContent(path, error);
+    Mix_Music* music = loadByContent(*mix_, path, error);
     if (music == nullptr) return Failure{Kind::BadFile, error};
     // A file the decoder accepts but finds no sound in is as broken as one it refuses.
-    const double seconds = Mix_MusicDuration(music);
+    const double seconds = mix_->MusicDuration(music);
     if (!(seconds > 0)) {
-        Mix_FreeMusic(music);
+        mix_->FreeMusic(music);
         return Failure{Kind::BadFile, "cannot play " + quoted(path) + ": no sound in the file"};
     }
     const int handle = nextHandle_++;
@@ -98,17 +98,17 @@ SdlAudio::Tune* SdlAudio::find(int music) {
 // it posts is recognised as no end of playback.
 void SdlAudio::stopCurrent() {
     Tune* tune = find(current_);
-    if (tune != nullptr && Mix_PlayingMusic()) {
-        tune->restSec = std::max(0.0, Mix_GetMusicPosition(tune->music));
+    if (tune != nullptr && mix_->PlayingMusic()) {
+        tune->restSec = std::max(0.0, mix_->GetMusicPosition(tune->music));
     } else if (tune != nullptr) {
         tune->atEnd = true; // it ended before its event was handled
     }
     current_ = 0;
-    Mix_HaltMusic();
+    mix_->HaltMusic();
 }
 
 Result<void> SdlAudio::playMusic(int music) {
-    if (!open_) return Failure{Kind::NoDevice, openError_};
+    if (!waitOpen()) return Failure{Kind::NoDevice, openError_};
     Tune* tune = find(music);
     if (tune == nullptr) return Failure{Kind::NoSuchHandle, "no such tune is open"};
     if (!reopenDevice())
@@ -122,8 +122,8 @@ Result<void> SdlAudio::playMusic(int music) {
         SDL_PushEvent(&event);
         return {};
     }
-    const int result = tune->restSec > 0 ? Mix_FadeInMusicPos(tune->music, 0, 0, tune->restSec)
-                                         : Mix_PlayMusic(tune->music, 0);
+    const int result = tune->restSec > 0 ? mix_->FadeInMusicPos(tune->music, 0, 0, tune->restSec)
+                                         : mix_->PlayMusic(tune->music, 0);
     if (result != 0) {
         current_ = 0;
         return Failure{Kind::Failed, std::string("cannot play the tune: ") + Mix_GetError()};
@@ -136,7 +136,7 @@ void SdlAudio::closeMusic(int music) {
     Tune* tune = find(music);
     if (tune == nullptr) return;
     if (music == current_) stopCurrent();
-    Mix_FreeMusic(tune->music);
+    mix_->FreeMusic(tune->music);
     tunes_.erase(music);
 }
 
@@ -152,8 +152,8 @@ int64_t SdlAudio::positionMs(int music) {
     if (tune->atEnd) return tune->lengthMs;
     if (music == current_) {
         // Stopped on its own: it has played to its end, the event is on its way.
-        if (!Mix_PlayingMusic()) return tune->lengthMs;
-        const double seconds = Mix_GetMusicPosition(tune->music);
+        if (!mix_->PlayingMusic()) return tune->lengthMs;
+        const double seconds = mix_->GetMusicPosition(tune->music);
         return std::clamp<int64_t>(std::llround(seconds * 1000), 0, tune->lengthMs);
     }
     return std::clamp<int64_t>(std::llround(tune->restSec * 1000), 0, tune->lengthMs);
@@ -165,13 +165,13 @@ void SdlAudio::rewind(int music) {
     if (tune == nullptr) return;
     tune->atEnd = false;
     tune->restSec = 0;
-    if (music == current_ && deviceOpen_ && Mix_PlayingMusic()) Mix_RewindMusic();
+    if (music == current_ && deviceOpen_ && mix_->PlayingMusic()) mix_->RewindMusic();
 }
 
 int SdlAudio::takeFinishedMusic() {
     if (current_ == 0) return 0; // the end of an effect: no mixer call, no waiting
     settle();
-    if (Mix_PlayingMusic()) return 0;
+    if (mix_->PlayingMusic()) return 0;
     const int finished = current_;
     current_ = 0;
     if (Tune* tune = find(finished)) {
