@@ -1,5 +1,6 @@
 // The window on a bare X server: covers the screen, shows what is presented and only that.
 #include "support/XvfbFixture.h"
+#include "vcl/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,9 @@ class PresentTest : public XvfbBackendTest {
             EXPECT_EQ(probe_->pixel(window_, p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
     }
 
+    // The whole window filled with kBackground and presented; its framebuffer.
+    backend::PixelBuffer presentBackground();
+
     static void fill(const backend::PixelBuffer& frame, const backend::Rect& rect,
                      uint32_t colour) {
         for (int y = rect.y; y < rect.bottom(); ++y) {
@@ -105,13 +109,18 @@ constexpr uint32_t kPaddle = 0xE0C040;
 constexpr uint32_t kUnpresented = 0xFF00FF;
 constexpr uint32_t kCorner = 0x30A0F0;
 
-TEST_F(PresentTest, ShowsExactlyThePresentedRectangles) {
+backend::PixelBuffer PresentTest::presentBackground() {
     const backend::PixelBuffer frame = backend_->framebuffer();
-    ASSERT_EQ(frame.width, 800);
-    ASSERT_EQ(frame.height, 600);
-    const backend::Rect whole{0, 0, 800, 600};
+    const backend::Rect whole{0, 0, frame.width, frame.height};
     fill(frame, whole, kBackground);
     backend_->present(std::span(&whole, 1));
+    return frame;
+}
+
+TEST_F(PresentTest, ShowsExactlyThePresentedRectangles) {
+    const backend::PixelBuffer frame = presentBackground();
+    ASSERT_EQ(frame.width, 800);
+    ASSERT_EQ(frame.height, 600);
 
     // A 24x20 rectangle is presented; a pixel drawn outside it is not.
     const backend::Rect paddle{100, 50, 24, 20};
@@ -133,11 +142,8 @@ TEST_F(PresentTest, ShowsExactlyThePresentedRectangles) {
 }
 
 TEST_F(PresentTest, EmptyAndOffScreenRectanglesAreIgnored) {
-    const backend::PixelBuffer frame = backend_->framebuffer();
-    const backend::Rect whole{0, 0, 800, 600};
-    fill(frame, whole, kBackground);
-    backend_->present(std::span(&whole, 1));
-    fill(frame, whole, kUnpresented);
+    const backend::PixelBuffer frame = presentBackground();
+    fill(frame, {0, 0, frame.width, frame.height}, kUnpresented);
     const backend::Rect rects[] = {{-50, -50, 40, 40}, {800, 0, 10, 10}, {10, 10, 0, 5}};
     backend_->present(rects);
     backend_->present({});
@@ -159,7 +165,7 @@ class HeldFrameTest : public PresentTest {
         probe_->movePointer(x, y);
         const auto limit = std::chrono::steady_clock::now() + harness::kEventLimit;
         while (std::chrono::steady_clock::now() < limit) {
-            const int64_t deadline = backend_->nowUs() + 15625;
+            const int64_t deadline = backend_->nowUs() + vcl::kTimerResolutionUs;
             backend::Event event;
             while (backend_->waitEvent(event, deadline))
                 if (event.kind == backend::Event::Kind::MouseMove && event.x == x) return deadline;
@@ -170,10 +176,7 @@ class HeldFrameTest : public PresentTest {
 };
 
 TEST_F(HeldFrameTest, GoesOutWithTheFrameDueAtTheDeadline) {
-    const backend::PixelBuffer frame = backend_->framebuffer();
-    const backend::Rect whole{0, 0, 800, 600};
-    fill(frame, whole, kBackground);
-    backend_->present(std::span(&whole, 1));
+    const backend::PixelBuffer frame = presentBackground();
 
     const int64_t deadline = wakeForPointerMove(400, 300);
     const backend::Rect paddle{380, 520, 40, 10};
@@ -191,10 +194,7 @@ TEST_F(HeldFrameTest, GoesOutWithTheFrameDueAtTheDeadline) {
 }
 
 TEST_F(HeldFrameTest, GoesOutBeforeAWaitThatMayLastLonger) {
-    const backend::PixelBuffer frame = backend_->framebuffer();
-    const backend::Rect whole{0, 0, 800, 600};
-    fill(frame, whole, kBackground);
-    backend_->present(std::span(&whole, 1));
+    const backend::PixelBuffer frame = presentBackground();
 
     wakeForPointerMove(200, 300);
     const backend::Rect paddle{180, 520, 40, 10};
