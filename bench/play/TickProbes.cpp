@@ -19,7 +19,7 @@ TickProbes::TickProbes(const std::string& binary) {
     const harness::CommandResult nm = harness::runCommand({"nm", binary});
     const std::string tick = findSymbol(nm.out, "_ZN6Tform111Timer1TimerE");
     const std::string box = findSymbol(nm.out, "_ZN3vcl7ShowBoxE");
-    const std::string present = findSymbol(nm.out, "_ZN7backend10SdlBackend7presentE");
+    const std::string present = findSymbol(nm.out, "_ZN7backend10SdlBackend9sendFrameE");
     if (tick.empty() || box.empty() || present.empty()) {
         error_ = "no symbols for the tick, the box or the present: no probes";
         return;

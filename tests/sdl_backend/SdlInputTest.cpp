@@ -1,11 +1,13 @@
 // Real input on a bare X server (xdotool's XTEST events) arrives as the right backend events.
 #include "support/Process.h"
 #include "support/XvfbFixture.h"
+#include "vcl/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -53,6 +55,43 @@ class InputTest : public harness::XvfbBackendTest {
         return seen;
     }
 };
+
+// In play (the loop's timer due within a frame) the wait does not wake for input: it is
+// read when the timer is due, and drawn with the timer's frame. A wait with no timer due
+// that soon (a box waiting) hands input out as it comes.
+struct InputWakeCase {
+    const char* name;
+    int64_t deadlineUs; // from the start of the wait
+    bool atTheDeadline; // the move is handed out then, not before
+};
+
+void PrintTo(const InputWakeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class InputWakeTest : public InputTest, public ::testing::WithParamInterface<InputWakeCase> {};
+
+TEST_P(InputWakeTest, APointerMoveIsHandedOutWhenTheWaitReadsIt) {
+    const InputWakeCase& row = GetParam();
+    probe_->movePointer(250, 200);
+    probe_->sync(); // the move is on its way to the game before the wait begins
+    const int64_t deadline = backend_->nowUs() + row.deadlineUs;
+    std::optional<int64_t> handedOut;
+    Event event;
+    while (!handedOut && backend_->waitEvent(event, deadline))
+        if (event.kind == Event::Kind::MouseMove && event.x == 250 && event.y == 200)
+            handedOut = backend_->nowUs();
+    ASSERT_TRUE(handedOut) << "the move was not handed out by the deadline";
+    if (row.atTheDeadline)
+        EXPECT_GE(*handedOut, deadline) << "the wait woke for the move before the tick";
+    else
+        EXPECT_LT(*handedOut, deadline);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, InputWakeTest,
+                         ::testing::Values(InputWakeCase{"in_play", vcl::kTimerResolutionUs, true},
+                                           InputWakeCase{"no_timer_due_soon", 1000000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputTest, PointerMovesAndButtonsCarryWindowCoordinates) {
     struct Click {

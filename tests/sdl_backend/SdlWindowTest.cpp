@@ -1,6 +1,5 @@
 // The window on a bare X server: covers the screen, shows what is presented and only that.
 #include "support/XvfbFixture.h"
-#include "vcl/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -82,9 +81,18 @@ class PresentTest : public XvfbBackendTest {
         uint32_t colour;
     };
 
+    // The backend sends what was presented, as it stands then, when the loop next
+    // waits (the loop waits after each paint): so does the test.
+    void waitAsTheLoopDoes() {
+        backend::Event event;
+        while (backend_->waitEvent(event, backend_->nowUs() + 1000)) {
+        }
+    }
+
     // The X server reads the game's picture connection and this test's in an order of
     // its own: once `mark` shows, all that was presented with it or before has landed.
     void expectShownAfter(const Probe& mark, std::span<const Probe> probes) {
+        waitAsTheLoopDoes();
         probe_->waitUntil([&] { return probe_->pixel(window_, mark.x, mark.y) == mark.colour; },
                           std::chrono::milliseconds(2000));
         EXPECT_EQ(probe_->pixel(window_, mark.x, mark.y), mark.colour) << "the mark never showed";
@@ -114,6 +122,7 @@ backend::PixelBuffer PresentTest::presentBackground() {
     const backend::Rect whole{0, 0, frame.width, frame.height};
     fill(frame, whole, kBackground);
     backend_->present(std::span(&whole, 1));
+    waitAsTheLoopDoes();
     return frame;
 }
 
@@ -152,61 +161,6 @@ TEST_F(PresentTest, EmptyAndOffScreenRectanglesAreIgnored) {
     backend_->present(std::span(&mark, 1));
     const Probe probes[] = {{0, 0, kBackground}, {10, 10, kBackground}, {799, 5, kBackground}};
     expectShownAfter({400, 300, kCorner}, probes);
-}
-
-// A frame drawn in answer to input just before the loop's timer draws the next one goes
-// out with that one: never later than the deadline it waits for, and at once when the
-// next wait has no deadline that soon.
-class HeldFrameTest : public PresentTest {
-  protected:
-    // Waits with deadlines one timer period ahead, as the loop does in play, until the
-    // pointer's move is read: the wake-up for input that holds the next frame.
-    int64_t wakeForPointerMove(int x, int y) {
-        probe_->movePointer(x, y);
-        const auto limit = std::chrono::steady_clock::now() + harness::kEventLimit;
-        while (std::chrono::steady_clock::now() < limit) {
-            const int64_t deadline = backend_->nowUs() + vcl::kTimerResolutionUs;
-            backend::Event event;
-            while (backend_->waitEvent(event, deadline))
-                if (event.kind == backend::Event::Kind::MouseMove && event.x == x) return deadline;
-        }
-        ADD_FAILURE() << "the pointer's move was not read";
-        return 0;
-    }
-};
-
-TEST_F(HeldFrameTest, GoesOutWithTheFrameDueAtTheDeadline) {
-    const backend::PixelBuffer frame = presentBackground();
-
-    const int64_t deadline = wakeForPointerMove(400, 300);
-    const backend::Rect paddle{380, 520, 40, 10};
-    fill(frame, paddle, kPaddle);
-    backend_->present(std::span(&paddle, 1)); // held: the timer's frame is due soon
-    backend::Event event;
-    while (backend_->waitEvent(event, deadline)) {
-    }
-    const backend::Rect ball{100, 100, 8, 8};
-    fill(frame, ball, kCorner);
-    backend_->present(std::span(&ball, 1)); // the timer's frame, with the held one
-
-    const Probe probes[] = {{380, 520, kPaddle}, {419, 529, kPaddle}};
-    expectShownAfter({100, 100, kCorner}, probes);
-}
-
-TEST_F(HeldFrameTest, GoesOutBeforeAWaitThatMayLastLonger) {
-    const backend::PixelBuffer frame = presentBackground();
-
-    wakeForPointerMove(200, 300);
-    const backend::Rect paddle{180, 520, 40, 10};
-    fill(frame, paddle, kPaddle);
-    backend_->present(std::span(&paddle, 1));
-    // The timer stopped (a box came up, say): the next wait's deadline is far off, and
-    // nothing else is presented.
-    backend::Event event;
-    while (backend_->waitEvent(event, backend_->nowUs() + 100000)) {
-    }
-    const Probe probes[] = {{219, 529, kPaddle}};
-    expectShownAfter({180, 520, kPaddle}, probes);
 }
 
 } // namespace

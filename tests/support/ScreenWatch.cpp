@@ -175,6 +175,10 @@ void ScreenWatch::movePointer(int x, int y) {
     XFlush(display_);
 }
 
+void ScreenWatch::sync() {
+    XSync(display_, False);
+}
+
 unsigned long ScreenWatch::root() const {
     return DefaultRootWindow(display_);
 }

@@ -81,6 +81,8 @@ class ScreenWatch {
     std::vector<uint32_t> capture(unsigned long window, const Area& area);
 
     void movePointer(int x, int y);
+    // Waits until the server has handled what was sent on this connection.
+    void sync();
     // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
     bool requestClose(unsigned long window);
 

@@ -70,6 +70,9 @@ class SdlBackend final : public Backend {
     bool waitEventSdl(Event& out, std::optional<int64_t> deadlineUs);
     std::optional<int64_t> waitUntil(std::optional<int64_t> deadlineUs, int64_t now);
     void pump(X11Wait* x11);
+    void presentNow(std::span<const Rect> rects);
+    void sendFrame(); // what was drawn since the last, in one write
+    void readInput(X11Wait& x11);
     bool fastMotion(int64_t now) const;
     void queuePointerMove(int x, int y);
     bool takeTranslated(Event& out);
@@ -82,8 +85,6 @@ class SdlBackend final : public Backend {
     std::string restartVideo();
     std::string makeWindow(const WindowSpec& spec);
     bool drawable() const;
-    void presentNow(std::span<const Rect> rects);
-    void sendHeldFrame();
     void fetchSurface();
     void convertShadow(const Rect& rect);
     void fitWindowToScreen(const Rect& monitor);
@@ -120,11 +121,14 @@ class SdlBackend final : public Backend {
     bool motionParked_ = false;
     int64_t lastMotionUs_ = 0;     // the last pointer motion was read
     int64_t previousMotionUs_ = 0; // and the one before it
-    // A frame drawn for input is held while the wait's deadline, the next frame of the
-    // loop's timer, is at most this far off (a frame at 60 Hz), and sent with that one.
-    static constexpr int64_t kHoldForNextFrameUs = 16667;
-    std::vector<Rect> held_;  // drawn, not yet sent
-    int64_t holdUntilUs_ = 0; // the deadline the held frame waits for
+    // While the loop's next timer is due within this (a frame at 60 Hz: the game's
+    // tick), the wait does not wake for input: the connection is read when the timer is
+    // due, and what came is drawn with the timer's frame, as it would be anyway.
+    static constexpr int64_t kReadAtDeadlineUs = 16667;
+    // What is presented waits for the loop's next wait, but never longer than this.
+    static constexpr int64_t kLongestHoldUs = 16667;
+    std::vector<Rect> held_; // presented, not yet sent
+    int64_t heldSinceUs_ = 0;
     int timersReserved_ = 0;
     std::unique_ptr<SdlAudio> audio_;
     bool audioPending_ = false; // audio_ is made, its device not yet opened

@@ -112,43 +112,55 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
             continue;
         }
         std::optional<int64_t> until = waitUntil(deadlineUs, now);
-        // Just after pointer motion that comes fast the connection is left alone for a
-        // moment: the moves of a fast mouse (up to 1,000 a second) then come as one, at
-        // the latest place. An ordinary rate of moves is read as it comes.
-        bool watch = true;
+        // In play (the loop's timer due within a frame) input does not wake the wait:
+        // the connection is read once the wait is over, so the loop wakes once a tick.
+        // Else, just after pointer motion that comes fast, the connection is left alone
+        // for a moment: the moves of a fast mouse (up to 1,000 a second) then come as
+        // one, at the latest place. An ordinary rate of moves is read as it comes.
+        bool watch = !(deadlineUs && *deadlineUs - now <= kReadAtDeadlineUs);
         const int64_t calm = lastMotionUs_ + kMotionCalmUs;
-        if (now < calm && fastMotion(now)) {
+        if (watch && now < calm && fastMotion(now)) {
             watch = false;
             if (!until || calm < *until) until = calm;
         }
         std::optional<int64_t> timeout;
         if (until) timeout = *until - now;
-        // A held frame waits for the deadline it was held for, never past it.
-        if (!deadlineUs || *deadlineUs > holdUntilUs_) sendHeldFrame();
+        sendFrame(); // what the loop drew since it last waited
         const X11Wait::Woke woke = x11->wait(timeout, watch);
+        if (woke == X11Wait::Woke::Interrupted) {
+            pump(&*x11); // SDL turns the signal into a quit
+            continue;
+        }
+        if (!watch || woke == X11Wait::Woke::Input) {
+            readInput(*x11);
+            continue;
+        }
         if (woke == X11Wait::Woke::Deadline) {
             lastLookUs_ = nowUs();
             // SDL's pump also keeps the screen saver off while the game runs; with no
             // input it is run once a second.
             if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump(&*x11);
-            continue;
         }
-        if (woke == X11Wait::Woke::Wake) continue;
-        // What is drawn for this input goes out with the frame due at the deadline,
-        // when that comes soon.
-        const int64_t woken = nowUs();
-        if (deadlineUs && *deadlineUs > woken && *deadlineUs - woken <= kHoldForNextFrameUs)
-            holdUntilUs_ = *deadlineUs;
-        if (woke == X11Wait::Woke::Input && !SDL_GetRelativeMouseMode()) {
-            if (const auto place = x11->takeMotionOnly(motionParked_)) {
-                motionParked_ = true;
-                lastLookUs_ = nowUs();
-                queuePointerMove(place->x, place->y);
-                continue;
-            }
-        }
-        pump(&*x11); // other input, or a signal SDL turns into a quit
     }
+}
+
+// Reads what the X server sent: pointer motion alone past SDL (one read), anything
+// else through SDL's pump. Nothing at all costs one read that finds nothing.
+void SdlBackend::readInput(X11Wait& x11) {
+    if (!SDL_GetRelativeMouseMode()) {
+        const auto place = x11.takeMotionOnly(motionParked_);
+        lastLookUs_ = nowUs();
+        if (place) {
+            motionParked_ = true;
+            queuePointerMove(place->x, place->y);
+            return;
+        }
+        if (!x11.hasQueuedEvents(motionParked_)) {
+            if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump(&x11);
+            return;
+        }
+    }
+    pump(&x11);
 }
 
 // The end of a wait: the caller's deadline, or sooner when the audio device is due to

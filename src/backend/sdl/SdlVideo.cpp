@@ -132,7 +132,6 @@ void SdlBackend::closeWindow() {
     shadow_.clear();
     width_ = height_ = 0;
     held_.clear();
-    holdUntilUs_ = 0;
 }
 
 void SdlBackend::setTitle(const std::string& title) {
@@ -205,18 +204,17 @@ void SdlBackend::convertShadow(const Rect& r) {
                       surface_->format->format, target, surface_->pitch);
 }
 
-// A frame drawn in answer to input between two frames of the loop's timer is held and
-// goes out with the timer's frame, at most one wait later (see waitEvent): on X11 each
-// write to the server is a system call, and a pointer that moves between the ticks
-// would otherwise cost one more per move.
+// On X11 what is drawn between two waits of the loop goes out in one write, when the
+// loop next waits (see waitEvent): at a tick, the frame of the input read then and the
+// tick's own frame are one. A frame is never kept longer than a frame's time.
 void SdlBackend::present(std::span<const Rect> rects) {
     if (!drawable()) return;
+    if (held_.empty()) heldSinceUs_ = nowUs();
     held_.insert(held_.end(), rects.begin(), rects.end());
-    if (nowUs() < holdUntilUs_) return;
-    sendHeldFrame();
+    if (driver_ != "x11" || nowUs() - heldSinceUs_ >= kLongestHoldUs) sendFrame();
 }
 
-void SdlBackend::sendHeldFrame() {
+void SdlBackend::sendFrame() {
     if (held_.empty()) return;
     presentNow(held_);
     held_.clear();
