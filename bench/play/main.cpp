@@ -24,10 +24,11 @@
 // are counted by the kernel (perf stat); without perf the CPU is summed over the
 // threads alive at both ends, and the system calls are not counted.
 // As root, with perf, it also places uprobes on the game's tick handler, on its message
-// box and on the backend's present, and records them system-wide with the exec of the
-// game: the exact time from exec to the first frame, and every tick's time during play
-// (the rate, the shortest and longest gap). Each uprobe hit costs the game about 2 us
-// (~0.03 % of a core at 64 ticks and 64 presents a second); --no-probes leaves them out.
+// box and on the backend's send of a frame (SdlBackend::sendFrame), and records them
+// system-wide with the exec of the game: the exact time from exec to the first frame,
+// and every tick's time during play (the rate, the shortest and longest gap). Each
+// uprobe hit costs the game about 2 us (~0.03 % of a core at 64 ticks and 64 frames a
+// second); --no-probes leaves them out.
 //
 // Output: one line of key=value per run, then with several runs the median of each.
 //   cpu_pct          the game, all its threads, % of one core over the play (with the
@@ -35,7 +36,7 @@
 //   xserver_cpu_pct  Xvfb over the same time
 //   peak_rss_mb      the game's VmHWM at the end of play (its peak since exec)
 //   play_rss_mb      the highest VmRSS sampled during play
-//   first_frame_ms   exec -> the first present has returned, the frame is with the X
+//   first_frame_ms   exec -> the first frame has been sent, the frame is with the X
 //                    server (probes); else "~" and the screen's figure
 //   first_seen_ms    spawn -> the first look at the screen that shows the frame (an
 //                    upper bound; a look at the whole screen takes some milliseconds);
@@ -46,7 +47,7 @@
 //   tick_min_ms tick_max_ms  the shortest and the longest gap between two ticks of play
 //   tick_bursts      gaps shorter than half a period (a catch-up would show here)
 //   pauses           how often the question stopped the timer during play
-//   tick_to_screen_us  the median time from a tick's start to the end of the present
+//   tick_to_screen_us  the median time from a tick's start to the end of the send
 //                    that shows it (handler, paint, the request written to the X server)
 //   box_wakeups_hz   the main thread's context switches a second while the box waits
 //   box_all_wakeups_hz  the same for all its threads (the audio thread included)
