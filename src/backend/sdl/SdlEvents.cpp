@@ -97,7 +97,7 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
         if (takeTranslated(out)) return true;
         if (translateQueued()) continue;
         if (x11->hasQueuedEvents(motionParked_)) {
-            pump(&*x11);
+            pump();
             continue;
         }
         const int64_t now = nowUs();
@@ -106,9 +106,7 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
             // is looked at only when a busy loop has not waited for a while, so that
             // input is never starved; normally the last wake-up has just looked.
             if (now - lastLookUs_ < kBusyLookUs) return false;
-            lastLookUs_ = now;
-            if (!x11->readable()) return false;
-            pump(&*x11);
+            readInput(*x11);
             continue;
         }
         std::optional<int64_t> until = waitUntil(deadlineUs, now);
@@ -128,7 +126,7 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
         sendFrame(); // what the loop drew since it last waited
         const X11Wait::Woke woke = x11->wait(timeout, watch);
         if (woke == X11Wait::Woke::Interrupted) {
-            pump(&*x11); // SDL turns the signal into a quit
+            pump(); // SDL turns the signal into a quit
             continue;
         }
         if (!watch || woke == X11Wait::Woke::Input) {
@@ -139,7 +137,7 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
             lastLookUs_ = nowUs();
             // SDL's pump also keeps the screen saver off while the game runs; with no
             // input it is run once a second.
-            if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump(&*x11);
+            if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump();
         }
     }
 }
@@ -156,11 +154,11 @@ void SdlBackend::readInput(X11Wait& x11) {
             return;
         }
         if (!x11.hasQueuedEvents(motionParked_)) {
-            if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump(&x11);
+            if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump();
             return;
         }
     }
-    pump(&x11);
+    pump();
 }
 
 // The end of a wait: the caller's deadline, or sooner when the audio device is due to
@@ -173,11 +171,7 @@ std::optional<int64_t> SdlBackend::waitUntil(std::optional<int64_t> deadlineUs, 
     return deadlineUs;
 }
 
-void SdlBackend::pump(X11Wait* x11) {
-    // A fast mouse leaves many moves in the connection: they are merged before SDL
-    // handles them one by one. At an ordinary rate this would only add reads.
-    if (x11 != nullptr && fastMotion(nowUs()) && !SDL_GetRelativeMouseMode())
-        x11->compressQueuedMotion();
+void SdlBackend::pump() {
     SDL_PumpEvents();
     motionParked_ = false; // SDL has taken it with the rest
     lastLookUs_ = lastPumpUs_ = nowUs();

@@ -61,32 +61,6 @@ X11Wait::Woke X11Wait::wait(std::optional<int64_t> timeoutUs, bool watchConnecti
 
 namespace {
 
-// Xlib calls this for each queued event in order, with the display locked: it keeps
-// the last event seen and, when a motion follows a motion of the same run, moves the
-// later one into the earlier one's place in the queue and has the later one removed.
-// Raw motion is removed where it comes.
-struct MotionRun {
-    int xinput = -1; // the extension's opcode
-    XEvent* last = nullptr;
-};
-
-Bool mergeIntoPrevious(Display*, XEvent* event, XPointer arg) {
-    auto* run = reinterpret_cast<MotionRun*>(arg);
-    if (event->type == GenericEvent && event->xcookie.extension == run->xinput &&
-        event->xcookie.evtype == XI_RawMotion) {
-        return True;
-    }
-    XEvent* previous = run->last;
-    run->last = event;
-    if (previous == nullptr || event->type != MotionNotify || previous->type != MotionNotify)
-        return False;
-    const XMotionEvent& a = previous->xmotion;
-    const XMotionEvent& b = event->xmotion;
-    if (a.window != b.window || a.state != b.state || a.same_screen != b.same_screen) return False;
-    *previous = *event;
-    return True;
-}
-
 int xinputOpcode(Display* display) {
     static Display* askedFor = nullptr;
     static int opcode = -1;
@@ -99,25 +73,6 @@ int xinputOpcode(Display* display) {
 }
 
 } // namespace
-
-int X11Wait::compressQueuedMotion() {
-    auto* display = static_cast<Display*>(display_);
-    if (XEventsQueued(display, QueuedAfterReading) < 2) return 0;
-    const int xinput = xinputOpcode(display);
-    int dropped = 0;
-    for (;;) {
-        MotionRun run;
-        run.xinput = xinput;
-        XEvent removed;
-        if (!XCheckIfEvent(display, &removed, mergeIntoPrevious, reinterpret_cast<XPointer>(&run)))
-            break;
-        // A removed XInput event keeps its data in Xlib until it is fetched and freed.
-        if (removed.type == GenericEvent && XGetEventData(display, &removed.xcookie))
-            XFreeEventData(display, &removed.xcookie);
-        ++dropped;
-    }
-    return dropped;
-}
 
 std::optional<X11Wait::PointerPlace> X11Wait::takeMotionOnly(bool motionParked) {
     auto* display = static_cast<Display*>(display_);
@@ -169,11 +124,6 @@ std::optional<X11Wait::PointerPlace> X11Wait::takeMotionOnly(bool motionParked) 
     XPutBackEvent(display, &*last); // with a copy of its data, for SDL to fetch
     drop(*last);
     return place;
-}
-
-bool X11Wait::readable() {
-    pollfd fd{fd_, POLLIN, 0};
-    return poll(&fd, 1, 0) > 0;
 }
 
 } // namespace backend

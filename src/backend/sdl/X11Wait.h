@@ -30,15 +30,6 @@ class X11Wait {
     // the X server (unless `watchConnection` is false) or the wake descriptor. Does not
     // read the X connection.
     Woke wait(std::optional<int64_t> timeoutUs, bool watchConnection = true);
-    // Whether the X server has sent something, without waiting.
-    bool readable();
-    // Reads what the X server has sent into Xlib's queue, then merges each run of
-    // pointer motion there (same window, same buttons and keys held, nothing between)
-    // into its last event, before SDL sees them: for a fast mouse, whose moves the
-    // message loop merges in the same way, so SDL need not handle each. Returns how
-    // many were dropped.
-    int compressQueuedMotion();
-
     struct PointerPlace {
         int x, y;
     };
