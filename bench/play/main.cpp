@@ -79,13 +79,14 @@
 #include "play/Pause.h"
 #include "play/PlayBench.h"
 #include "play/PlayOptions.h"
-#include "play/PulseServer.h"
 #include "play/TickProbes.h"
 #include "support/GameProcess.h"
 #include "support/Process.h"
+#include "support/SoundServer.h"
 #include "support/TempDir.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -144,10 +145,12 @@ int measure(const std::string& program, play::PlayOptions options) {
                             "/pointer-stream.c, or --pointer-stream)",
                         2);
     }
-    std::unique_ptr<play::PulseServer> pulse;
+    // Every program started afterwards plays through it.
+    std::unique_ptr<harness::SoundServer> pulse;
     if (options.audio == play::Audio::Pulse) {
-        pulse = std::make_unique<play::PulseServer>(scratch.path());
-        if (!pulse->ready()) return fail(pulse->error(), 1);
+        pulse = std::make_unique<harness::SoundServer>();
+        if (!pulse->running()) return fail("--pulse: " + pulse->error(), 1);
+        setenv("PULSE_SERVER", pulse->address().c_str(), 1);
     }
     std::unique_ptr<play::TickProbes> probes;
     if (options.probes) {

@@ -4,10 +4,9 @@
 #include "support/Process.h"
 
 #include <chrono>
-#include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
 
 namespace harness {
 
@@ -21,38 +20,25 @@ SoundServer::SoundServer() : socket_(dir_.file("native")) {
                           "\n"
                           "load-module module-null-sink sink_name=test\n"
                           "set-default-sink test\n");
-    const std::string log = dir_.file("server.log");
-    const std::string home = "HOME=" + dir_.path();
-    const std::string runtime = "PULSE_RUNTIME_PATH=" + dir_.path();
-    pid_ = fork();
-    if (pid_ == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out >= 0) dup2(out, STDOUT_FILENO), dup2(out, STDERR_FILENO);
-        putenv(const_cast<char*>(home.c_str()));
-        putenv(const_cast<char*>(runtime.c_str()));
-        execlp("pulseaudio", "pulseaudio", "-n", "-F", config.c_str(), "--daemonize=no",
-               "--exit-idle-time=-1", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (pid_ < 0) {
-        error_ = "cannot start pulseaudio";
-        return;
-    }
+    ChildOptions options;
+    options.environment = {{"HOME", dir_.path()}, {"PULSE_RUNTIME_PATH", dir_.path()}};
+    options.log = dir_.file("server.log");
+    server_ = std::make_unique<ChildProcess>(std::vector<std::string>{"pulseaudio", "-n", "-F",
+                                                                      config, "--daemonize=no",
+                                                                      "--exit-idle-time=-1"},
+                                             options);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     struct stat info {};
     while (stat(socket_.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) {
-        const bool ended = waitForExit(pid_, std::chrono::milliseconds(20));
-        if (ended) pid_ = -1; // reaped: nothing is left to stop
-        if (ended || std::chrono::steady_clock::now() >= end) {
-            error_ = "pulseaudio did not start: " + readFile(log);
+        if (!server_->running() || std::chrono::steady_clock::now() >= end) {
+            error_ = "pulseaudio did not start: " + server_->output();
             return;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
-SoundServer::~SoundServer() {
-    stopChild(pid_);
-}
+SoundServer::~SoundServer() = default; // the child is stopped with it
 
 std::string SoundServer::clients() const {
     const CommandResult listed =

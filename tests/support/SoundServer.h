@@ -1,11 +1,13 @@
 // A private PulseAudio sound server with one null sink, as a desktop's own server would
-// be, for tests that play through a real server rather than SDL's disk driver.
+// be: for tests that play through a real server rather than SDL's disk driver, and for
+// the measurements' --pulse.
 #pragma once
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
+#include <memory>
 #include <string>
-#include <sys/types.h>
 
 namespace harness {
 
@@ -29,7 +31,7 @@ class SoundServer {
   private:
     TempDir dir_;
     std::string socket_;
-    pid_t pid_ = -1;
+    std::unique_ptr<ChildProcess> server_;
     std::string error_;
 };
 
