@@ -2,13 +2,14 @@
 // audio thread wakes the machine, and the next effect opens it again and is heard from
 // its first sample.
 #include "support/DiskAudioFixture.h"
+#include "support/ProcReadings.h"
 #include "vcl/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace {
@@ -23,11 +24,8 @@ constexpr int kRate = Capture::kRate;
 // SDL's audio thread runs while a device is open ("SDLAudioP1", "SDLAudioP2", ...).
 int audioThreadsNow() {
     int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        if (std::getline(comm, name) && name.rfind("SDLAudio", 0) == 0) ++count;
-    }
+    for (const std::string& name : harness::threadNames(getpid()))
+        if (name.rfind("SDLAudio", 0) == 0) ++count;
     return count;
 }
 

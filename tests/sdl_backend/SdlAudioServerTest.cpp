@@ -3,16 +3,17 @@
 // audio is left, no thread and no connection to the server, so nothing of it wakes
 // when the server has news; the next effect brings it back and plays through it.
 #include "backend/sdl/SdlBackend.h"
+#include "support/ProcReadings.h"
 #include "support/Process.h"
 #include "support/SoundServer.h"
 #include "support/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -25,13 +26,9 @@ using namespace std::chrono_literals;
 // detection ("PulseHotplug", "SDLHotplugALSA"), one name a line.
 std::string audioThreads() {
     std::string names;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        if (!std::getline(comm, name)) continue;
+    for (const std::string& name : harness::threadNames(getpid()))
         if (name.rfind("SDLAudio", 0) == 0 || name.find("Hotplug") != std::string::npos)
             names += name + "\n";
-    }
     return names;
 }
 

@@ -78,6 +78,17 @@ uint64_t contextSwitchesSince(pid_t pid, const std::map<pid_t, uint64_t>& before
     return sum;
 }
 
+std::vector<std::string> threadNames(pid_t pid) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(taskFolder(pid), error)) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name)) names.push_back(name);
+    }
+    return names;
+}
+
 std::string loadAverage() {
     std::ifstream in("/proc/loadavg");
     std::string first;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace harness {
 
@@ -25,6 +26,9 @@ std::map<pid_t, uint64_t> contextSwitchesByThread(pid_t pid);
 // count of them), so the figure never runs backwards as a plain sum over the threads
 // alive at each end does when one of them ends.
 uint64_t contextSwitchesSince(pid_t pid, const std::map<pid_t, uint64_t>& before);
+
+// The names of the process's live threads (their comm), in no particular order.
+std::vector<std::string> threadNames(pid_t pid);
 
 // The load average over the last minute, as /proc/loadavg writes it.
 std::string loadAverage();
