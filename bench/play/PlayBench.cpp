@@ -129,7 +129,9 @@ std::optional<RunFigures> PlayBench::run(int number) {
         harness::ChildProcess chain(playInputChain(options.seconds, harness::courtLayout().court),
                                     {});
         std::unique_ptr<KernelCounters> counters;
-        if (setup_.counters) counters = std::make_unique<KernelCounters>(pid, folder + "/game");
+        // With the probes on the counters are read in the play without them (below).
+        if (setup_.counters && !recording)
+            counters = std::make_unique<KernelCounters>(pid, folder + "/game");
         playStart = nowUs();
         const uint64_t c0 = harness::cpuNanoseconds(pid);
         const uint64_t x0 = harness::cpuNanoseconds(screen->serverPid());
@@ -235,16 +237,16 @@ std::optional<RunFigures> PlayBench::run(int number) {
             std::filesystem::remove(folder + "/" + file, error);
     }
 
-    // The floor and the pointer stream, right after, with the same input. The probes
-    // cost the game CPU of its own, and on a kernel that returns from a return probe
-    // through a system call of its own (Linux 6.11 and later) they add one to each
-    // present: so with them the game plays once more without, for its CPU and its
-    // system calls and wake-ups.
+    // Right after, with the same input: the game once more without the probes, when
+    // they were on (they cost the game CPU of their own, and on a kernel that returns
+    // from a return probe through a system call of its own, Linux 6.11 and later, one
+    // system call a frame), for its CPU, system calls and wake-ups; then the floor and
+    // the pointer stream.
     if (recording) {
         if (const auto again = side("play", 0, {options.binary})) {
             figures["cpu_pct"] = again->cpu;
             figures["xserver_cpu_pct"] = again->xcpu;
-            if (setup_.counters) {
+            if (setup_.counters) { // the probes' play counted nothing
                 figures["main_syscalls_per_tick"] = again->mainSyscallsPerTick;
                 figures["all_syscalls_per_tick"] = again->allSyscallsPerTick;
                 figures["main_wakeups_hz"] = again->mainWakeupsHz;

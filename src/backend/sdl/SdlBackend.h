@@ -70,6 +70,7 @@ class SdlBackend final : public Backend {
     bool waitEventSdl(Event& out, std::optional<int64_t> deadlineUs);
     std::optional<int64_t> waitUntil(std::optional<int64_t> deadlineUs, int64_t now);
     void pump();
+    void pumpWhenIdleLong();
     void presentNow(std::span<const Rect> rects);
     void sendFrame(); // what was drawn since the last, in one write
     void readInput(X11Wait& x11);

@@ -135,11 +135,15 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
         }
         if (woke == X11Wait::Woke::Deadline) {
             lastLookUs_ = nowUs();
-            // SDL's pump also keeps the screen saver off while the game runs; with no
-            // input it is run once a second.
-            if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump();
+            pumpWhenIdleLong();
         }
     }
+}
+
+// SDL's pump also keeps the screen saver off while the game runs; with no input it is
+// run once a second.
+void SdlBackend::pumpWhenIdleLong() {
+    if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump();
 }
 
 // Reads what the X server sent: pointer motion alone past SDL (one read), anything
@@ -154,7 +158,7 @@ void SdlBackend::readInput(X11Wait& x11) {
             return;
         }
         if (!x11.hasQueuedEvents(motionParked_)) {
-            if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump();
+            pumpWhenIdleLong();
             return;
         }
     }
