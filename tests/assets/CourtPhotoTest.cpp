@@ -3,6 +3,7 @@
 #include "assets/AssetBytes.h"
 #include "assets/Pixels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>

@@ -1,6 +1,7 @@
 // Every asset generator writes the same bytes each time it runs: no clock, no unseeded chance.
 #include "assets/AssetBytes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -13,11 +13,10 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
-#include <unistd.h>
 
 namespace {
 
@@ -349,10 +348,10 @@ std::string emptyConfig(const fs::path& folder) {
 // Overwrites a file's bytes with zeros in place: the folder looks unchanged, so
 // fontconfig's cache still lists the face, but FreeType cannot read it any more.
 void spoil(const fs::path& font) {
-    const int fd = open(font.c_str(), O_WRONLY);
     const std::string zeros(static_cast<size_t>(fs::file_size(font)), '\0');
-    if (fd >= 0 && write(fd, zeros.data(), zeros.size()) < 0) zeros.size();
-    if (fd >= 0) close(fd);
+    std::fstream file(font, std::ios::in | std::ios::out | std::ios::binary);
+    file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    ASSERT_TRUE(file.good()) << "could not overwrite " << font;
 }
 
 // A private font folder with DejaVu Sans and Serif, cached, then spoilt: every face

@@ -3,6 +3,8 @@
 
 #include "backend/Backend.h"
 
+#include <SDL_mixer.h>
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -13,9 +15,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-struct Mix_Chunk;
-struct _Mix_Music;
 
 namespace backend {
 
@@ -63,7 +62,7 @@ class SdlAudio {
 
   private:
     struct Tune {
-        _Mix_Music* music = nullptr;
+        Mix_Music* music = nullptr;
         int64_t lengthMs = 0;
         double restSec = 0; // where play starts next time
         bool atEnd = false; // played to its end and not rewound since
