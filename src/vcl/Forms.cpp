@@ -1,13 +1,13 @@
 // Forms, the application object and Halt.
 #include "vcl/Forms.h"
 
+#include "base/ProgramName.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Layout.h"
 #include "vcl/MessageLoop.h"
 #include "vcl/Runtime.h"
 #include "vcl/Screen.h"
 #include "vcl/graphics/ImageReaders.h"
-#include "win/Machine.h"
 #include "win/Resources.h"
 
 TApplication* Application = nullptr;
@@ -57,9 +57,7 @@ bool TForm::SetLayoutProperty(const std::string& name, const LayoutValue& value)
     return true;
 }
 
-TApplication::TApplication(vcl::Runtime& runtime)
-    : TComponent(nullptr), backend_(runtime.backend()), screen_(&runtime.screen()),
-      loop_(&runtime.loop()) {}
+TApplication::TApplication(vcl::Runtime& runtime) : TComponent(nullptr), runtime_(runtime) {}
 
 TApplication::~TApplication() {
     // The final clean-up: every component the application owns goes, the main form
@@ -67,11 +65,23 @@ TApplication::~TApplication() {
     DestroyComponents();
 }
 
+backend::Backend& TApplication::Backend() {
+    return runtime_.backend();
+}
+
+vcl::Screen& TApplication::Screen() {
+    return runtime_.screen();
+}
+
+vcl::MessageLoop& TApplication::Loop() {
+    return runtime_.loop();
+}
+
 void TApplication::Initialize() {}
 
 void TApplication::SetTitle(const std::string& title) {
     title_ = title;
-    if (windowOpen_) backend_.setTitle(title);
+    if (windowOpen_) runtime_.backend().setTitle(title);
 }
 
 void TApplication::FormConstructed(TForm& form) {
@@ -94,7 +104,7 @@ void TApplication::FormConstructed(TForm& form) {
     }
     EnsureWindow();
     if (!mainForm_) mainForm_ = &form;
-    screen_->AddForm(&form);
+    runtime_.screen().AddForm(&form);
 }
 
 namespace {
@@ -121,41 +131,41 @@ void TApplication::EnsureWindow() {
         throw EResourceError(std::string("Icon image is not valid: ") + error.what());
     }
     const backend::Result<void> opened =
-        backend_.openWindow({title_, "palumek", icon.width ? &icon : nullptr});
+        runtime_.backend().openWindow({title_, base::kProgramName, icon.width ? &icon : nullptr});
     if (!opened) throw Exception("Cannot open the game window: " + opened.failure().text);
     windowOpen_ = true;
-    screen_->Resized();
+    runtime_.screen().Resized();
 }
 
 void TApplication::ShowWindow() {
     EnsureWindow();
     if (windowShown_) return;
     windowShown_ = true;
-    backend_.showWindow();
-    screen_->InvalidateAll();
+    runtime_.backend().showWindow();
+    runtime_.screen().InvalidateAll();
 }
 
 void TApplication::ScreenResized() {
-    screen_->Resized();
+    runtime_.screen().Resized();
     if (mainForm_ && mainForm_->WindowState == wsMaximized)
-        mainForm_->SetBounds(0, 0, screen_->Width(), screen_->Height());
+        mainForm_->SetBounds(0, 0, runtime_.screen().Width(), runtime_.screen().Height());
 }
 
 void TApplication::Run() {
     if (mainForm_) {
         // A maximized borderless window fills the whole screen of its monitor.
         if (mainForm_->WindowState == wsMaximized)
-            mainForm_->SetBounds(0, 0, screen_->Width(), screen_->Height());
+            mainForm_->SetBounds(0, 0, runtime_.screen().Width(), runtime_.screen().Height());
         mainForm_->Visible = true;
     }
     ShowWindow();
-    screen_->UpdatePointer();
-    loop_->Run([this] { return terminated_; });
+    runtime_.screen().UpdatePointer();
+    runtime_.loop().Run([this] { return terminated_; });
 }
 
 void TApplication::Terminate() {
-    win::markProgramEnding();
-    loop_->Post(nullptr, [this] { terminated_ = true; });
+    runtime_.session().markEnding();
+    runtime_.loop().Post(nullptr, [this] { terminated_ = true; });
 }
 
 void TApplication::HandleException(const std::exception& error) {

@@ -103,11 +103,11 @@ class TApplication : public TComponent {
     void ShowException(const std::exception& error);
 
     // The run's machine, screen and loop, for the programs that look at them or drive
-    // the loop themselves (the tests, the benchmarks, the soak, the fuzzers). The
-    // components reach them through vcl::Runtime::current().
-    backend::Backend& Backend() { return backend_; }
-    vcl::Screen& Screen() { return *screen_; }
-    vcl::MessageLoop& Loop() { return *loop_; }
+    // the loop themselves (the tests, the benchmarks, the soak, the fuzzers). They are
+    // the runtime's, which the components reach through vcl::Runtime::current().
+    backend::Backend& Backend();
+    vcl::Screen& Screen();
+    vcl::MessageLoop& Loop();
     // Opens the program's window (hidden) if it is not open yet.
     void EnsureWindow();
     void ShowWindow();
@@ -116,9 +116,7 @@ class TApplication : public TComponent {
   private:
     void FormConstructed(TForm& form);
 
-    backend::Backend& backend_;
-    vcl::Screen* screen_;
-    vcl::MessageLoop* loop_;
+    vcl::Runtime& runtime_;
     std::string title_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;

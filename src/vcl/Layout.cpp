@@ -99,7 +99,7 @@ class Parser {
         body(form_, &form_);
         if (pos_ != lines_.size()) fail(lines_[pos_].number, "text after the last end");
         for (const auto& [field, assign] : bindings_.fields) {
-            TComponent* c = field == form_.Name ? &form_ : findDeep(form_, field);
+            TComponent* c = field == form_.Name ? &form_ : form_.FindComponent(field);
             if (!c) fail(lines_.back().number, "no component named " + field);
             if (!assign(c)) fail(lines_.back().number, field + " is not of the declared class");
         }
@@ -127,12 +127,6 @@ class Parser {
         return {name, className};
     }
 
-    static TComponent* findDeep(TComponent& root, const std::string& name) {
-        for (TComponent* c : root.Components())
-            if (c->Name == name) return c;
-        return nullptr;
-    }
-
     // Properties and children of one component, up to its `end`.
     void body(TComponent& component, TWinControl* asParent) {
         while (pos_ < lines_.size()) {
@@ -155,7 +149,7 @@ class Parser {
         auto [name, className] = header(line);
         auto factory = componentClasses().find(className);
         if (factory == componentClasses().end()) fail(line.number, "unknown class " + className);
-        if (findDeep(form_, name)) fail(line.number, "a second component named " + name);
+        if (form_.FindComponent(name)) fail(line.number, "a second component named " + name);
         TComponent* component = factory->second(&form_);
         component->Name = name;
         created_.push_back(component);

@@ -14,8 +14,12 @@ template <class F> void MessageLoop::guarded(F&& handler) {
     try {
         handler();
     } catch (const std::exception& error) {
-        Runtime::current().application().HandleException(error);
+        run_.application().HandleException(error);
     }
+}
+
+int64_t MessageLoop::Now() {
+    return run_.backend().nowUs();
 }
 
 void MessageLoop::Run(const std::function<bool()>& done) {
@@ -31,19 +35,19 @@ void MessageLoop::turn() {
         guarded(message.action);
         return;
     }
-    int64_t now = backend_.nowUs();
+    int64_t now = run_.backend().nowUs();
     TTimer* due = dueTimer(now);
     // Input goes before painting and timers. Each look at the backend costs system
     // calls, so it is left out where it cannot find anything new: just after a wait
     // that came back empty, and when there is nothing to do but wait (the wait looks).
-    if (input_.empty() && (screen_.HasDirty() || due) && !justWaited_) readQueued(now);
+    if (input_.empty() && (run_.screen().HasDirty() || due) && !justWaited_) readQueued(now);
     if (!input_.empty()) {
         dispatchNextInput();
         return;
     }
     justWaited_ = false;
-    if (screen_.HasDirty()) {
-        guarded([&] { screen_.Paint(); });
+    if (run_.screen().HasDirty()) {
+        guarded([&] { run_.screen().Paint(); });
         return;
     }
     if (due) {
@@ -52,9 +56,9 @@ void MessageLoop::turn() {
         return;
     }
     backend::Event event;
-    if (backend_.waitEvent(event, nextDue())) {
+    if (run_.backend().waitEvent(event, nextDue())) {
         queueInput(event);
-        readQueued(backend_.nowUs());
+        readQueued(run_.backend().nowUs());
         dispatchNextInput();
     } else {
         justWaited_ = true;
@@ -64,7 +68,7 @@ void MessageLoop::turn() {
 // Takes in everything the backend has for the window now, without waiting.
 void MessageLoop::readQueued(int64_t now) {
     backend::Event event;
-    while (backend_.waitEvent(event, now))
+    while (run_.backend().waitEvent(event, now))
         queueInput(event);
 }
 
@@ -91,21 +95,21 @@ void MessageLoop::dispatch(const backend::Event& event) {
     using Kind = backend::Event::Kind;
     switch (event.kind) {
     case Kind::CloseRequest:
-        if (TForm* main = Runtime::current().application().MainForm()) main->Close();
+        if (TForm* main = run_.application().MainForm()) main->Close();
         break;
     case Kind::Resized:
-        Runtime::current().application().ScreenResized();
+        run_.application().ScreenResized();
         break;
     case Kind::Exposed:
-        screen_.InvalidateAll();
+        run_.screen().InvalidateAll();
         break;
     case Kind::MusicFinished:
-        Runtime::current().musicFinished(event.music);
+        run_.musicFinished(event.music);
         break;
     case Kind::Wake:
         break;
     default:
-        screen_.Dispatch(event);
+        run_.screen().Dispatch(event);
         break;
     }
 }
@@ -129,7 +133,7 @@ void MessageLoop::RemoveTimer(TTimer* timer) {
 int64_t MessageLoop::FirstDue(int intervalMs) const {
     int64_t asked = static_cast<int64_t>(intervalMs) * 1000;
     int64_t period = std::max(kTimerResolutionUs, asked);
-    return backend_.nowUs() + period;
+    return run_.backend().nowUs() + period;
 }
 
 TTimer* MessageLoop::dueTimer(int64_t now) const {

@@ -20,7 +20,7 @@ class TTimer;
 
 namespace vcl {
 
-class Screen;
+class Runtime;
 
 // The platform's timer delivers at most once per 15.625 ms (64 Hz), whatever shorter
 // interval is asked for.
@@ -28,7 +28,9 @@ constexpr int64_t kTimerResolutionUs = 15625;
 
 class MessageLoop {
   public:
-    MessageLoop(backend::Backend& backend, Screen& screen) : backend_(backend), screen_(screen) {}
+    // The loop of this run: it waits on the run's machine, paints its screen and hands
+    // what handlers throw to its application.
+    explicit MessageLoop(Runtime& run) : run_(run) {}
 
     // Runs until `done` holds, checked before every turn.
     void Run(const std::function<bool()>& done);
@@ -42,7 +44,7 @@ class MessageLoop {
     // The first delivery of a timer enabled now.
     int64_t FirstDue(int intervalMs) const;
 
-    int64_t Now() { return backend_.nowUs(); }
+    int64_t Now();
 
   private:
     struct Posted {
@@ -58,8 +60,7 @@ class MessageLoop {
     std::optional<int64_t> nextDue() const;
     template <class F> void guarded(F&& handler);
 
-    backend::Backend& backend_;
-    Screen& screen_;
+    Runtime& run_;
     std::deque<Posted> posted_;
     std::deque<backend::Event> input_; // taken from the backend, not yet dispatched
     std::vector<TTimer*> timers_;

@@ -3,6 +3,7 @@
 #include "vcl/Runtime.h"
 
 #include "base/Assert.h"
+#include "base/ProgramName.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/MessageLoop.h"
@@ -10,7 +11,6 @@
 #include "win/Mci.h"
 
 #include <cstdio>
-#include <new>
 #include <typeinfo>
 
 namespace vcl {
@@ -22,8 +22,8 @@ void reportFailedStart(TApplication& application, const std::exception& error) {
     std::string className = exception ? exception->ClassName() : typeid(error).name();
     char where[64];
     std::snprintf(where, sizeof where, "%p", static_cast<const void*>(&typeid(error)));
-    const std::string text = "Exception " + className + " in module palumek at " + where + ".\n" +
-                             AddFullStop(error.what());
+    const std::string text = "Exception " + className + " in module " + base::kProgramName +
+                             " at " + where + ".\n" + AddFullStop(error.what());
     std::fprintf(stderr, "Application Error: %s\n", text.c_str());
     try {
         application.ShowWindow();
@@ -35,24 +35,17 @@ void reportFailedStart(TApplication& application, const std::exception& error) {
 
 } // namespace
 
-Runtime::Runtime(backend::Backend& backend) : backend_(backend) {
+Runtime::Runtime(backend::Backend& backend)
+    : backend_(backend),
+      session_(backend, [this](HWND window, UINT message, WPARAM wParam,
+                               LPARAM lParam) { post(window, message, wParam, lParam); }),
+      screen_(std::make_unique<Screen>(*this)), loop_(std::make_unique<MessageLoop>(*this)) {
     PALUMEK_ASSERT(!active_, "one runtime at a time");
-    session_.emplace(backend, [this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        post(window, message, wParam, lParam);
-    });
-    // The application object's storage is taken first, the screen and the loop after
-    // it, as the application object made them before the run had an owner: the heap
-    // then places them and the forms' pictures as before, and the paint of a tick
-    // measured 10 % slower with another order (by where the pictures landed).
-    void* storage = ::operator new(sizeof(TApplication));
+    active_ = this;
     try {
-        screen_ = std::make_unique<Screen>(backend);
-        loop_ = std::make_unique<MessageLoop>(backend, *screen_);
-        active_ = this;
-        application_ = new (storage) TApplication(*this);
+        application_ = new TApplication(*this);
     } catch (...) {
         active_ = nullptr;
-        ::operator delete(storage);
         throw;
     }
     Application = application_;
@@ -70,7 +63,6 @@ Runtime::~Runtime() {
     screen_.reset();
     backend_.closeWindow();
     active_ = nullptr;
-    session_.reset();
 }
 
 int Runtime::run(void (*body)()) {

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 
 namespace backend {
 class Backend;
@@ -56,6 +55,7 @@ class Runtime {
     }
 
     backend::Backend& backend() { return backend_; }
+    win::Session& session() { return session_; }
     TApplication& application() { return *application_; }
     Screen& screen() { return *screen_; }
     MessageLoop& loop() { return *loop_; }
@@ -80,7 +80,7 @@ class Runtime {
     void post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     backend::Backend& backend_;
-    std::optional<win::Session> session_;
+    win::Session session_;
     std::unique_ptr<Screen> screen_;
     std::unique_ptr<MessageLoop> loop_;
     std::map<uintptr_t, TWinControl*> windows_;

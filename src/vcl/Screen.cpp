@@ -69,7 +69,7 @@ void Screen::InvalidateAll() {
 // sees then is the part of the window that the mode covers.
 TRect Screen::ScreenArea() {
     TRect area{0, 0, width_, height_};
-    if (std::optional<backend::DisplayMode> mode = backend_.currentDisplayMode()) {
+    if (std::optional<backend::DisplayMode> mode = run_.backend().currentDisplayMode()) {
         if (mode->width > 0) area.w = std::min(area.w, mode->width);
         if (mode->height > 0) area.h = std::min(area.h, mode->height);
     }
@@ -85,7 +85,7 @@ TRect Screen::BoxPlace(int width, int height) {
 // The window changed size (with a new display mode at once, or when the window manager
 // got to it): the open boxes are placed in the middle of the screen again.
 void Screen::Resized() {
-    backend::PixelBuffer buffer = backend_.framebuffer();
+    backend::PixelBuffer buffer = run_.backend().framebuffer();
     width_ = buffer.width;
     height_ = buffer.height;
     for (TForm* form : forms_)
@@ -102,7 +102,7 @@ void Screen::Paint() {
     // for the next paint. Both lists keep their storage, so a paint allocates nothing.
     painting_.swap(dirty_);
     dirty_.clear();
-    Canvas canvas(backend_.framebuffer());
+    Canvas canvas(run_.backend().framebuffer());
     for (const TRect& rect : painting_) {
         canvas.save(rect, 0, 0);
         for (TForm* form : forms_) {
@@ -113,7 +113,7 @@ void Screen::Paint() {
         }
         canvas.restore();
     }
-    backend_.present(painting_);
+    run_.backend().present(painting_);
 }
 
 void Screen::Dispatch(const backend::Event& event) {
@@ -153,14 +153,8 @@ void Screen::mouse(const backend::Event& event) {
 
     TControl* target = capture_;
     if (!target) {
-        TForm* form = mainForm();
-        if (!form || !form->Visible) return;
-        int x = event.x - form->Left, y = event.y - form->Top;
-        if (!form->HitTest(x, y)) return;
-        TWinControl* window = form->WindowAtPos(x, y);
-        int wx = event.x - window->ScreenLeft(), wy = event.y - window->ScreenTop();
-        TControl* child = window->ControlAtPos(wx, wy);
-        target = child ? child : window;
+        target = controlAt(event.x, event.y);
+        if (!target) return;
         if (event.kind == Kind::MouseDown && button == ssLeft) capture_ = target;
     }
     if (event.kind == Kind::MouseMove)
@@ -205,21 +199,24 @@ void Screen::key(const backend::Event& event) {
 }
 
 TForm* Screen::mainForm() const {
-    return Runtime::current().application().MainForm();
+    return run_.application().MainForm();
+}
+
+TControl* Screen::controlAt(int x, int y) const {
+    TForm* form = mainForm();
+    if (!form || !form->Visible) return nullptr;
+    if (!form->HitTest(x - form->Left, y - form->Top)) return nullptr;
+    TWinControl* window = form->WindowAtPos(x - form->Left, y - form->Top);
+    TControl* child = window->ControlAtPos(x - window->ScreenLeft(), y - window->ScreenTop());
+    return child ? child : window;
 }
 
 TCursor Screen::cursorAt(int x, int y) const {
     if (TopBox()) return crArrow;
     TForm* form = mainForm();
     if (!form || !form->Visible) return crArrow;
-    TControl* over = capture_;
-    int fx = x - form->Left, fy = y - form->Top;
-    if (!over) {
-        if (!form->HitTest(fx, fy)) return crArrow;
-        TWinControl* window = form->WindowAtPos(fx, fy);
-        TControl* child = window->ControlAtPos(x - window->ScreenLeft(), y - window->ScreenTop());
-        over = child ? child : window;
-    }
+    TControl* over = capture_ ? capture_ : controlAt(x, y);
+    if (!over) return crArrow;
     for (TControl* c = over; c; c = c->Parent())
         if (c->Cursor != crDefault || c->IsWindowed()) return c->Cursor;
     return crDefault;
@@ -235,7 +232,7 @@ void Screen::UpdatePointer() {
     }
     if (pointerShown_ != static_cast<int>(visible)) {
         pointerShown_ = visible;
-        backend_.setPointerVisible(visible);
+        run_.backend().setPointerVisible(visible);
     }
 }
 

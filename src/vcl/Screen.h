@@ -31,9 +31,12 @@ class TForm;
 
 namespace vcl {
 
+class Runtime;
+
 class Screen {
   public:
-    explicit Screen(backend::Backend& backend) : backend_(backend) {}
+    // The screen of this run: it paints into the run's machine and routes its input.
+    explicit Screen(Runtime& run) : run_(run) {}
 
     void AddForm(TForm* form);
     void RemoveForm(TForm* form);
@@ -61,12 +64,15 @@ class Screen {
   private:
     void mouse(const backend::Event& event);
     void key(const backend::Event& event);
+    // The control of the main form under this point of the window (a graphic child
+    // before the windowed control that holds it); null outside the form.
+    TControl* controlAt(int x, int y) const;
     TCursor cursorAt(int x, int y) const;
     // The application's main form: the one the mouse and the keys go to while no box is
     // open. Null while the program has made no form yet.
     TForm* mainForm() const;
 
-    backend::Backend& backend_;
+    Runtime& run_;
     std::vector<TForm*> forms_;
     std::vector<TRect> dirty_;
     std::vector<TRect> painting_; // the rectangles of the paint under way

@@ -1,7 +1,8 @@
 // Display modes through the backend.
 #include "win/DisplaySettings.h"
 
-#include "win/Machine.h"
+#include "win/Session.h"
+#include "win/TestHooks.h"
 
 #include <algorithm>
 #include <optional>
@@ -9,11 +10,6 @@
 #include <vector>
 
 namespace {
-
-win::DisplayChangeWatcher& watcher() {
-    static win::DisplayChangeWatcher current;
-    return current;
-}
 
 void describe(const backend::DisplayMode& m, DEVMODEA* mode) {
     mode->dmBitsPerPel = static_cast<uint32_t>(m.bitsPerPixel);
@@ -26,8 +22,8 @@ void describe(const backend::DisplayMode& m, DEVMODEA* mode) {
 }
 
 // True when a listed mode of this size has every other setting the record marks.
-bool offered(const DEVMODEA& mode, int width, int height) {
-    for (const backend::DisplayMode& m : win::machine().displayModes()) {
+bool offered(backend::Backend& machine, const DEVMODEA& mode, int width, int height) {
+    for (const backend::DisplayMode& m : machine.displayModes()) {
         if (m.width != width || m.height != height) continue;
         if ((mode.dmFields & DM_BITSPERPEL) && mode.dmBitsPerPel != uint32_t(m.bitsPerPixel))
             continue;
@@ -43,12 +39,13 @@ bool offered(const DEVMODEA& mode, int width, int height) {
 } // namespace
 
 int EnumDisplaySettingsA(const char* deviceName, uint32_t modeNumber, DEVMODEA* mode) {
-    if (!mode || deviceName || !win::hasMachine()) return 0;
+    win::Session* session = win::Session::current();
+    if (!mode || deviceName || !session) return 0;
     std::optional<backend::DisplayMode> found;
     if (modeNumber == ENUM_CURRENT_SETTINGS) {
-        found = win::machine().currentDisplayMode();
+        found = session->machine().currentDisplayMode();
     } else {
-        std::vector<backend::DisplayMode> modes = win::machine().displayModes();
+        std::vector<backend::DisplayMode> modes = session->machine().displayModes();
         if (modeNumber < modes.size()) found = modes[modeNumber];
     }
     if (!found) return 0;
@@ -57,13 +54,16 @@ int EnumDisplaySettingsA(const char* deviceName, uint32_t modeNumber, DEVMODEA* 
 }
 
 int32_t ChangeDisplaySettingsA(DEVMODEA* mode, uint32_t flags) {
-    if (mode && watcher()) watcher()(*mode, flags);
+    if (const auto& watcher = win::TestHooks::installed().displayChangeWatcher; mode && watcher)
+        watcher(*mode, flags);
     if (flags != 0) return DISP_CHANGE_BADFLAGS;
-    if (!mode || !win::hasMachine()) return DISP_CHANGE_BADPARAM;
+    win::Session* session = win::Session::current();
+    if (!mode || !session) return DISP_CHANGE_BADPARAM;
     // A program on its way out (the desktop's close came while a box was open, say)
     // leaves the display as the player had it.
-    if (win::programEnding()) return DISP_CHANGE_FAILED;
-    std::optional<backend::DisplayMode> current = win::machine().currentDisplayMode();
+    if (session->ending()) return DISP_CHANGE_FAILED;
+    backend::Backend& machine = session->machine();
+    std::optional<backend::DisplayMode> current = machine.currentDisplayMode();
     bool sized = (mode->dmFields & DM_PELSWIDTH) && (mode->dmFields & DM_PELSHEIGHT);
     if (!current && !sized) return DISP_CHANGE_FAILED;
     int width =
@@ -71,15 +71,15 @@ int32_t ChangeDisplaySettingsA(DEVMODEA* mode, uint32_t flags) {
     int height =
         mode->dmFields & DM_PELSHEIGHT ? static_cast<int>(mode->dmPelsHeight) : current->height;
     constexpr uint32_t kOthers = DM_BITSPERPEL | DM_DISPLAYFREQUENCY | DM_DISPLAYFLAGS;
-    if ((mode->dmFields & kOthers) && !offered(*mode, width, height)) return DISP_CHANGE_BADMODE;
-    return win::machine().changeDisplayMode(width, height) ? DISP_CHANGE_SUCCESSFUL
-                                                           : DISP_CHANGE_BADMODE;
+    if ((mode->dmFields & kOthers) && !offered(machine, *mode, width, height))
+        return DISP_CHANGE_BADMODE;
+    return machine.changeDisplayMode(width, height) ? DISP_CHANGE_SUCCESSFUL : DISP_CHANGE_BADMODE;
 }
 
 namespace win {
 
-void watchDisplayChanges(DisplayChangeWatcher watch) {
-    watcher() = std::move(watch);
+void watchDisplayChanges(DisplayChangeWatcher watcher) {
+    TestHooks::installed().displayChangeWatcher = std::move(watcher);
 }
 
 } // namespace win

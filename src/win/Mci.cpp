@@ -15,9 +15,9 @@
 // and MCI_NOTIFY on one of them posts MCI_NOTIFY_SUCCESSFUL at once.
 #include "win/Mci.h"
 
-#include "win/Machine.h"
 #include "win/MciFile.h"
-#include "win/SessionParts.h"
+#include "win/Session.h"
+#include "win/TestHooks.h"
 
 #include <algorithm>
 #include <exception>
@@ -26,32 +26,7 @@
 
 namespace {
 
-struct Device {
-    MCIDEVICEID id = 0;
-    int music = 0; // the backend's handle of the tune
-    DWORD type = MCI_DEVTYPE_DIGITAL_VIDEO;
-    std::string alias;
-    bool playing = false;
-    HWND notifyWindow = 0; // where the running play's notice goes; 0: none asked
-};
-
-std::vector<Device>& devices() {
-    static std::vector<Device> open;
-    return open;
-}
-
-MCIDEVICEID nextId = 1;
-
-win::MciObserver& observer() {
-    static win::MciObserver o;
-    return o;
-}
-
-Device* find(MCIDEVICEID id) {
-    auto& all = devices();
-    auto found = std::find_if(all.begin(), all.end(), [id](const Device& d) { return d.id == id; });
-    return found == all.end() ? nullptr : &*found;
-}
+using win::MciDevice;
 
 void post(DWORD_PTR window, WPARAM status, MCIDEVICEID id) {
     if (window) PostMessageA(static_cast<HWND>(window), MM_MCINOTIFY, status, id);
@@ -96,8 +71,9 @@ bool deviceForName(const char* name, DWORD& type) {
     return false;
 }
 
-bool aliasTaken(const std::string& alias) {
-    return std::any_of(devices().begin(), devices().end(), [&](const Device& d) {
+bool aliasTaken(win::Session& session, const std::string& alias) {
+    const auto& devices = session.mciDevices();
+    return std::any_of(devices.begin(), devices.end(), [&](const MciDevice& d) {
         return strcasecmp(d.alias.c_str(), alias.c_str()) == 0;
     });
 }
@@ -109,10 +85,10 @@ MCIERROR codeForRefusal(const backend::Failure& failure) {
     return failure.kind == Kind::NoDevice ? MCIERR_HARDWARE : MCIERR_INVALID_FILE;
 }
 
-MCIERROR open(DWORD flags, MCI_OPEN_PARMSA* p) {
+MCIERROR open(win::Session* session, DWORD flags, MCI_OPEN_PARMSA* p) {
     if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
     if (flags & (MCI_OPEN_ELEMENT_ID | MCI_OPEN_TYPE_ID)) return MCIERR_UNSUPPORTED_FUNCTION;
-    Device device;
+    MciDevice device;
     if (flags & MCI_OPEN_TYPE) {
         if (!p->lpstrDeviceType) return MCIERR_MISSING_PARAMETER;
         if (!deviceForName(p->lpstrDeviceType, device.type)) return MCIERR_INVALID_DEVICE_NAME;
@@ -124,44 +100,43 @@ MCIERROR open(DWORD flags, MCI_OPEN_PARMSA* p) {
         return MCIERR_EXTENSION_NOT_FOUND;
     if (flags & MCI_OPEN_ALIAS) {
         if (!p->lpstrAlias) return MCIERR_MISSING_PARAMETER;
-        if (aliasTaken(p->lpstrAlias)) return MCIERR_DUPLICATE_ALIAS;
+        if (session && aliasTaken(*session, p->lpstrAlias)) return MCIERR_DUPLICATE_ALIAS;
         device.alias = p->lpstrAlias;
     }
-    if (!win::hasMachine()) return MCIERR_HARDWARE;
+    if (!session) return MCIERR_HARDWARE;
     // The lookup is kept for the error texts, which name the file and its folder.
     win::TuneLookup lookup = win::lookupOf(path);
     MCIERROR code = win::checkTuneFile(path, lookup);
     if (code == 0) {
-        const backend::Result<int> music = win::machine().openMusic(path);
+        const backend::Result<int> music = session->machine().openMusic(path);
         if (music)
             device.music = music.value();
         else
             code = codeForRefusal(music.failure());
     }
-    win::setLastTuneLookup(lookup);
+    session->setLastTuneLookup(lookup);
     if (code != 0) return code;
-    device.id = nextId++;
-    devices().push_back(device);
+    device.id = session->takeMciDeviceId();
+    session->mciDevices().push_back(device);
     p->wDeviceID = device.id;
     return done(flags, p->dwCallback, device.id);
 }
 
-MCIERROR close(Device& device, DWORD flags, const MCI_GENERIC_PARMS* p) {
+MCIERROR close(win::Session& session, MciDevice& device, DWORD flags, const MCI_GENERIC_PARMS* p) {
     MCIDEVICEID id = device.id;
     post(device.notifyWindow, MCI_NOTIFY_ABORTED, id);
-    if (win::hasMachine()) win::machine().closeMusic(device.music);
-    std::erase_if(devices(), [id](const Device& d) { return d.id == id; });
+    session.machine().closeMusic(device.music);
+    std::erase_if(session.mciDevices(), [id](const MciDevice& d) { return d.id == id; });
     return done(flags, callbackOf(p), id);
 }
 
-MCIERROR play(Device& device, DWORD flags, const MCI_PLAY_PARMS* p) {
+MCIERROR play(win::Session& session, MciDevice& device, DWORD flags, const MCI_PLAY_PARMS* p) {
     // The play that waits for its end would hold up the program's only thread.
     if (flags & (MCI_WAIT | MCI_TO)) return MCIERR_UNSUPPORTED_FUNCTION;
     if ((flags & (MCI_FROM | MCI_NOTIFY)) && !p) return MCIERR_NULL_PARAMETER_BLOCK;
     if ((flags & MCI_FROM) && p->dwFrom != 0) return MCIERR_OUTOFRANGE;
-    if (!win::hasMachine()) return MCIERR_HARDWARE;
-    if (flags & MCI_FROM) win::machine().rewindMusic(device.music);
-    if (!win::machine().playMusic(device.music)) return MCIERR_DRIVER;
+    if (flags & MCI_FROM) session.machine().rewindMusic(device.music);
+    if (!session.machine().playMusic(device.music)) return MCIERR_DRIVER;
     device.playing = true;
     if (flags & MCI_NOTIFY) {
         post(device.notifyWindow, MCI_NOTIFY_SUPERSEDED, device.id);
@@ -171,21 +146,20 @@ MCIERROR play(Device& device, DWORD flags, const MCI_PLAY_PARMS* p) {
 }
 
 // Back to the start; a tune that plays goes on playing from there.
-MCIERROR seek(Device& device, DWORD flags, const MCI_SEEK_PARMS* p) {
+MCIERROR seek(win::Session& session, MciDevice& device, DWORD flags, const MCI_SEEK_PARMS* p) {
     bool toStart = (flags & MCI_SEEK_TO_START) || ((flags & MCI_TO) && p && p->dwTo == 0);
     if (flags & MCI_SEEK_TO_END) return MCIERR_UNSUPPORTED_FUNCTION;
     if ((flags & MCI_SEEK_TO_START) && (flags & MCI_TO)) return MCIERR_FLAGS_NOT_COMPATIBLE;
     if (!toStart) return (flags & MCI_TO) ? MCIERR_OUTOFRANGE : MCIERR_MISSING_PARAMETER;
-    if (win::hasMachine()) win::machine().rewindMusic(device.music);
+    session.machine().rewindMusic(device.music);
     return done(flags, callbackOf(p), device.id);
 }
 
-MCIERROR status(Device& device, DWORD flags, MCI_STATUS_PARMS* p) {
+MCIERROR status(win::Session& session, MciDevice& device, DWORD flags, MCI_STATUS_PARMS* p) {
     if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
     if (!(flags & MCI_STATUS_ITEM)) return MCIERR_MISSING_PARAMETER;
-    bool machine = win::hasMachine();
-    int64_t length = machine ? win::machine().musicLengthMs(device.music) : 0;
-    int64_t position = machine ? win::machine().musicPositionMs(device.music) : 0;
+    const int64_t length = session.machine().musicLengthMs(device.music);
+    const int64_t position = session.machine().musicPositionMs(device.music);
     switch (p->dwItem) {
     case MCI_STATUS_LENGTH:
         p->dwReturn = static_cast<DWORD_PTR>(length);
@@ -212,7 +186,7 @@ MCIERROR status(Device& device, DWORD flags, MCI_STATUS_PARMS* p) {
     return done(flags, p->dwCallback, device.id);
 }
 
-MCIERROR getDevCaps(Device& device, DWORD flags, MCI_GETDEVCAPS_PARMS* p) {
+MCIERROR getDevCaps(MciDevice& device, DWORD flags, MCI_GETDEVCAPS_PARMS* p) {
     if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
     if (!(flags & MCI_GETDEVCAPS_ITEM)) return MCIERR_MISSING_PARAMETER;
     switch (p->dwItem) {
@@ -237,7 +211,7 @@ MCIERROR getDevCaps(Device& device, DWORD flags, MCI_GETDEVCAPS_PARMS* p) {
     return done(flags, p->dwCallback, device.id);
 }
 
-MCIERROR where(Device& device, DWORD flags, MCI_DGV_RECT_PARMS* p) {
+MCIERROR where(MciDevice& device, DWORD flags, MCI_DGV_RECT_PARMS* p) {
     if (!p) return MCIERR_NULL_PARAMETER_BLOCK;
     if ((flags & MCI_DGV_WHERE_SOURCE) && (flags & MCI_DGV_WHERE_DESTINATION))
         return MCIERR_FLAGS_NOT_COMPATIBLE;
@@ -246,18 +220,19 @@ MCIERROR where(Device& device, DWORD flags, MCI_DGV_RECT_PARMS* p) {
 }
 
 MCIERROR dispatch(MCIDEVICEID id, UINT message, DWORD flags, DWORD_PTR param) {
-    if (message == MCI_OPEN) return open(flags, reinterpret_cast<MCI_OPEN_PARMSA*>(param));
-    Device* device = find(id);
+    win::Session* session = win::Session::current();
+    if (message == MCI_OPEN) return open(session, flags, reinterpret_cast<MCI_OPEN_PARMSA*>(param));
+    MciDevice* device = session ? session->findMciDevice(id) : nullptr;
     if (!device) return MCIERR_INVALID_DEVICE_ID;
     switch (message) {
     case MCI_CLOSE:
-        return close(*device, flags, reinterpret_cast<MCI_GENERIC_PARMS*>(param));
+        return close(*session, *device, flags, reinterpret_cast<MCI_GENERIC_PARMS*>(param));
     case MCI_PLAY:
-        return play(*device, flags, reinterpret_cast<MCI_PLAY_PARMS*>(param));
+        return play(*session, *device, flags, reinterpret_cast<MCI_PLAY_PARMS*>(param));
     case MCI_SEEK:
-        return seek(*device, flags, reinterpret_cast<MCI_SEEK_PARMS*>(param));
+        return seek(*session, *device, flags, reinterpret_cast<MCI_SEEK_PARMS*>(param));
     case MCI_STATUS:
-        return status(*device, flags, reinterpret_cast<MCI_STATUS_PARMS*>(param));
+        return status(*session, *device, flags, reinterpret_cast<MCI_STATUS_PARMS*>(param));
     case MCI_GETDEVCAPS:
         return getDevCaps(*device, flags, reinterpret_cast<MCI_GETDEVCAPS_PARMS*>(param));
     case MCI_WHERE:
@@ -291,10 +266,10 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWOR
         // A failure of the machine below is the device's failure, told as a code.
         result = MCIERR_DRIVER;
     }
-    if (observer()) {
+    if (const win::MciObserver& observer = win::TestHooks::installed().mciObserver) {
         win::MciCommand seen{device, message, command, 0, {}, result};
         describe(message, param, seen);
-        observer()(seen);
+        observer(seen);
     }
     return result;
 }
@@ -302,7 +277,9 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWOR
 namespace win {
 
 void mciMusicFinished(int music) {
-    for (Device& device : devices()) {
+    Session* session = Session::current();
+    if (!session) return;
+    for (MciDevice& device : session->mciDevices()) {
         if (device.music != music) continue;
         device.playing = false;
         HWND window = device.notifyWindow;
@@ -311,13 +288,8 @@ void mciMusicFinished(int music) {
     }
 }
 
-void session::forgetMciDevices() {
-    devices().clear();
-    nextId = 1;
-}
-
-void setMciObserver(MciObserver o) {
-    observer() = std::move(o);
+void setMciObserver(MciObserver observer) {
+    TestHooks::installed().mciObserver = std::move(observer);
 }
 
 } // namespace win

@@ -2,6 +2,7 @@
 // name the file the last open looked for and the folder it looked in.
 #include "win/Mci.h"
 #include "win/MciFile.h"
+#include "win/Session.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,7 +68,8 @@ BOOL mciGetErrorStringA(MCIERROR code, char* buffer, UINT size) {
     const auto* found = std::find_if(std::begin(kTexts), std::end(kTexts),
                                      [code](const ErrorText& e) { return e.code == code; });
     if (found == std::end(kTexts)) return 0;
-    const win::TuneLookup* lookup = win::lastTuneLookup();
+    const win::Session* session = win::Session::current();
+    const win::TuneLookup* lookup = session ? session->lastTuneLookup() : nullptr;
     std::string text = lookup ? fileErrorText(code, *lookup) : std::string();
     if (text.empty()) text = found->text;
     size_t length = std::min<size_t>(text.size(), size - 1);

@@ -4,17 +4,8 @@
 #include "base/TuneFile.h"
 
 #include <filesystem>
-#include <optional>
 
 namespace win {
-namespace {
-
-std::optional<TuneLookup>& last() {
-    static std::optional<TuneLookup> lookup;
-    return lookup;
-}
-
-} // namespace
 
 TuneLookup lookupOf(const std::string& path) {
     namespace fs = std::filesystem;
@@ -44,14 +35,6 @@ MCIERROR checkTuneFile(const std::string& path, TuneLookup& lookup) {
         return MCIERR_INVALID_FILE;
     }
     return MCIERR_INVALID_FILE;
-}
-
-const TuneLookup* lastTuneLookup() {
-    return last() ? &*last() : nullptr;
-}
-
-void setLastTuneLookup(const TuneLookup& lookup) {
-    last() = lookup;
 }
 
 } // namespace win

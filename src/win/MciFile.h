@@ -25,9 +25,4 @@ TuneLookup lookupOf(const std::string& path);
 // refused without being read.
 MCIERROR checkTuneFile(const std::string& path, TuneLookup& lookup);
 
-// The file the last open of a device looked for, which the texts of the file errors
-// name; null before any.
-const TuneLookup* lastTuneLookup();
-void setLastTuneLookup(const TuneLookup& lookup);
-
 } // namespace win

@@ -1,23 +1,11 @@
 // Posting messages to the component layer's windows.
 #include "win/Messages.h"
 
-#include "win/SessionParts.h"
-
-namespace {
-win::MessagePoster& poster() {
-    static win::MessagePoster p;
-    return p;
-}
-} // namespace
-
-void win::session::setMessagePoster(MessagePoster p) {
-    poster() = std::move(p);
-}
+#include "win/Session.h"
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!poster() || window == 0) return 0;
-    poster()(window, message, wParam, lParam);
-    return 1;
+    const win::Session* session = win::Session::current();
+    return session && session->post(window, message, wParam, lParam) ? 1 : 0;
 }
 
 // There is one module: the program itself, whose handle is never 0.

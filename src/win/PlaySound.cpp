@@ -1,8 +1,8 @@
 // Playing the program's WAVE resources on the backend's effect voice.
 #include "win/Mmsystem.h"
 
-#include "win/Machine.h"
 #include "win/Resources.h"
+#include "win/Session.h"
 #include "win/Wave.h"
 
 #include <cmath>
@@ -31,7 +31,8 @@ const backend::Pcm& defaultSound() {
 // never wait for a sound. The effect voice holds one sound, so each play cuts off the
 // last (also the same sound, which starts again from its beginning).
 BOOL PlaySoundA(const char* name, HINSTANCE module, DWORD flags) {
-    if (!win::hasMachine()) return 0;
+    win::Session* session = win::Session::current();
+    if (!session) return 0;
     std::optional<backend::Pcm> pcm;
     // Resources are those of the program's own module; there is no other.
     bool ownResource =
@@ -43,6 +44,6 @@ BOOL PlaySoundA(const char* name, HINSTANCE module, DWORD flags) {
         if (flags & SND_NODEFAULT) return 0;
         pcm = defaultSound();
     }
-    win::machine().playEffect(*pcm);
+    session->machine().playEffect(*pcm);
     return 1;
 }

@@ -1,9 +1,10 @@
 // Lookup of the program's embedded resources by type and name, without regard to case.
 #include "win/Resources.h"
 
+#include "win/TestHooks.h"
+
 #include <algorithm>
 #include <cctype>
-#include <list>
 #include <string>
 
 namespace win {
@@ -16,19 +17,10 @@ bool sameName(std::string_view a, std::string_view b) {
            });
 }
 
-struct Override {
-    std::string type, name;
-    Resource resource;
-};
-std::list<Override>& overrides() {
-    static std::list<Override> list; // a list: entries never move, so c_str() stays valid
-    return list;
-}
-
 } // namespace
 
 const Resource* findResource(std::string_view type, std::string_view name) {
-    for (const Override& o : overrides())
+    for (const ResourceOverride& o : TestHooks::installed().resourceOverrides)
         if (sameName(o.type, type) && sameName(o.name, name)) return &o.resource;
     for (const Resource& r : programResources())
         if (sameName(r.type, type) && sameName(r.name, name)) return &r;
@@ -37,15 +29,16 @@ const Resource* findResource(std::string_view type, std::string_view name) {
 
 void overrideResource(std::string_view type, std::string_view name,
                       std::span<const unsigned char> bytes) {
-    auto& list = overrides();
-    std::erase_if(
-        list, [&](const Override& o) { return sameName(o.type, type) && sameName(o.name, name); });
+    auto& list = TestHooks::installed().resourceOverrides;
+    std::erase_if(list, [&](const ResourceOverride& o) {
+        return sameName(o.type, type) && sameName(o.name, name);
+    });
     if (bytes.empty()) return;
     const Resource* original = nullptr;
     for (const Resource& r : programResources())
         if (sameName(r.type, type) && sameName(r.name, name)) original = &r;
     list.push_back({std::string(type), std::string(name), {}});
-    Override& o = list.back();
+    ResourceOverride& o = list.back();
     o.resource = {o.type.c_str(), o.name.c_str(), original ? original->language : 0, bytes};
 }
 

@@ -2,7 +2,6 @@
 // enumeration fills in, and which requests change the screen.
 #include "win/DisplaySettings.h"
 #include "backend/headless/HeadlessBackend.h"
-#include "win/Machine.h"
 #include "win/Session.h"
 
 #include <gtest/gtest.h>
@@ -90,19 +89,6 @@ TEST_F(DisplaySettingsTest, WithoutAMachineNothingIsEnumerated) {
     DEVMODEA mode = patterned();
     EXPECT_EQ(EnumDisplaySettingsA(nullptr, 0, &mode), 0);
     EXPECT_EQ(ChangeDisplaySettingsA(&mode, 0), DISP_CHANGE_BADPARAM);
-}
-
-// Every call above checks for the machine first: asking for it outside a run is a fault
-// of ours, which stops the program (with where and what in a debug build) instead of
-// showing the player a box.
-TEST(MachineDeathTest, AskingForItOutsideARunStopsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-#ifdef NDEBUG
-    const char* said = "";
-#else
-    const char* said = "broken invariant: a machine is attached while a program runs";
-#endif
-    EXPECT_DEATH(win::machine(), said);
 }
 
 TEST_F(DisplaySettingsTest, ChangeAsksForTheMarkedSizeAndChecksTheOtherMarkedFields) {

@@ -3,7 +3,9 @@
 #include "support/GameDriver.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
-#include "win/Machine.h"
+#include "win/Mci.h"
+#include "win/Mmsystem.h"
+#include "win/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -343,7 +345,7 @@ TEST(ProgramRun, OwnsTheMachineAndTheApplicationWhileItRunsAndLeavesNeitherBehin
         backend::HeadlessBackend machine(320, 240);
         seen = {};
         const int code = vcl::RunProgram(machine, [] {
-            seen.machine = &win::machine();
+            seen.machine = &win::Session::current()->machine();
             seen.runtimesMachine = &vcl::Runtime::current().backend();
             seen.applicationIsTheRuntimes =
                 Application && Application == &vcl::Runtime::current().application();
@@ -353,9 +355,46 @@ TEST(ProgramRun, OwnsTheMachineAndTheApplicationWhileItRunsAndLeavesNeitherBehin
         EXPECT_EQ(seen.machine, &machine);
         EXPECT_EQ(seen.runtimesMachine, &machine);
         EXPECT_TRUE(seen.applicationIsTheRuntimes);
-        EXPECT_FALSE(win::hasMachine());
+        EXPECT_EQ(win::Session::current(), nullptr);
         EXPECT_EQ(Application, nullptr);
     }
+}
+
+// Between two runs the system calls reach no machine: each fails the way it fails on a
+// machine without the device it needs, and nothing of the last run is found.
+constexpr const char* kMissingTune = "palumek-no-such-tune.mp3";
+
+MCIERROR openTune(const char* name) {
+    MCI_OPEN_PARMSA open{};
+    open.lpstrElementName = name;
+    return mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&open));
+}
+
+std::string fileNotFoundText() {
+    char text[4096];
+    return mciGetErrorStringA(MCIERR_FILE_NOT_FOUND, text, sizeof text) ? text : "";
+}
+
+std::string textInTheRun;
+
+TEST(ProgramRun, BetweenRunsTheSystemCallsFailAsWithoutADevice) {
+    {
+        backend::HeadlessBackend machine(320, 240);
+        vcl::RunProgram(machine, [] {
+            if (openTune(kMissingTune) == MCIERR_FILE_NOT_FOUND) textInTheRun = fileNotFoundText();
+            Halt(0);
+        });
+    }
+    ASSERT_EQ(win::Session::current(), nullptr);
+    EXPECT_NE(textInTheRun.find(kMissingTune), std::string::npos) << textInTheRun;
+
+    EXPECT_EQ(PlaySoundA("buena", GetModuleHandleA(nullptr), SND_RESOURCE | SND_ASYNC), 0);
+    EXPECT_EQ(PostMessageA(0x100, MM_MCINOTIFY, 0, 0), 0);
+    EXPECT_EQ(openTune(kMissingTune), MCIERR_HARDWARE);
+    MCI_GENERIC_PARMS close{};
+    EXPECT_EQ(mciSendCommandA(1, MCI_CLOSE, 0, reinterpret_cast<DWORD_PTR>(&close)),
+              MCIERR_INVALID_DEVICE_ID);
+    EXPECT_EQ(fileNotFoundText().find(kMissingTune), std::string::npos) << fileNotFoundText();
 }
 
 } // namespace

@@ -30,6 +30,9 @@ struct Outcome {
     bool notified = false;
     bool timedOut = false;
     std::string openError;
+    // The media interface's texts for a file it cannot play and for no device, as they
+    // read in the run that failed (they name the file that run looked for).
+    std::string invalidFileText, noDeviceText;
 };
 Outcome outcome;
 
@@ -60,12 +63,19 @@ SoundForm* form = nullptr;
 
 // Opens premio.mp3 in the form's player and plays it, running the program until the
 // tune has ended; a tune that does not open leaves its error's text in the outcome.
+std::string errorText(MCIERROR code) {
+    char text[4096];
+    return mciGetErrorStringA(code, text, sizeof text) ? text : "";
+}
+
 void playTuneToItsEnd() {
     form->player->FileName = "premio.mp3";
     try {
         form->player->Open();
     } catch (const EMCIDeviceError& error) {
         outcome.openError = error.what();
+        outcome.invalidFileText = errorText(MCIERR_INVALID_FILE);
+        outcome.noDeviceText = errorText(MCIERR_HARDWARE);
         return;
     }
     form->player->Play();
@@ -156,9 +166,8 @@ TEST_P(SdlTuneFormats, TheTuneIsHeardOrTheOpenFails) {
     std::filesystem::current_path(previous);
     EXPECT_EQ(exitCode, 0);
     if (!format.plays) {
-        char text[4096];
-        ASSERT_TRUE(mciGetErrorStringA(MCIERR_INVALID_FILE, text, sizeof text));
-        EXPECT_EQ(outcome.openError, text);
+        EXPECT_NE(outcome.invalidFileText.find("premio.mp3"), std::string::npos);
+        EXPECT_EQ(outcome.openError, outcome.invalidFileText);
         return;
     }
     ASSERT_EQ(outcome.openError, "");
@@ -191,9 +200,8 @@ TEST(SdlNoAudio, TheOpenFailsWithAClearText) {
     outcome = {};
     EXPECT_EQ(vcl::RunProgram(*backend, prizeProgram), 0);
     std::filesystem::current_path(previous);
-    char text[4096];
-    ASSERT_TRUE(mciGetErrorStringA(MCIERR_HARDWARE, text, sizeof text));
-    EXPECT_EQ(outcome.openError, text);
+    EXPECT_NE(outcome.noDeviceText, "");
+    EXPECT_EQ(outcome.openError, outcome.noDeviceText);
 }
 
 } // namespace
