@@ -2,10 +2,10 @@
 // R command's notices stand in the middle of the screen as it is, switched or refused;
 // a close from the desktop, in play or while a notice is open, ends the game at the
 // screen the player had; and Alt+R types nothing.
-#include "support/CourtPlace.h"
-#include "support/DesktopSession.h"
-#include "support/GameProcess.h"
-#include "support/Process.h"
+#include "support/desktop/DesktopSession.h"
+#include "support/desktop/GameProcess.h"
+#include "support/desktop/Process.h"
+#include "support/headless/CourtPlace.h"
 #include "vcl/Graphics.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +120,7 @@ TEST_P(RealDesktopBoxes, ARefusedSwitchShowsBothNoticesInTheMiddleAndPlayGoesOn)
     ASSERT_NO_FATAL_FAILURE(keys({"r"}));
     const BoxOnScreen first = waitForBoxInTheMiddle(1024, 768);
     ASSERT_TRUE(first.found) << "no first notice in the middle\n" << game_->output();
-    const harness::Area inside{first.left, first.top, first.width, first.height};
+    const base::Rect inside{first.left, first.top, first.width, first.height};
     const std::vector<uint32_t> firstLook = session_->watch().capture(session_->root(), inside);
 
     // The second notice has a text of its own in the same middle.
@@ -142,7 +142,7 @@ TEST_P(RealDesktopBoxes, ARefusedSwitchShowsBothNoticesInTheMiddleAndPlayGoesOn)
 
     // After it the ball moves again on the court.
     ASSERT_NO_FATAL_FAILURE(keys({"Return"}));
-    const harness::Area court = harness::courtLayout().openCourt();
+    const base::Rect court = harness::courtLayout().openCourt();
     ASSERT_TRUE(session_->watch().waitUntil(
         [&] {
             return !session_->findBox(ColorToRGB(clActiveCaption), ColorToRGB(clBtnFace)).found;

@@ -2,12 +2,12 @@
 // device, no display, no fonts or a broken font file, a display that refuses the
 // mode change, and the end by SIGTERM or by the desktop's close. Each is bounded; each
 // says what the game did.
-#include "support/CourtPlace.h"
-#include "support/GameProcess.h"
-#include "support/Process.h"
-#include "support/ScreenWatch.h"
-#include "support/TempDir.h"
-#include "support/XvfbServer.h"
+#include "support/desktop/GameProcess.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/ScreenWatch.h"
+#include "support/desktop/XvfbServer.h"
+#include "support/headless/CourtPlace.h"
+#include "support/headless/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using harness::Area;
 using harness::GameExit;
 using harness::GameProcess;
 
@@ -31,10 +30,10 @@ constexpr auto kLimit = 20s;
 constexpr const char* kWindowClass = "palumek";
 // Parts of the window as the layout places them on an 800 x 600 screen: two labels,
 // "Puntos:" and "Power" (the court is read from the layout: harness::courtLayout()).
-constexpr Area kPointsLabel{598, 346, 36, 13};
-constexpr Area kPowerLabel{2, 526, 89, 23};
+constexpr base::Rect kPointsLabel{598, 346, 36, 13};
+constexpr base::Rect kPowerLabel{2, 526, 89, 23};
 // On a 1024 x 768 screen, right of the court, where a notice in the middle shows.
-constexpr Area kNoticeArea{600, 370, 40, 30};
+constexpr base::Rect kNoticeArea{600, 370, 40, 30};
 
 // What the sanitizers print when they find something in the game.
 bool sanitizerReport(const std::string& output) {

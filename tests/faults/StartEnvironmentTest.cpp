@@ -3,12 +3,12 @@
 // the game's authorisation, no Wayland socket, and X screens of depth 8, 16, 24 and 30.
 // Every start ends in a window that plays or in exit code 1 with a message naming the
 // display and the cause, within a few seconds; none leaves a process behind.
-#include "support/CourtPlace.h"
-#include "support/GameProcess.h"
-#include "support/Process.h"
-#include "support/ScreenWatch.h"
-#include "support/TempDir.h"
-#include "support/XvfbServer.h"
+#include "support/desktop/GameProcess.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/ScreenWatch.h"
+#include "support/desktop/XvfbServer.h"
+#include "support/headless/CourtPlace.h"
+#include "support/headless/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using harness::Area;
 using harness::GameExit;
 using harness::GameProcess;
 
@@ -32,8 +31,8 @@ constexpr auto kWindowLimit = 20s;
 
 // Where the layout draws, on any screen: the banner's cyan right of its text, the
 // "Puntos:" label (the court is read from the layout: harness::courtLayout()).
-constexpr Area kBannerCyan{572, 78, 16, 8};
-constexpr Area kPointsLabel{598, 346, 36, 13};
+constexpr base::Rect kBannerCyan{572, 78, 16, 8};
+constexpr base::Rect kPointsLabel{598, 346, 36, 13};
 
 struct StartCase {
     const char* name;

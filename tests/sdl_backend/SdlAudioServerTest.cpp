@@ -3,10 +3,10 @@
 // audio is left, no thread and no connection to the server, so nothing of it wakes
 // when the server has news; the next effect brings it back and plays through it.
 #include "backend/sdl/SdlBackend.h"
-#include "support/ProcReadings.h"
-#include "support/Process.h"
-#include "support/SoundServer.h"
-#include "support/ToneAnalysis.h"
+#include "support/desktop/ProcReadings.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/SoundServer.h"
+#include "support/headless/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
 

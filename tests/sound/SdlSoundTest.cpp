@@ -1,8 +1,8 @@
 // The sounds through the real SDL backend: an effect and the prize tune played by the
 // media player, captured by SDL's disk audio driver and found again in the capture.
-#include "support/DiskAudioFixture.h"
-#include "support/Process.h"
-#include "support/TuneFormats.h"
+#include "support/desktop/DiskAudioFixture.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/TuneFormats.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/MPlayer.h"

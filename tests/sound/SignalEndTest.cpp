@@ -1,8 +1,8 @@
 // The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP) while the prize tune
 // plays: the program ends with exit code 0 and closes the tune on its way out.
-#include "support/Process.h"
-#include "support/TempDir.h"
-#include "support/ToneAnalysis.h"
+#include "support/desktop/Process.h"
+#include "support/headless/TempDir.h"
+#include "support/headless/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The SDL backend itself on a headless sway with no X server: it starts on SDL's
 // Wayland driver, shows its picture full screen, and switches to 800 x 600 as SDL does on
 // Wayland, its window then drawn at 800 x 600 and scaled by the compositor to the output.
-#include "support/HeadlessSway.h"
+#include "support/desktop/HeadlessSway.h"
 
 #include "backend/sdl/SdlBackend.h"
 

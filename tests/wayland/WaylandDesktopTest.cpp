@@ -2,10 +2,10 @@
 // runs through it, as on any X desktop; where there is no X server it runs natively.
 // Either way it opens under the desktop entry's name, covers the output, plays, and
 // ends with exit code 0 when the desktop closes its window.
-#include "support/CourtPlace.h"
-#include "support/HeadlessSway.h"
+#include "support/desktop/HeadlessSway.h"
+#include "support/headless/CourtPlace.h"
 
-#include "support/Process.h"
+#include "support/desktop/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +33,11 @@ struct GameEnder {
     }
 };
 
-struct Area {
-    int x, y, width, height;
-};
 // Where the layout draws on any screen: the banner's cyan right of its text.
-constexpr Area kBannerCyan{572, 78, 16, 8};
+constexpr base::Rect kBannerCyan{572, 78, 16, 8};
 // And the open court, as the layout places it.
-Area openCourt() {
-    const harness::Area court = harness::courtLayout().openCourt();
-    return {court.x, court.y, court.width, court.height};
+base::Rect openCourt() {
+    return harness::courtLayout().openCourt();
 }
 
 struct Route {
@@ -60,11 +56,11 @@ void PrintTo(const Route& route, std::ostream* out) {
     *out << route.name;
 }
 
-std::vector<uint32_t> part(const Screenshot& shot, const Area& area) {
+std::vector<uint32_t> part(const Screenshot& shot, const base::Rect& area) {
     std::vector<uint32_t> pixels;
-    if (shot.width < area.x + area.width || shot.height < area.y + area.height) return pixels;
-    for (int y = area.y; y < area.y + area.height; ++y)
-        for (int x = area.x; x < area.x + area.width; ++x)
+    if (shot.width < area.right() || shot.height < area.bottom()) return pixels;
+    for (int y = area.y; y < area.bottom(); ++y)
+        for (int x = area.x; x < area.right(); ++x)
             pixels.push_back(shot.at(x, y));
     return pixels;
 }
@@ -175,7 +171,7 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
         << "the corner is not the window's background";
 
     // It plays: the court changes twice (the ball moves), at a cost printed below.
-    const Area open = openCourt();
+    const base::Rect open = openCourt();
     const long ticksBefore = cpuTicks(game_);
     const auto playStart = std::chrono::steady_clock::now();
     std::vector<uint32_t> court = part(shown, open);

@@ -1,7 +1,7 @@
 // What the game window shows: colours, pictures, the lives strip, the z-order and the
 // parts of the screen the layout does not cover.
-#include "support/CourtPlace.h"
-#include "support/GameDriver.h"
+#include "support/headless/CourtPlace.h"
+#include "support/headless/GameDriver.h"
 #include "win/Resources.h"
 #include "window/break2.h"
 

@@ -1,5 +1,5 @@
 // The backend's own blocking wait, with the test's deadline.
-#include "support/BackendEvents.h"
+#include "support/desktop/BackendEvents.h"
 
 namespace harness {
 

@@ -1,8 +1,8 @@
 // fork and exec with the child's environment, folder and streams set up in between;
 // the waits go through harness::waitForExit (a pidfd).
-#include "support/ChildProcess.h"
+#include "support/desktop/ChildProcess.h"
 
-#include "support/Process.h"
+#include "support/desktop/Process.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Starting the private desktop, and reading the screen from outside the game.
-#include "support/DesktopSession.h"
+#include "support/desktop/DesktopSession.h"
 
-#include "support/Process.h"
+#include "support/desktop/Process.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -3,9 +3,9 @@
 // outside: the screen's pixels, the game's window wherever the manager put it.
 #pragma once
 
-#include "support/ScreenWatch.h"
-#include "support/TempDir.h"
-#include "support/XvfbServer.h"
+#include "support/desktop/ScreenWatch.h"
+#include "support/desktop/XvfbServer.h"
+#include "support/headless/TempDir.h"
 
 #include <chrono>
 #include <memory>

@@ -1,6 +1,6 @@
 // The disk driver plays in real time, so waiting for the capture file to grow is
 // waiting for the sound to have been played.
-#include "support/DiskAudioFixture.h"
+#include "support/desktop/DiskAudioFixture.h"
 
 #include <cstdlib>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "backend/sdl/SdlBackend.h"
-#include "support/TempDir.h"
-#include "support/ToneAnalysis.h"
+#include "support/headless/TempDir.h"
+#include "support/headless/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
 

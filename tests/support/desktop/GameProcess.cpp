@@ -1,5 +1,5 @@
 // The game binary started as a child process, and the test's checks of its end.
-#include "support/GameProcess.h"
+#include "support/desktop/GameProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // its output kept in a file, every wait bounded.
 #pragma once
 
-#include "support/ChildProcess.h"
+#include "support/desktop/ChildProcess.h"
 
 #include <chrono>
 #include <map>

@@ -1,8 +1,8 @@
 // Starting sway headless as an unprivileged user, running programs on it, reading its
 // picture with grim and its windows with swaymsg.
-#include "support/HeadlessSway.h"
+#include "support/desktop/HeadlessSway.h"
 
-#include "support/Process.h"
+#include "support/desktop/Process.h"
 
 #include <csignal>
 #include <cstdlib>

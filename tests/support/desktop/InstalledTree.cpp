@@ -1,8 +1,8 @@
 // Runs `cmake --install` into a scratch prefix under TMPDIR; reads what it installed.
-#include "support/InstalledTree.h"
+#include "support/desktop/InstalledTree.h"
 
-#include "support/Process.h"
-#include "support/TempDir.h"
+#include "support/desktop/Process.h"
+#include "support/headless/TempDir.h"
 
 #include <fstream>
 #include <iterator>

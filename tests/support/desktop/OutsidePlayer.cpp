@@ -1,5 +1,5 @@
 // Finding the ball by its colour against the court's face and steering the paddle.
-#include "support/OutsidePlayer.h"
+#include "support/desktop/OutsidePlayer.h"
 
 #include <algorithm>
 
@@ -14,13 +14,13 @@ constexpr uint32_t kCourtFace = 0xF0F0F0;
 bool OutsidePlayer::follow() {
     // The court inside its bevel and above the paddle's row.
     const TRect& court = layout_.court;
-    const Area play = layout_.openCourt();
+    const base::Rect play = layout_.openCourt();
     const std::vector<uint32_t> pixels = watch_.capture(window_, play);
     if (pixels.empty()) return false;
     long sumX = 0, sumY = 0, count = 0;
-    for (int y = 0; y < play.height; ++y)
-        for (int x = 0; x < play.width; ++x)
-            if (pixels[static_cast<size_t>(y) * play.width + x] != kCourtFace) {
+    for (int y = 0; y < play.h; ++y)
+        for (int x = 0; x < play.w; ++x)
+            if (pixels[static_cast<size_t>(y) * play.w + x] != kCourtFace) {
                 sumX += x;
                 sumY += y;
                 ++count;

@@ -3,8 +3,8 @@
 // under the ball. Good enough to reach the prize at 20 points.
 #pragma once
 
-#include "support/CourtPlace.h"
-#include "support/ScreenWatch.h"
+#include "support/desktop/ScreenWatch.h"
+#include "support/headless/CourtPlace.h"
 
 namespace harness {
 

@@ -1,5 +1,5 @@
 // Reads the text files of /proc; a thread or process that goes meanwhile counts as 0.
-#include "support/ProcReadings.h"
+#include "support/desktop/ProcReadings.h"
 
 #include <filesystem>
 #include <fstream>

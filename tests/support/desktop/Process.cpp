@@ -1,5 +1,5 @@
 // Child processes with pipes and bounded waits (poll on pipes and on a pidfd, no sleeping).
-#include "support/Process.h"
+#include "support/desktop/Process.h"
 
 #include <cerrno>
 #include <csignal>

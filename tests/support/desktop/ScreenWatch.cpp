@@ -1,6 +1,6 @@
 // The X server seen from the test: structure, RandR and damage events, window queries,
 // XGetImage, XWarpPointer and the close request.
-#include "support/ScreenWatch.h"
+#include "support/desktop/ScreenWatch.h"
 
 #include <algorithm>
 #include <bit>
@@ -144,9 +144,9 @@ void ScreenWatch::stopWatchingDrawing() {
     XSync(display_, False);
 }
 
-std::vector<uint32_t> ScreenWatch::capture(unsigned long window, const Area& area) {
-    XImage* image = XGetImage(display_, window, area.x, area.y, static_cast<unsigned>(area.width),
-                              static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+std::vector<uint32_t> ScreenWatch::capture(unsigned long window, const base::Rect& area) {
+    XImage* image = XGetImage(display_, window, area.x, area.y, static_cast<unsigned>(area.w),
+                              static_cast<unsigned>(area.h), AllPlanes, ZPixmap);
     if (!image) return {};
     // Each channel read through the window's own masks and widened to 8 bits, so that
     // a screen of depth 30, 16 or 8 reads as 0xRRGGBB too.
@@ -159,9 +159,9 @@ std::vector<uint32_t> ScreenWatch::capture(unsigned long window, const Area& are
         return static_cast<uint32_t>(((pixel & mask) >> std::countr_zero(mask)) * 255 / top);
     };
     std::vector<uint32_t> pixels;
-    pixels.reserve(static_cast<size_t>(area.width) * area.height);
-    for (int y = 0; y < area.height; ++y)
-        for (int x = 0; x < area.width; ++x) {
+    pixels.reserve(static_cast<size_t>(area.w) * area.h);
+    for (int y = 0; y < area.h; ++y)
+        for (int x = 0; x < area.w; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
             pixels.push_back(channel(p, visual->red_mask) << 16 |
                              channel(p, visual->green_mask) << 8 | channel(p, visual->blue_mask));
@@ -255,8 +255,8 @@ std::optional<WindowArea> ScreenWatch::area(unsigned long window) {
     WindowArea result;
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &result.x, &result.y,
                           &child);
-    result.width = attributes.width;
-    result.height = attributes.height;
+    result.w = attributes.width;
+    result.h = attributes.height;
     result.viewable = attributes.map_state == IsViewable;
     return result;
 }
@@ -297,12 +297,12 @@ bool ScreenWatch::requestClose(unsigned long window) {
     return sent != 0;
 }
 
-bool waitForChange(ScreenWatch& watch, unsigned long window, const Area& area,
+bool waitForChange(ScreenWatch& watch, unsigned long window, const base::Rect& area,
                    std::chrono::milliseconds limit) {
     return waitForChange(watch, window, area, watch.capture(window, area), limit);
 }
 
-bool waitForChange(ScreenWatch& watch, unsigned long window, const Area& area,
+bool waitForChange(ScreenWatch& watch, unsigned long window, const base::Rect& area,
                    const std::vector<uint32_t>& before, std::chrono::milliseconds limit) {
     if (before.empty()) return false;
     return watch.waitUntil(

@@ -5,6 +5,8 @@
 // poll() until the server reports a change.
 #pragma once
 
+#include "base/Rect.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,12 +19,8 @@ struct _XDisplay;
 
 namespace harness {
 
-struct Area {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-struct WindowArea {
-    int x = 0, y = 0, width = 0, height = 0;
+// A window's place on the screen, and whether it shows.
+struct WindowArea : base::Rect {
     bool viewable = false;
 };
 
@@ -78,7 +76,7 @@ class ScreenWatch {
     // The colour of one pixel of the window as 0xRRGGBB.
     std::optional<uint32_t> pixel(unsigned long window, int x, int y);
     // The pixels of part of the window, 0xRRGGBB row by row; empty when it cannot be read.
-    std::vector<uint32_t> capture(unsigned long window, const Area& area);
+    std::vector<uint32_t> capture(unsigned long window, const base::Rect& area);
 
     void movePointer(int x, int y);
     // Waits until the server has handled what was sent on this connection.
@@ -99,9 +97,9 @@ class ScreenWatch {
 
 // Waits until the part of the window shows something else than `before` (by default,
 // what it shows now).
-bool waitForChange(ScreenWatch& watch, unsigned long window, const Area& area,
+bool waitForChange(ScreenWatch& watch, unsigned long window, const base::Rect& area,
                    const std::vector<uint32_t>& before, std::chrono::milliseconds limit);
-bool waitForChange(ScreenWatch& watch, unsigned long window, const Area& area,
+bool waitForChange(ScreenWatch& watch, unsigned long window, const base::Rect& area,
                    std::chrono::milliseconds limit);
 
 } // namespace harness

@@ -1,7 +1,7 @@
 // PulseAudio as a child: no daemon of its own, no idle exit, its files in the scratch
 // folder, and a socket anyone may use.
-#include "support/SoundServer.h"
-#include "support/Process.h"
+#include "support/desktop/SoundServer.h"
+#include "support/desktop/Process.h"
 
 #include <chrono>
 #include <sstream>

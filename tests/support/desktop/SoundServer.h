@@ -3,8 +3,8 @@
 // the measurements' --pulse.
 #pragma once
 
-#include "support/ChildProcess.h"
-#include "support/TempDir.h"
+#include "support/desktop/ChildProcess.h"
+#include "support/headless/TempDir.h"
 
 #include <memory>
 #include <string>

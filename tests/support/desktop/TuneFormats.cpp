@@ -1,9 +1,9 @@
 // The tune files: a tone as WAVE, encoded by the usual tools, cut or spoilt.
-#include "support/TuneFormats.h"
+#include "support/desktop/TuneFormats.h"
 
-#include "support/Process.h"
-#include "support/TempDir.h"
-#include "support/ToneAnalysis.h"
+#include "support/desktop/Process.h"
+#include "support/headless/TempDir.h"
+#include "support/headless/ToneAnalysis.h"
 
 #include <ostream>
 #include <random>

@@ -1,7 +1,7 @@
 // The fixture's steps; each fails the test with the reason when it cannot be done.
-#include "support/XvfbFixture.h"
+#include "support/desktop/XvfbFixture.h"
 
-#include "support/Process.h"
+#include "support/desktop/Process.h"
 
 #include <cstdlib>
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "backend/sdl/SdlBackend.h"
-#include "support/BackendEvents.h"
-#include "support/ScreenWatch.h"
-#include "support/XvfbServer.h"
+#include "support/desktop/BackendEvents.h"
+#include "support/desktop/ScreenWatch.h"
+#include "support/desktop/XvfbServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Starts Xvfb with -displayfd, so the server itself picks a free display and says when
 // it is ready; no lock files are guessed at and nothing is polled.
-#include "support/XvfbServer.h"
+#include "support/desktop/XvfbServer.h"
 
-#include "support/Process.h"
+#include "support/desktop/Process.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,5 +1,5 @@
 // Reads a Debian machine-readable copyright file into its paragraphs.
-#include "support/CopyrightFile.h"
+#include "support/headless/CopyrightFile.h"
 
 #include <fstream>
 

@@ -1,31 +1,12 @@
 // Reading the player's view of the game from the headless backend.
-#include "game/Court.h"
+#include "support/headless/Court.h"
 
 #include "vcl/Graphics.h"
-#include "win/Resources.h"
 #include "window/break2.h"
 
 #include <sstream>
 
 namespace court {
-
-std::string effectName(const backend::Pcm& pcm) {
-    for (const char* name : {"rebote", "buena", "mala"}) {
-        const win::Resource* resource = win::findResource("WAVE", name);
-        if (!resource) continue;
-        const unsigned char* begin = resource->bytes.data();
-        const unsigned char* end = begin + resource->bytes.size();
-        if (pcm.samples.data() >= begin && pcm.samples.data() < end) return name;
-    }
-    return "other";
-}
-
-std::vector<std::string> effectsSince(const backend::HeadlessBackend& backend, size_t from) {
-    std::vector<std::string> names;
-    for (size_t i = from; i < backend.effects().size(); ++i)
-        names.push_back(effectName(backend.effects()[i].pcm));
-    return names;
-}
 
 Sprite readSprite(harness::GameDriver& game, int left, int top, int width, int height) {
     Sprite sprite{width, height, {}};
@@ -38,15 +19,15 @@ Sprite readSprite(harness::GameDriver& game, int left, int top, int width, int h
 namespace {
 
 // Inside the court's one-pixel bevel, and not under the paddle, which lies on top.
-bool onOpenCourt(int x, int y, Box paddle) {
+bool onOpenCourt(int x, int y, base::Rect paddle) {
     int right = form1->forma->ClientWidth() - 1, bottom = form1->forma->ClientHeight() - 1;
     return x >= 1 && y >= 1 && x < right && y < bottom && !paddle.contains(x, y);
 }
 
 } // namespace
 
-std::string ballDrawingFaults(harness::GameDriver& game, const Sprite& sprite, Box ball, Box old,
-                              Box paddle) {
+std::string ballDrawingFaults(harness::GameDriver& game, const Sprite& sprite, base::Rect ball,
+                              base::Rect old, base::Rect paddle) {
     std::ostringstream faults;
     int count = 0;
     auto fault = [&](int x, int y, uint32_t want, uint32_t got) {
@@ -54,17 +35,17 @@ std::string ballDrawingFaults(harness::GameDriver& game, const Sprite& sprite, B
             faults << std::hex << "(" << std::dec << x << "," << y << "): want 0x" << std::hex
                    << want << " got 0x" << got << "; ";
     };
-    for (int y = 0; y < ball.height; ++y) {
-        for (int x = 0; x < ball.width; ++x) {
-            int cx = ball.left + x, cy = ball.top + y;
+    for (int y = 0; y < ball.h; ++y) {
+        for (int x = 0; x < ball.w; ++x) {
+            int cx = ball.x + x, cy = ball.y + y;
             if (!onOpenCourt(cx, cy, paddle)) continue;
             uint32_t got = game.pixel(originX() + cx, originY() + cy);
             if (got != sprite.at(x, y)) fault(cx, cy, sprite.at(x, y), got);
         }
     }
-    for (int y = 0; y < old.height; ++y) {
-        for (int x = 0; x < old.width; ++x) {
-            int cx = old.left + x, cy = old.top + y;
+    for (int y = 0; y < old.h; ++y) {
+        for (int x = 0; x < old.w; ++x) {
+            int cx = old.x + x, cy = old.y + y;
             if (!onOpenCourt(cx, cy, paddle) || ball.contains(cx, cy)) continue;
             uint32_t got = game.pixel(originX() + cx, originY() + cy);
             if (got != kCourtColour) fault(cx, cy, kCourtColour, got);

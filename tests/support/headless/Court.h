@@ -2,8 +2,9 @@
 // court, the lives strip, the streak bar and the points label, read from the backend.
 #pragma once
 
-#include "support/CourtPlace.h"
-#include "support/GameDriver.h"
+#include "base/Rect.h"
+#include "support/headless/CourtPlace.h"
+#include "support/headless/GameDriver.h"
 #include "window/break2.h"
 
 #include <cstdint>
@@ -22,12 +23,6 @@ inline int originY() {
 }
 constexpr uint32_t kCourtColour = 0xF0F0F0;
 
-// "rebote", "buena" or "mala", told apart by the resource the samples come from; "other"
-// for anything else (the platform's default sound, say).
-std::string effectName(const backend::Pcm& pcm);
-// The names of the effects requested from index `from` of the log on.
-std::vector<std::string> effectsSince(const backend::HeadlessBackend& backend, size_t from);
-
 // The ball as it shows on the open court (its transparent pixels show the court).
 struct Sprite {
     int width = 0, height = 0;
@@ -37,17 +32,11 @@ struct Sprite {
 // Reads the ball from the screen where it stands, in court coordinates.
 Sprite readSprite(harness::GameDriver& game, int left, int top, int width, int height);
 
-struct Box {
-    int left, top, width, height;
-    bool contains(int x, int y) const {
-        return x >= left && y >= top && x < left + width && y < top + height;
-    }
-};
 // Pixels that differ from a ball drawn at `ball` and an empty court where it stood
 // before (`old`), leaving out the bevel, the outside and the paddle (which lies on
 // top); empty when the screen is right, else a description of the first faults.
-std::string ballDrawingFaults(harness::GameDriver& game, const Sprite& sprite, Box ball, Box old,
-                              Box paddle);
+std::string ballDrawingFaults(harness::GameDriver& game, const Sprite& sprite, base::Rect ball,
+                              base::Rect old, base::Rect paddle);
 
 // True once the prize tune was asked for: the media player opened "premio.mp3", or the
 // error box of a tune that cannot be opened is showing.

@@ -1,7 +1,7 @@
 // The court's place, read from the form of a game started for it.
-#include "support/CourtPlace.h"
+#include "support/headless/CourtPlace.h"
 
-#include "support/GameDriver.h"
+#include "support/headless/GameDriver.h"
 
 namespace harness {
 

@@ -3,7 +3,7 @@
 // and the tests read it instead of copying its numbers.
 #pragma once
 
-#include "support/ScreenWatch.h"
+#include "base/Rect.h"
 #include "vcl/Controls.h"
 #include "window/break2.h"
 
@@ -25,7 +25,7 @@ struct CourtLayout {
     int paddleWidth = 0; // and its width
     // The open court above the paddle, on the screen: inside the court's bevel, where
     // only the ball moves.
-    Area openCourt() const { return {court.x + 2, court.y + 2, court.w - 4, paddleTop - 2}; }
+    base::Rect openCourt() const { return {court.x + 2, court.y + 2, court.w - 4, paddleTop - 2}; }
 };
 // Read once, from the program started for it on the headless backend in this process.
 const CourtLayout& courtLayout();

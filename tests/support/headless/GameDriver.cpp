@@ -1,5 +1,5 @@
 // The lockstep driver of the program for tests.
-#include "support/GameDriver.h"
+#include "support/headless/GameDriver.h"
 
 #include "Palumek.h"
 #include "vcl/Forms.h"

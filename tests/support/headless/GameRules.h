@@ -5,31 +5,11 @@
 // their own instrumentation.
 #pragma once
 
-#include "window/break2.h"
+#include "support/headless/GameState.h"
 
 #include <string>
 
 namespace harness {
-
-// The game's variables that the rules are about.
-struct GameState {
-    int velocidad = 0;
-    int vidas = 0;
-    int seguidas = 0;
-    int buenas = 0;
-};
-
-// The state of the running game.
-inline GameState currentState() {
-    return {velocidad, vidas, seguidas, buenas};
-}
-
-// What the game shows as "velocidad 9, vidas 3, seguidas 2, buenas 14".
-inline std::string describe(const GameState& state) {
-    return "velocidad " + std::to_string(state.velocidad) + ", vidas " +
-           std::to_string(state.vidas) + ", seguidas " + std::to_string(state.seguidas) +
-           ", buenas " + std::to_string(state.buenas);
-}
 
 // Follows one run of the program from one checked state to the next.
 class RuleWatch {

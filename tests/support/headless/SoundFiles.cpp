@@ -1,5 +1,5 @@
 // Tune files good and bad, made byte by byte.
-#include "support/SoundFiles.h"
+#include "support/headless/SoundFiles.h"
 
 #include <cstdlib>
 #include <filesystem>

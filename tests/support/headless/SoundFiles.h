@@ -1,7 +1,7 @@
 // Files for the prize tune tests: tunes good and bad.
 #pragma once
 
-#include "support/TempDir.h"
+#include "support/headless/TempDir.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // Game set-ups and readers for the sound tests.
-#include "support/SoundGame.h"
+#include "support/headless/SoundGame.h"
 
 #include "vcl/Forms.h"
 #include "win/Resources.h"
@@ -38,6 +38,13 @@ std::string effectName(const backend::Pcm& pcm) {
             return name;
     }
     return "";
+}
+
+std::vector<std::string> effectsSince(const backend::HeadlessBackend& backend, size_t from) {
+    std::vector<std::string> names;
+    for (size_t i = from; i < backend.effects().size(); ++i)
+        names.push_back(effectName(backend.effects()[i].pcm));
+    return names;
 }
 
 std::string applicationTitle() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "backend/Backend.h"
+#include "backend/headless/HeadlessBackend.h"
 #include "win/Mci.h"
 
 #include <string>
@@ -18,8 +19,11 @@ void prepareBonusReturn(int points);
 // the game-over question.
 void prepareLastBallLost();
 
-// The embedded effect whose samples these are ("rebote", "buena", "mala"), else "".
+// The embedded effect whose samples these are ("rebote", "buena", "mala"), else "" (the
+// platform's default sound, say).
 std::string effectName(const backend::Pcm& pcm);
+// The names of the effects asked for from index `from` of the backend's log on.
+std::vector<std::string> effectsSince(const backend::HeadlessBackend& backend, size_t from);
 
 // The application's title, which captions the error box.
 std::string applicationTitle();

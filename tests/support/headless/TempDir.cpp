@@ -1,5 +1,5 @@
 // mkdtemp under TMPDIR; removal goes through std::filesystem.
-#include "support/TempDir.h"
+#include "support/headless/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Goertzel filters over a Hann-windowed stretch find the frequency; bursts are found by level.
-#include "support/ToneAnalysis.h"
+#include "support/headless/ToneAnalysis.h"
 
-#include "support/TempDir.h"
+#include "support/headless/TempDir.h"
 
 #include <algorithm>
 #include <cmath>
