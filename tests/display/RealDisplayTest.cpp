@@ -3,6 +3,7 @@
 #include "support/desktop/Process.h"
 #include "support/desktop/ScreenWatch.h"
 #include "support/desktop/XvfbServer.h"
+#include "support/headless/ProgramName.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using harness::runCommand;
 
-constexpr const char* kProgram = PALUMEK_BINARY_DIR "/palumek";
+constexpr const char* kProgram = harness::kGameBinary;
 constexpr auto kLimit = 15s;
 
 // What the xrandr tool shows: the screen's current size and the mode marked in use.
@@ -109,7 +110,7 @@ TEST_F(RealDisplayTest, RSwitchesTheScreenTo800x600AndItStaysSoAfterTheEnd) {
     unsigned long window = 0;
     const bool shown = watch_->waitUntil(
         [&] {
-            window = watch_->findWindowByClass("palumek");
+            window = watch_->findWindowByClass(harness::kProgramName);
             auto area = window ? watch_->area(window) : std::nullopt;
             return area && area->viewable && area->w == 1024;
         },

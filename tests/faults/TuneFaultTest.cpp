@@ -7,6 +7,7 @@
 #include "support/desktop/ScreenWatch.h"
 #include "support/desktop/XvfbServer.h"
 #include "support/headless/CourtPlace.h"
+#include "support/headless/ProgramName.h"
 #include "support/headless/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST_P(TuneFaultRun, TheGameGoesOnOrEndsCleanly) {
                       {"SDL_AUDIODRIVER", "disk"},
                       {"SDL_DISKAUDIOFILE", dir.file("audio.raw")}},
                      dir.path());
-    const unsigned long window = watch.waitForWindow("palumek", kLimit);
+    const unsigned long window = watch.waitForWindow(harness::kProgramName, kLimit);
     ASSERT_NE(window, 0u) << game.output();
     watch.watchDrawing(window);
     // The fastest of the speed keys, so that 20 points come sooner.

@@ -7,6 +7,7 @@
 #include "support/desktop/Process.h"
 #include "support/desktop/SoundServer.h"
 #include "support/headless/ToneAnalysis.h"
+#include "vcl/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ class AudioServerTest : public ::testing::Test {
         backend::Event event;
         while (!done()) {
             if (backend_->nowUs() >= end) return false;
-            backend_->waitEvent(event, backend_->nowUs() + 15625);
+            backend_->waitEvent(event, backend_->nowUs() + vcl::kTimerResolutionUs);
         }
         return true;
     }

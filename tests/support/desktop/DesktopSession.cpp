@@ -1,5 +1,6 @@
 // Starting the private desktop, and reading the screen from outside the game.
 #include "support/desktop/DesktopSession.h"
+#include "support/headless/ProgramName.h"
 
 #include "support/desktop/Process.h"
 
@@ -199,7 +200,7 @@ unsigned long DesktopSession::waitForGameWindow(std::chrono::milliseconds limit)
     for (;;) {
         hearChildren(x.display, rootWindow, 2);
         XSync(x.display, False);
-        if (const Window found = findClient(x.display, rootWindow, "palumek", 2)) return found;
+        if (const Window found = findClient(x.display, rootWindow, kProgramName, 2)) return found;
         while (XPending(x.display) > 0) {
             XEvent event;
             XNextEvent(x.display, &event);

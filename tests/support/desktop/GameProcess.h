@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/desktop/ChildProcess.h"
+#include "support/headless/ProgramName.h"
 
 #include <chrono>
 #include <map>
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace harness {
-
-inline constexpr const char* kGameBinary = PALUMEK_BINARY_DIR "/palumek";
 
 using GameExit = ProcessExit;
 

@@ -5,6 +5,7 @@
 #include "support/desktop/BackendEvents.h"
 #include "support/desktop/ScreenWatch.h"
 #include "support/desktop/XvfbServer.h"
+#include "support/headless/ProgramName.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 
 namespace harness {
 
-inline constexpr const char* kWindowClass = "palumek";
+inline constexpr const char* kWindowClass = kProgramName;
 inline constexpr const char* kWindowTitle = "Palu-Mek test window";
 inline constexpr std::chrono::seconds kEventLimit{5};
 

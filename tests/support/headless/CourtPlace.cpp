@@ -9,7 +9,12 @@ const CourtLayout& courtLayout() {
     static const CourtLayout layout = [] {
         GameDriver game;
         game.start();
-        return CourtLayout{courtOnScreen(), form1->raqueta->Top, form1->raqueta->Width};
+        const auto onScreen = [](const TControl& control) {
+            return TRect{control.ScreenLeft(), control.ScreenTop(), control.Width, control.Height};
+        };
+        return CourtLayout{courtOnScreen(),          form1->raqueta->Top,
+                           form1->raqueta->Width,    onScreen(*form1->Image1),
+                           onScreen(*form1->Label1), onScreen(*form1->Label2)};
     }();
     return layout;
 }

@@ -17,15 +17,22 @@ inline TRect courtOnScreen() {
     return {court.ScreenLeft(), court.ScreenTop(), court.ClientWidth(), court.ClientHeight()};
 }
 
-// The court and the paddle as the layout makes them, for the tests of the real binary,
-// which cannot look into its process. The layout places them the same on any screen.
+// The court, the paddle and the parts of the window the tests of the real binary look
+// at, as the layout makes them: those tests cannot look into its process. The layout
+// places them the same on any screen.
 struct CourtLayout {
     TRect court;         // as courtOnScreen() reads it
     int paddleTop = 0;   // the paddle's top row, in the court's coordinates
     int paddleWidth = 0; // and its width
+    TRect banner;        // the banner picture, on the screen
+    TRect pointsLabel;   // "Puntos:", on the screen
+    TRect powerLabel;    // "Power", on the screen
     // The open court above the paddle, on the screen: inside the court's bevel, where
     // only the ball moves.
     base::Rect openCourt() const { return {court.x + 2, court.y + 2, court.w - 4, paddleTop - 2}; }
+    // A patch in the banner's bottom right corner, right of its text, where the picture
+    // is plain cyan.
+    base::Rect bannerCyan() const { return {banner.right() - 20, banner.bottom() - 11, 16, 8}; }
 };
 // Read once, from the program started for it on the headless backend in this process.
 const CourtLayout& courtLayout();
