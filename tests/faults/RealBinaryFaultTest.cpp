@@ -200,20 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "or later is needed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RealBinaryFault, SigtermClosesTheGameAsTheDesktopsCloseDoes) {
-    startServer();
-    startGame();
-    ASSERT_NO_FATAL_FAILURE(waitForWindow());
-    ASSERT_NO_FATAL_FAILURE(expectPlaying());
-    const GameExit end = endGame();
-    expectCleanEnd(end);
-    EXPECT_EQ(game_->output(), "");
-    report("SIGTERM in play", "closed its window and ended", end);
-}
-
-// The signals that ask a program to end, from the desktop's session (SIGTERM), Ctrl+C
-// (SIGINT) and a terminal that closes (SIGHUP): each closes the window and ends the game
-// with exit code 0.
+// The signals that ask a program to end, from the desktop's session (SIGTERM, which the
+// game takes as the desktop's close), Ctrl+C (SIGINT) and a terminal that closes
+// (SIGHUP): each closes the window and ends the game with exit code 0, printing nothing.
 struct EndSignal {
     const char* name;
     int number;
