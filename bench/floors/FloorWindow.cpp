@@ -36,8 +36,10 @@ void FloorWindow::renew() {
     changed_.clear();
 }
 
-void FloorWindow::fill(const SDL_Rect& rect, Uint8 red, Uint8 green, Uint8 blue) {
-    SDL_FillRect(surface_, &rect, SDL_MapRGB(surface_->format, red, green, blue));
+void FloorWindow::fill(const SDL_Rect& rect, Uint32 colour) {
+    const Uint32 pixel = SDL_MapRGB(surface_->format, static_cast<Uint8>(colour >> 16),
+                                    static_cast<Uint8>(colour >> 8), static_cast<Uint8>(colour));
+    SDL_FillRect(surface_, &rect, pixel);
     changed_.push_back(rect);
 }
 

@@ -21,8 +21,8 @@ class FloorWindow {
     int width() const { return surface_->w; }
     int height() const { return surface_->h; }
 
-    // Paints a rectangle into the surface and keeps it for the next show().
-    void fill(const SDL_Rect& rect, Uint8 red, Uint8 green, Uint8 blue);
+    // Paints a rectangle in 0xRRGGBB into the surface and keeps it for the next show().
+    void fill(const SDL_Rect& rect, Uint32 colour);
     // Shows what was painted since the last show, and only that.
     void show();
     // Takes the surface again after the window changed (SDL may give a new one).

@@ -1,6 +1,7 @@
 // Sleeps in SDL_WaitEvent, takes what else is queued, then paints and shows the window.
 #include "floors/IdleFloor.h"
 
+#include "floors/FloorLook.h"
 #include "floors/FloorWindow.h"
 
 namespace floors {
@@ -8,7 +9,7 @@ namespace floors {
 namespace {
 
 void paintWhole(FloorWindow& window) {
-    window.fill({0, 0, window.width(), window.height()}, 0x30, 0x60, 0x90);
+    window.fill({0, 0, window.width(), window.height()}, kIdleColour);
     window.show();
 }
 

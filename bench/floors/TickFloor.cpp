@@ -2,6 +2,7 @@
 // the start, so that late wake-ups do not add up; a tick missed is made up at the next.
 #include "floors/TickFloor.h"
 
+#include "floors/FloorLook.h"
 #include "floors/FloorWindow.h"
 
 #include <algorithm>
@@ -10,57 +11,50 @@ namespace floors {
 
 namespace {
 
-constexpr int kTicksPerSecond = 64;
-constexpr int kBallSize = 16, kBallStep = 3;
-constexpr int kPaddleWidth = 131, kPaddleHeight = 16, kPaddleFromBottom = 60;
-
-struct Colour {
-    Uint8 red, green, blue;
-};
-constexpr Colour kCourt{0xF0, 0xF0, 0xF0}, kBall{0xC0, 0x20, 0x20}, kPaddle{0x20, 0x20, 0x80};
-
 class TickGame {
   public:
-    explicit TickGame(FloorWindow& window) : window_(window) {
-        paddle_ = {0, window_.height() - kPaddleFromBottom, kPaddleWidth, kPaddleHeight};
+    explicit TickGame(FloorWindow& window) : window_(window) { fitWindow(); }
+
+    // Everything placed for the window's size, and painted whole.
+    void fitWindow() {
+        paddle_.y = window_.height() - kPaddleFromBottom;
+        ball_.x = std::clamp(ball_.x, 0, std::max(0, window_.width() - kBallSize));
+        ball_.y = std::clamp(ball_.y, 0, std::max(0, paddle_.y - kBallSize));
         paintAll();
     }
 
     void paintAll() {
-        paint({0, 0, window_.width(), window_.height()}, kCourt);
-        paint(ball_, kBall);
-        paint(paddle_, kPaddle);
+        window_.fill({0, 0, window_.width(), window_.height()}, kCourtColour);
+        window_.fill(ball_, kBallColour);
+        window_.fill(paddle_, kPaddleColour);
     }
 
-    // One tick: the ball one step on, turned back at an edge.
+    // One tick: the ball one step on, turned back at the window's edges and at the
+    // paddle's line, so that it never crosses the paddle.
     void tick() {
         const SDL_Rect old = ball_;
         if (ball_.x + dx_ < 0 || ball_.x + dx_ + kBallSize > window_.width()) dx_ = -dx_;
-        if (ball_.y + dy_ < 0 || ball_.y + dy_ + kBallSize > window_.height()) dy_ = -dy_;
+        if (ball_.y + dy_ < 0 || ball_.y + dy_ + kBallSize > paddle_.y) dy_ = -dy_;
         ball_.x += dx_;
         ball_.y += dy_;
-        paint(old, kCourt);
-        paint(ball_, kBall);
+        window_.fill(old, kCourtColour);
+        window_.fill(ball_, kBallColour);
     }
 
     // The paddle centred under the pointer, kept inside the window.
     void followMouse(int x) {
         const int left = std::clamp(x - kPaddleWidth / 2, 0, window_.width() - kPaddleWidth);
         if (left == paddle_.x) return;
-        paint(paddle_, kCourt);
+        window_.fill(paddle_, kCourtColour);
         paddle_.x = left;
-        paint(paddle_, kPaddle);
+        window_.fill(paddle_, kPaddleColour);
     }
 
   private:
-    void paint(const SDL_Rect& rect, Colour colour) {
-        window_.fill(rect, colour.red, colour.green, colour.blue);
-    }
-
     FloorWindow& window_;
     SDL_Rect ball_{100, 100, kBallSize, kBallSize};
     int dx_ = kBallStep, dy_ = kBallStep;
-    SDL_Rect paddle_{};
+    SDL_Rect paddle_{0, 0, kPaddleWidth, kPaddleHeight};
 };
 
 // Whole milliseconds until tick `next` is due, at least 1 so that the wait sleeps.
@@ -96,7 +90,7 @@ int runTick64() {
             if (event.type == SDL_WINDOWEVENT &&
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 window.renew();
-                game.paintAll();
+                game.fitWindow();
             }
             got = SDL_PollEvent(&event);
         }
