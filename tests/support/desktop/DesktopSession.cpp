@@ -259,10 +259,10 @@ BoxOnScreen DesktopSession::findBox(uint32_t captionColour, uint32_t faceColour)
     while (faceBottom + 1 < image.height && image.at(barX + 2, faceBottom + 1) == faceColour)
         ++faceBottom;
     box.found = true;
-    box.left = barX - 3;
-    box.top = barY - 3;
-    box.width = bestRun + 6;
-    box.height = faceBottom + 3 - box.top;
+    box.x = barX - 3;
+    box.y = barY - 3;
+    box.w = bestRun + 6;
+    box.h = faceBottom + 3 - box.y;
     return box;
 }
 

@@ -3,6 +3,7 @@
 // outside: the screen's pixels, the game's window wherever the manager put it.
 #pragma once
 
+#include "base/Rect.h"
 #include "support/desktop/ScreenWatch.h"
 #include "support/desktop/XvfbServer.h"
 #include "support/headless/TempDir.h"
@@ -37,9 +38,8 @@ struct ScreenImage {
 };
 
 // Where a box stands on the screen, found by its caption bar and frame.
-struct BoxOnScreen {
+struct BoxOnScreen : base::Rect {
     bool found = false;
-    int left = 0, top = 0, width = 0, height = 0;
 };
 
 class DesktopSession {
