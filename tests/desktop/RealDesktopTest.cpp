@@ -119,7 +119,7 @@ TEST_P(RealDesktopBoxes, ARefusedSwitchShowsBothNoticesInTheMiddleAndPlayGoesOn)
     ASSERT_NO_FATAL_FAILURE(keys({"r"}));
     const BoxOnScreen first = waitForBoxInTheMiddle(1024, 768);
     ASSERT_TRUE(first.found) << "no first notice in the middle\n" << game_->output();
-    const base::Rect inside = first;
+    const base::Rect inside{first.x, first.y, first.w, first.h};
     const std::vector<uint32_t> firstLook = session_->watch().capture(session_->root(), inside);
 
     // The second notice has a text of its own in the same middle.
