@@ -93,10 +93,7 @@ class SdlSounds : public harness::DiskAudioTest {
         if (!harness::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
         DiskAudioTest::SetUp();
         if (HasFatalFailure()) return;
-        const std::string wave = dir_.file("tone.wav");
-        harness::writeFile(wave, harness::makeWaveFile(kRate, kTuneHz, kTuneSeconds));
-        auto made = harness::runCommand({"lame", "--silent", wave, dir_.file("premio.mp3")});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
+        ASSERT_EQ(harness::makeToneMp3(dir_.file("premio.mp3"), kRate, kTuneHz, kTuneSeconds), "");
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());
     }

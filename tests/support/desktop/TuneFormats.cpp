@@ -103,6 +103,12 @@ void PrintTo(const TuneFormat& format, std::ostream* out) {
     *out << format.name;
 }
 
+std::string makeToneMp3(const std::string& path, int rate, double hz, double seconds) {
+    const std::string wave = path + ".wav";
+    writeFile(wave, makeWaveFile(rate, hz, seconds));
+    return encode({"lame", "--silent", wave, path});
+}
+
 std::span<const TuneFormat> tuneFormats() {
     return kFormats;
 }

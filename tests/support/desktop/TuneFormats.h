@@ -22,6 +22,10 @@ void PrintTo(const TuneFormat& format, std::ostream* out);
 // whatever their start says, do not.
 std::span<const TuneFormat> tuneFormats();
 
+// A tone of `hz` for `seconds`, at `rate` samples a second, as an MP3 made with lame at
+// `path` (its WAVE beside it, as path + ".wav"); returns what went wrong, or an empty text.
+std::string makeToneMp3(const std::string& path, int rate, double hz, double seconds);
+
 // The tone every tune is made of.
 constexpr double kToneHz = 440;
 constexpr double kToneSeconds = 0.6;
