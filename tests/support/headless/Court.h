@@ -1,5 +1,6 @@
-// What a player sees and hears of the game: the effects asked for, the ball drawn on the
-// court, the lives strip, the streak bar and the points label, read from the backend.
+// What a player sees of the game: the ball drawn on the court, the lives strip, the streak
+// bar, the points label and the prize tune asked for, read from the backend (the effects
+// heard are named in SoundGame.h).
 #pragma once
 
 #include "base/Rect.h"

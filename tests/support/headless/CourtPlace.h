@@ -1,6 +1,7 @@
 // Where the form lays the court out (the panel `forma` that the ball and the paddle
-// stand on) and the paddle on it, read from the game's form: the layout says it once,
-// and the tests read it instead of copying its numbers.
+// stand on), the paddle on it, the banner and the side panel's labels, read from the
+// game's form: the layout says it once, and the tests read it instead of copying its
+// numbers.
 #pragma once
 
 #include "base/Rect.h"
