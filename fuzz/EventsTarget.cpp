@@ -4,7 +4,7 @@
 // every step the game's variables must keep to its rules, and once the stream is over
 // the program must end when asked to close.
 #include "Check.h"
-#include "support/GameRules.h"
+#include "support/headless/GameRules.h"
 
 #include "Palumek.h"
 #include "backend/headless/HeadlessBackend.h"

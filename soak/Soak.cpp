@@ -6,7 +6,7 @@
 //   palumek_soak [TICKS] [SEED]      default: 10000000 ticks, seed 1
 #include "SoakBackend.h"
 #include "SoakBot.h"
-#include "support/GameRules.h"
+#include "support/headless/GameRules.h"
 
 #include "Palumek.h"
 #include "vcl/MessageForm.h"

@@ -4,7 +4,7 @@
 
 #include "play/Pause.h"
 #include "play/PerfOutput.h"
-#include "support/TempDir.h"
+#include "support/headless/TempDir.h"
 
 #include <csignal>
 

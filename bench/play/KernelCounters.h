@@ -3,7 +3,7 @@
 // alone.
 #pragma once
 
-#include "support/ChildProcess.h"
+#include "support/desktop/ChildProcess.h"
 
 #include <memory>
 #include <optional>

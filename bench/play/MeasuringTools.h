@@ -1,17 +1,17 @@
-// The team's measuring programs beside the project (floor.c and pointer-stream.c in
-// ../shared/tools): the floor that only waits for events and redraws, and the steady
-// stream of pointer moves. No part of the project; built here with gcc when asked for.
+// The measuring programs of the project (bench/floors): the floor that only waits for
+// events, the cheapest honest 64 Hz game, and the steady stream of pointer moves. The
+// build makes them with the play measurement.
 #pragma once
 
 #include <string>
 
 namespace play {
 
-// The folder they are looked for in.
+// The folder they are built in.
 std::string sharedToolsFolder();
 
-// Builds the floor (SDL2) or the pointer stream (libXtst) into `folder`; gives the
-// program's path, or an empty text when there is no source, no gcc or the build fails.
+// The floor (`idle`, `tick64`) or the pointer stream as built; an empty text when it is
+// not there. The folder is not used: the build has made them already.
 std::string buildFloor(const std::string& folder);
 std::string buildPointerStream(const std::string& folder);
 

@@ -15,10 +15,10 @@
 #include "play/PerfOutput.h"
 #include "play/PlayInput.h"
 #include "play/PlayScreen.h"
-#include "support/ChildProcess.h"
-#include "support/CourtPlace.h"
-#include "support/ProcReadings.h"
-#include "support/Process.h"
+#include "support/desktop/ChildProcess.h"
+#include "support/desktop/ProcReadings.h"
+#include "support/desktop/Process.h"
+#include "support/headless/CourtPlace.h"
 
 #include <cstdio>
 #include <filesystem>

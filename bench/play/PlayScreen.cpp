@@ -2,7 +2,7 @@
 #include "play/PlayScreen.h"
 
 #include "play/Pause.h"
-#include "support/TempDir.h"
+#include "support/headless/TempDir.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 // first frame is told apart from nothing) and the watch on it.
 #pragma once
 
-#include "support/ChildProcess.h"
-#include "support/ScreenWatch.h"
-#include "support/XvfbServer.h"
+#include "support/desktop/ChildProcess.h"
+#include "support/desktop/ScreenWatch.h"
+#include "support/desktop/XvfbServer.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "play/TickProbes.h"
 
 #include "play/PerfOutput.h"
-#include "support/Process.h"
+#include "support/desktop/Process.h"
 
 #include <cerrno>
 #include <csignal>

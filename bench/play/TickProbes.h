@@ -3,7 +3,7 @@
 // Each hit costs the game about 2 us.
 #pragma once
 
-#include "support/ChildProcess.h"
+#include "support/desktop/ChildProcess.h"
 
 #include <memory>
 #include <string>

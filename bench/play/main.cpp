@@ -80,10 +80,10 @@
 #include "play/PlayBench.h"
 #include "play/PlayOptions.h"
 #include "play/TickProbes.h"
-#include "support/GameProcess.h"
-#include "support/Process.h"
-#include "support/SoundServer.h"
-#include "support/TempDir.h"
+#include "support/desktop/GameProcess.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/SoundServer.h"
+#include "support/headless/TempDir.h"
 
 #include <csignal>
 #include <cstdlib>

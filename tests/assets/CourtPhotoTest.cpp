@@ -2,6 +2,7 @@
 // by marker, then decoded to check that it shows an indoor court.
 #include "assets/AssetBytes.h"
 #include "assets/Pixels.h"
+#include "base/Rect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,7 +135,7 @@ bool decode(const Bytes& jpeg, Picture& picture) {
 
 struct Region {
     const char* what;
-    int left, top, right, bottom;
+    base::Rect place;
 };
 
 // Shares of a region's pixels that are clearly green, blue or lamp white; how many are red.
@@ -148,8 +149,8 @@ Share shareIn(const Picture& p, const Region& r) {
     Share s;
     long sums[3] = {0, 0, 0};
     int n = 0;
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
+    for (int y = r.place.y; y < r.place.bottom(); ++y) {
+        for (int x = r.place.x; x < r.place.right(); ++x) {
             const Pixel& q = p.at(x, y);
             s.green += q.g > q.r + 30 && q.g > q.b + 10 ? 1 : 0;
             s.blue += q.b > q.r + 50 && q.b > q.g + 20 ? 1 : 0;
@@ -177,13 +178,13 @@ class CourtPicture : public testing::Test {
 
 TEST_F(CourtPicture, TallGreenWallsAtBothSides) {
     for (const Region& r :
-         {Region{"left wall", 0, 60, 50, 170}, Region{"right wall", 270, 60, 320, 170}}) {
+         {Region{"left wall", {0, 60, 50, 110}}, Region{"right wall", {270, 60, 50, 110}}}) {
         EXPECT_GT(shareIn(photo, r).green, 0.8) << r.what;
     }
 }
 
 TEST_F(CourtPicture, WhiteCeilingWithLampsAtTheTop) {
-    const Region ceiling{"ceiling", 110, 0, 210, 60};
+    const Region ceiling{"ceiling", {110, 0, 100, 60}};
     const Share s = shareIn(photo, ceiling);
     EXPECT_GT(s.mean.brightness(), 170);
     EXPECT_LT(std::abs(s.mean.r - s.mean.b), 30) << "a neutral white";
@@ -192,14 +193,14 @@ TEST_F(CourtPicture, WhiteCeilingWithLampsAtTheTop) {
 }
 
 TEST_F(CourtPicture, BlueBandAlongTheWallTopsAndBlueAndGreenFloor) {
-    EXPECT_GT(shareIn(photo, {"upper half", 0, 0, 320, 120}).blue, 0.04) << "blue band";
-    const Share floor = shareIn(photo, {"floor", 0, 200, 320, 240});
+    EXPECT_GT(shareIn(photo, {"upper half", {0, 0, 320, 120}}).blue, 0.04) << "blue band";
+    const Share floor = shareIn(photo, {"floor", {0, 200, 320, 40}});
     EXPECT_GT(floor.green, 0.3);
     EXPECT_GT(floor.blue, 0.05);
 }
 
 TEST_F(CourtPicture, PlayersStandOnTheCourt) {
-    const Share s = shareIn(photo, {"court", 60, 120, 260, 220});
+    const Share s = shareIn(photo, {"court", {60, 120, 200, 100}});
     EXPECT_GT(s.redPixels, 40) << "red shirts";
 }
 

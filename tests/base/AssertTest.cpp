@@ -2,6 +2,9 @@
 // This file is compiled as a debug build is, whatever the build type.
 #undef NDEBUG
 #include "base/Assert.h"
+#include "support/headless/ProgramName.h"
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -11,8 +14,9 @@ TEST(InvariantDeathTest, ABrokenOneNamesItsPlaceAndStopsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const int ball = 3;
     EXPECT_DEATH(PALUMEK_ASSERT(ball > 4, "the ball is past the paddle"),
-                 "^palumek: .*AssertTest\\.cpp:[0-9]+: broken invariant: the ball is past the "
-                 "paddle \\(ball > 4\\)\n");
+                 "^" + std::string(harness::kProgramName) +
+                     ": .*AssertTest\\.cpp:[0-9]+: broken invariant: the ball is past the "
+                     "paddle \\(ball > 4\\)\n");
 }
 
 TEST(Invariant, AKeptOneIsCheckedOnceAndTheCodeGoesOn) {

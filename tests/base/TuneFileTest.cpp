@@ -1,7 +1,7 @@
 // The one check of a tune's file: what it makes of every kind of name a player may have
 // left where the tune should be, and that the file it lets through is open and readable.
 #include "base/TuneFile.h"
-#include "support/TempDir.h"
+#include "support/headless/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Reading perf stat's counters, nm's symbols and the probe hits of perf script.
 #include "play/PerfOutput.h"
+#include "vcl/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,8 @@ std::string hit(double seconds, const std::string& event, int pid = 4242) {
     return "  " + std::to_string(pid) + " " + time + ": " + event + ": " + trace + "\n";
 }
 
-constexpr double kPeriod = 0.015625;
+// The game's tick, in seconds as perf prints its times.
+constexpr double kPeriod = vcl::kTimerResolutionUs / 1e6;
 
 TEST(ProbeHits, FirstFrameTicksAndTheirPresents) {
     std::string script = hit(100.0, "sched:sched_process_exec");

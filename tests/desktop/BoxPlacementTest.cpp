@@ -3,7 +3,7 @@
 // display mode at once (no window manager), when the window manager gets to it, or
 // never (the window then stays larger than the screen, and only its top-left part
 // shows).
-#include "support/GameDriver.h"
+#include "support/headless/GameDriver.h"
 #include "vcl/Graphics.h"
 #include "window/break2.h"
 

@@ -1,9 +1,9 @@
 // The desktop's close while a box is open (the window manager's close, the task bar's
 // Close, SIGTERM): the box goes, the program ends with exit code 0, and from the
 // request on it changes nothing that outlasts it: no display switch, no new game.
-#include "support/GameDriver.h"
-#include "support/SoundGame.h"
-#include "support/TempDir.h"
+#include "support/headless/GameDriver.h"
+#include "support/headless/SoundGame.h"
+#include "support/headless/TempDir.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // R command's notices stand in the middle of the screen as it is, switched or refused;
 // a close from the desktop, in play or while a notice is open, ends the game at the
 // screen the player had; and Alt+R types nothing.
-#include "support/CourtPlace.h"
-#include "support/DesktopSession.h"
-#include "support/GameProcess.h"
-#include "support/Process.h"
+#include "support/desktop/DesktopSession.h"
+#include "support/desktop/GameProcess.h"
+#include "support/desktop/Process.h"
+#include "support/headless/CourtPlace.h"
 #include "vcl/Graphics.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +60,7 @@ class RealDesktop {
             [&] {
                 if (session_->watch().screenSize() != std::pair(width, height)) return false;
                 box = session_->findBox(ColorToRGB(clActiveCaption), ColorToRGB(clBtnFace));
-                return box.found && box.left == (width - box.width) / 2 &&
-                       box.top == (height - box.height) / 2;
+                return box.found && box.x == (width - box.w) / 2 && box.y == (height - box.h) / 2;
             },
             kLimit);
         return box;
@@ -94,17 +93,17 @@ TEST_P(RealDesktopBoxes, TheRCommandsNoticesStandInTheMiddleOfTheScreenAsItIs) {
     ASSERT_NO_FATAL_FAILURE(startDesktop(GetParam()));
     ASSERT_NO_FATAL_FAILURE(keys({"r"}));
     const BoxOnScreen first = waitForBoxInTheMiddle(1024, 768);
-    ASSERT_TRUE(first.found && first.left == (1024 - first.width) / 2)
-        << "the first notice is not in the middle of 1024 x 768 (found at " << first.left << ","
-        << first.top << " " << first.width << "x" << first.height << ")\n"
+    ASSERT_TRUE(first.found && first.x == (1024 - first.w) / 2)
+        << "the first notice is not in the middle of 1024 x 768 (found at " << first.x << ","
+        << first.y << " " << first.w << "x" << first.h << ")\n"
         << game_->output();
 
     ASSERT_NO_FATAL_FAILURE(keys({"Return"}));
     const BoxOnScreen second = waitForBoxInTheMiddle(800, 600);
-    EXPECT_TRUE(second.found && second.left == (800 - second.width) / 2 &&
-                second.top == (600 - second.height) / 2)
-        << "the second notice is not in the middle of 800 x 600 (found at " << second.left << ","
-        << second.top << " " << second.width << "x" << second.height << ", screen "
+    EXPECT_TRUE(second.found && second.x == (800 - second.w) / 2 &&
+                second.y == (600 - second.h) / 2)
+        << "the second notice is not in the middle of 800 x 600 (found at " << second.x << ","
+        << second.y << " " << second.w << "x" << second.h << ", screen "
         << session_->watch().screenSize().first << " wide)\n"
         << harness::runCommand({"xrandr", "--current"}).out << game_->output();
 
@@ -120,7 +119,7 @@ TEST_P(RealDesktopBoxes, ARefusedSwitchShowsBothNoticesInTheMiddleAndPlayGoesOn)
     ASSERT_NO_FATAL_FAILURE(keys({"r"}));
     const BoxOnScreen first = waitForBoxInTheMiddle(1024, 768);
     ASSERT_TRUE(first.found) << "no first notice in the middle\n" << game_->output();
-    const harness::Area inside{first.left, first.top, first.width, first.height};
+    const base::Rect inside{first.x, first.y, first.w, first.h};
     const std::vector<uint32_t> firstLook = session_->watch().capture(session_->root(), inside);
 
     // The second notice has a text of its own in the same middle.
@@ -129,20 +128,20 @@ TEST_P(RealDesktopBoxes, ARefusedSwitchShowsBothNoticesInTheMiddleAndPlayGoesOn)
     const bool shown = session_->watch().waitUntil(
         [&] {
             second = session_->findBox(ColorToRGB(clActiveCaption), ColorToRGB(clBtnFace));
-            return second.found && second.left == (1024 - second.width) / 2 &&
-                   second.top == (768 - second.height) / 2 &&
+            return second.found && second.x == (1024 - second.w) / 2 &&
+                   second.y == (768 - second.h) / 2 &&
                    session_->watch().capture(session_->root(), inside) != firstLook;
         },
         kLimit);
     EXPECT_TRUE(shown) << "no second notice in the middle of 1024 x 768 (a box "
-                       << (second.found ? "at " : "not found, last at ") << second.left << ","
-                       << second.top << " " << second.width << "x" << second.height << "; focus "
+                       << (second.found ? "at " : "not found, last at ") << second.x << ","
+                       << second.y << " " << second.w << "x" << second.h << "; focus "
                        << session_->focusedWindow() << ", game " << window_ << ")\n"
                        << game_->output();
 
     // After it the ball moves again on the court.
     ASSERT_NO_FATAL_FAILURE(keys({"Return"}));
-    const harness::Area court = harness::courtLayout().openCourt();
+    const base::Rect court = harness::courtLayout().openCourt();
     ASSERT_TRUE(session_->watch().waitUntil(
         [&] {
             return !session_->findBox(ColorToRGB(clActiveCaption), ColorToRGB(clBtnFace)).found;

@@ -1,5 +1,5 @@
 // Message boxes: how they look, where they stand, and every way of answering them.
-#include "support/GameDriver.h"
+#include "support/headless/GameDriver.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 

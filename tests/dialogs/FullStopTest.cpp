@@ -1,7 +1,7 @@
 // The full stop of the error reports: the error box of a failure in a handler and the
 // "Application Error" report of a failed start add one when the code of the message's
 // last character is greater than that of "." (never making "..").
-#include "support/GameDriver.h"
+#include "support/headless/GameDriver.h"
 #include "vcl/Forms.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 // The real program on a private X server: R switches the screen to 800 x 600 through
 // XRandR, and the screen stays so after the program has ended.
-#include "support/Process.h"
-#include "support/ScreenWatch.h"
-#include "support/XvfbServer.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/ScreenWatch.h"
+#include "support/desktop/XvfbServer.h"
+#include "support/headless/ProgramName.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using harness::runCommand;
 
-constexpr const char* kProgram = PALUMEK_BINARY_DIR "/palumek";
+constexpr const char* kProgram = harness::kGameBinary;
 constexpr auto kLimit = 15s;
 
 // What the xrandr tool shows: the screen's current size and the mode marked in use.
@@ -109,9 +110,9 @@ TEST_F(RealDisplayTest, RSwitchesTheScreenTo800x600AndItStaysSoAfterTheEnd) {
     unsigned long window = 0;
     const bool shown = watch_->waitUntil(
         [&] {
-            window = watch_->findWindowByClass("palumek");
+            window = watch_->findWindowByClass(harness::kProgramName);
             auto area = window ? watch_->area(window) : std::nullopt;
-            return area && area->viewable && area->width == 1024;
+            return area && area->viewable && area->w == 1024;
         },
         kLimit);
     ASSERT_TRUE(shown) << "the game's window never showed\n" << gameOutput();
@@ -127,8 +128,7 @@ TEST_F(RealDisplayTest, RSwitchesTheScreenTo800x600AndItStaysSoAfterTheEnd) {
     const bool fitted = watch_->waitUntil(
         [&] {
             auto area = watch_->area(window);
-            return area && area->x == 0 && area->y == 0 && area->width == 800 &&
-                   area->height == 600;
+            return area && area->x == 0 && area->y == 0 && area->w == 800 && area->h == 600;
         },
         kLimit);
     EXPECT_TRUE(fitted) << "the window did not follow the screen";

@@ -1,7 +1,7 @@
 // The R command on the headless screen: two notices around the switch to 800 x 600,
 // the record the switch hands to the system, and the game standing still meanwhile.
-#include "input/GameState.h"
-#include "support/GameDriver.h"
+#include "support/headless/GameDriver.h"
+#include "support/headless/GameState.h"
 #include "vcl/Graphics.h"
 #include "win/DisplaySettings.h"
 #include "window/break2.h"
@@ -84,9 +84,9 @@ void expectWindowFillsTheScreen(GameDriver& game) {
 
 // After the command the ball goes on from where it stood with the steps it had, the
 // timer starting a fresh period.
-void expectPlayResumes(GameDriver& game, const GameState& before) {
+void expectPlayResumes(GameDriver& game, const harness::GameState& before) {
     game.advance(GameDriver::kTickUs - 1);
-    EXPECT_EQ(GameState::now(), before);
+    EXPECT_EQ(harness::currentState(), before);
     game.advance(1);
     EXPECT_EQ(form1->balon->Left, before.ballLeft + before.movx);
     EXPECT_EQ(form1->balon->Top, before.ballTop + before.movy);
@@ -100,7 +100,7 @@ TEST(ResolutionCommand, AsksForTheSizeAloneOnModeZeroBetweenTwoNotices) {
         {{1280, 1024, 16, 75, 2}, {1024, 768, 32, 60, 0}, {800, 600, 24, 72, 1}});
     game.start();
     game.ticks(3);
-    const GameState before = GameState::now();
+    const harness::GameState before = harness::currentState();
     const size_t sounds = game.backend().effects().size();
 
     game.type('r');
@@ -109,7 +109,7 @@ TEST(ResolutionCommand, AsksForTheSizeAloneOnModeZeroBetweenTwoNotices) {
     EXPECT_TRUE(watch.records.empty());
     EXPECT_TRUE(game.backend().modeRequests().empty());
     game.ticks(10);
-    EXPECT_EQ(GameState::now(), before);
+    EXPECT_EQ(harness::currentState(), before);
 
     game.key(Key::Enter);
     ASSERT_NO_FATAL_FAILURE(expectNotice(game, kSecondNotice)); // centred on 800 x 600
@@ -129,12 +129,12 @@ TEST(ResolutionCommand, AsksForTheSizeAloneOnModeZeroBetweenTwoNotices) {
     EXPECT_EQ(game.backend().screenHeight(), 600);
     expectWindowFillsTheScreen(game);
     game.ticks(10);
-    EXPECT_EQ(GameState::now(), before);
+    EXPECT_EQ(harness::currentState(), before);
 
     game.key(Key::Enter);
     EXPECT_EQ(game.box(), nullptr);
     EXPECT_TRUE(form1->Timer1->Enabled);
-    EXPECT_EQ(GameState::now(), before);
+    EXPECT_EQ(harness::currentState(), before);
     EXPECT_EQ(game.backend().effects().size(), sounds);
     expectPlayResumes(game, before);
     EXPECT_EQ(game.backend().modeRequests().size(), 1u);
@@ -163,7 +163,7 @@ TEST(ResolutionCommand, RunsInFullWhateverTheDisplayMakesOfTheRequest) {
         game.backend().setDisplayModes(c.modes);
         game.start();
         game.ticks(2);
-        const GameState before = GameState::now();
+        const harness::GameState before = harness::currentState();
 
         game.type('R');
         ASSERT_NO_FATAL_FAILURE(expectNotice(game, kFirstNotice));
@@ -175,7 +175,7 @@ TEST(ResolutionCommand, RunsInFullWhateverTheDisplayMakesOfTheRequest) {
         game.key(Key::Enter);
         EXPECT_EQ(game.box(), nullptr) << "an error was shown";
         EXPECT_FALSE(game.finished());
-        EXPECT_EQ(GameState::now(), before);
+        EXPECT_EQ(harness::currentState(), before);
         expectWindowFillsTheScreen(game);
         expectPlayResumes(game, before);
     }
@@ -198,7 +198,7 @@ TEST(ResolutionCommand, ANoticeClosesLikeOkWhicheverWayItIsClosed) {
         game.backend().setDisplayModes({{1024, 768, 32, 60, 0}, {800, 600, 32, 60, 0}});
         game.start();
         game.ticks(2);
-        const GameState before = GameState::now();
+        const harness::GameState before = harness::currentState();
 
         game.type('r');
         ASSERT_NO_FATAL_FAILURE(expectNotice(game, kFirstNotice));
@@ -210,7 +210,7 @@ TEST(ResolutionCommand, ANoticeClosesLikeOkWhicheverWayItIsClosed) {
         closeNotice(game, c.how);
         ASSERT_FALSE(game.finished());
         EXPECT_EQ(game.box(), nullptr);
-        EXPECT_EQ(GameState::now(), before);
+        EXPECT_EQ(harness::currentState(), before);
         expectPlayResumes(game, before);
     }
 }
@@ -219,7 +219,7 @@ TEST(ResolutionCommand, ATimerThatCannotStartAgainIsReportedAndTheNextCommandRes
     GameDriver game;
     game.start();
     game.ticks(2);
-    const GameState before = GameState::now();
+    const harness::GameState before = harness::currentState();
 
     game.type('r');
     game.backend().setTimersAvailable(0); // the game's timer was given back at the notice
@@ -233,7 +233,7 @@ TEST(ResolutionCommand, ATimerThatCannotStartAgainIsReportedAndTheNextCommandRes
     game.key(Key::Enter);
     EXPECT_EQ(game.box(), nullptr);
     game.ticks(10);
-    EXPECT_EQ(GameState::now(), before) << "the game should stand still";
+    EXPECT_EQ(harness::currentState(), before) << "the game should stand still";
 
     game.backend().setTimersAvailable(1);
     game.type('r');

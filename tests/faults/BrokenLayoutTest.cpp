@@ -1,7 +1,7 @@
 // A window layout that fails after some of its components were made: the start fails
 // with the error box and exit code 1, and nothing half-made of the window (its timer
 // above all) runs meanwhile.
-#include "support/GameDriver.h"
+#include "support/headless/GameDriver.h"
 #include "win/Resources.h"
 #include "window/break2.h"
 

@@ -2,12 +2,13 @@
 // device, no display, no fonts or a broken font file, a display that refuses the
 // mode change, and the end by SIGTERM or by the desktop's close. Each is bounded; each
 // says what the game did.
-#include "support/CourtPlace.h"
-#include "support/GameProcess.h"
-#include "support/Process.h"
-#include "support/ScreenWatch.h"
-#include "support/TempDir.h"
-#include "support/XvfbServer.h"
+#include "support/desktop/GameProcess.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/ScreenWatch.h"
+#include "support/desktop/XvfbServer.h"
+#include "support/headless/CourtPlace.h"
+#include "support/headless/ProgramName.h"
+#include "support/headless/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,15 @@
 namespace {
 
 using namespace std::chrono_literals;
-using harness::Area;
 using harness::GameExit;
 using harness::GameProcess;
 
 namespace fs = std::filesystem;
 
 constexpr auto kLimit = 20s;
-constexpr const char* kWindowClass = "palumek";
-// Parts of the window as the layout places them on an 800 x 600 screen: two labels,
-// "Puntos:" and "Power" (the court is read from the layout: harness::courtLayout()).
-constexpr Area kPointsLabel{598, 346, 36, 13};
-constexpr Area kPowerLabel{2, 526, 89, 23};
+constexpr const char* kWindowClass = harness::kProgramName;
 // On a 1024 x 768 screen, right of the court, where a notice in the middle shows.
-constexpr Area kNoticeArea{600, 370, 40, 30};
+constexpr base::Rect kNoticeArea{600, 370, 40, 30};
 
 // What the sanitizers print when they find something in the game.
 bool sanitizerReport(const std::string& output) {
@@ -141,7 +137,9 @@ TEST_F(RealBinaryFault, NoDisplaySaysSoOnStderrAndEndsWithOne) {
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.code, 1);
     const std::string output = game_->output();
-    EXPECT_EQ(output.rfind("palumek: cannot start the video: ", 0), 0u) << output;
+    EXPECT_EQ(output.rfind(std::string(harness::kProgramName) + ": cannot start the video: ", 0),
+              0u)
+        << output;
     EXPECT_FALSE(sanitizerReport(output)) << output;
     report("no display", "no window", end);
 }
@@ -187,7 +185,7 @@ TEST_P(RealBinaryBrokenMixer, PlaysSilentAndSaysWhyOnStderr) {
     const GameExit end = endGame();
     expectCleanEnd(end);
     const std::string output = game_->output();
-    EXPECT_EQ(output.rfind("palumek: no sound: ", 0), 0u) << output;
+    EXPECT_EQ(output.rfind(std::string(harness::kProgramName) + ": no sound: ", 0), 0u) << output;
     EXPECT_NE(output.find(folder + "/libSDL2_mixer-2.0.so.0"), std::string::npos) << output;
     EXPECT_NE(output.find(broken.reason), std::string::npos) << output;
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
@@ -202,20 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "or later is needed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RealBinaryFault, SigtermClosesTheGameAsTheDesktopsCloseDoes) {
-    startServer();
-    startGame();
-    ASSERT_NO_FATAL_FAILURE(waitForWindow());
-    ASSERT_NO_FATAL_FAILURE(expectPlaying());
-    const GameExit end = endGame();
-    expectCleanEnd(end);
-    EXPECT_EQ(game_->output(), "");
-    report("SIGTERM in play", "closed its window and ended", end);
-}
-
-// The signals that ask a program to end, from the desktop's session (SIGTERM), Ctrl+C
-// (SIGINT) and a terminal that closes (SIGHUP): each closes the window and ends the game
-// with exit code 0.
+// The signals that ask a program to end, from the desktop's session (SIGTERM, which the
+// game takes as the desktop's close), Ctrl+C (SIGINT) and a terminal that closes
+// (SIGHUP): each closes the window and ends the game with exit code 0, printing nothing.
 struct EndSignal {
     const char* name;
     int number;
@@ -385,8 +372,8 @@ TEST_P(FontFaultRun, TheLabelsAreDrawnAndTheGamePlays) {
     startGame({{"FONTCONFIG_FILE", config}, {"PALUMEK_FONT_DIRS", ""}});
     ASSERT_NO_FATAL_FAILURE(waitForWindow());
     ASSERT_NO_FATAL_FAILURE(expectPlaying());
-    const int points = darkPixels(watch_->capture(window_, kPointsLabel));
-    const int power = darkPixels(watch_->capture(window_, kPowerLabel));
+    const int points = darkPixels(watch_->capture(window_, harness::courtLayout().pointsLabel));
+    const int power = darkPixels(watch_->capture(window_, harness::courtLayout().powerLabel));
     EXPECT_GT(points, 10) << "no text in Puntos:";
     EXPECT_GT(power, 10) << "no text in Power";
     const GameExit end = endGame();

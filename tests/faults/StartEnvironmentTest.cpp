@@ -3,12 +3,13 @@
 // the game's authorisation, no Wayland socket, and X screens of depth 8, 16, 24 and 30.
 // Every start ends in a window that plays or in exit code 1 with a message naming the
 // display and the cause, within a few seconds; none leaves a process behind.
-#include "support/CourtPlace.h"
-#include "support/GameProcess.h"
-#include "support/Process.h"
-#include "support/ScreenWatch.h"
-#include "support/TempDir.h"
-#include "support/XvfbServer.h"
+#include "support/desktop/GameProcess.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/ScreenWatch.h"
+#include "support/desktop/XvfbServer.h"
+#include "support/headless/CourtPlace.h"
+#include "support/headless/ProgramName.h"
+#include "support/headless/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,12 @@
 namespace {
 
 using namespace std::chrono_literals;
-using harness::Area;
 using harness::GameExit;
 using harness::GameProcess;
 
 // A start that fails must say so at once; one that works shows its window in time.
 constexpr auto kFailureLimit = 5s;
 constexpr auto kWindowLimit = 20s;
-
-// Where the layout draws, on any screen: the banner's cyan right of its text, the
-// "Puntos:" label (the court is read from the layout: harness::courtLayout()).
-constexpr Area kBannerCyan{572, 78, 16, 8};
-constexpr Area kPointsLabel{598, 346, 36, 13};
 
 struct StartCase {
     const char* name;
@@ -117,7 +112,9 @@ TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
         EXPECT_TRUE(end->exited) << "ended by signal " << end->code;
         EXPECT_EQ(end->code, 1);
         const std::string output = game.output();
-        EXPECT_NE(output.find("palumek: cannot start the video: "), std::string::npos) << output;
+        EXPECT_NE(output.find(std::string(harness::kProgramName) + ": cannot start the video: "),
+                  std::string::npos)
+            << output;
         EXPECT_NE(output.find(c.cause), std::string::npos) << "the cause is not named:\n" << output;
         EXPECT_EQ(output.find("()"), std::string::npos) << "an empty reason:\n" << output;
         std::printf("start: %s -> exit %d; %s", c.name, end->code, output.c_str());
@@ -126,13 +123,14 @@ TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
 
     harness::ScreenWatch watch;
     ASSERT_TRUE(watch.connected());
-    const unsigned long window = watch.waitForWindow("palumek", kWindowLimit);
+    const unsigned long window = watch.waitForWindow(harness::kProgramName, kWindowLimit);
     ASSERT_NE(window, 0u) << "no window on a depth-" << c.depth << " screen\n" << game.output();
     watch.watchDrawing(window);
     // The picture is right in the screen's own pixel format: the banner is cyan, the
     // points label has its text, and the ball moves over the court.
-    ASSERT_TRUE(watch.waitUntil([&] { return countDark(watch.capture(window, kPointsLabel)) > 0; },
-                                kWindowLimit))
+    ASSERT_TRUE(watch.waitUntil(
+        [&] { return countDark(watch.capture(window, harness::courtLayout().pointsLabel)) > 0; },
+        kWindowLimit))
         << "the points label shows no text\n"
         << game.output();
     auto cyan = [](uint32_t p) {
@@ -141,7 +139,7 @@ TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
     std::vector<uint32_t> banner;
     EXPECT_TRUE(watch.waitUntil(
         [&] {
-            banner = watch.capture(window, kBannerCyan);
+            banner = watch.capture(window, harness::courtLayout().bannerCyan());
             return !banner.empty() && std::all_of(banner.begin(), banner.end(), cyan);
         },
         kWindowLimit))

@@ -1,13 +1,14 @@
 // The prize tune's file changed under the playing tune, and the game ended while the
 // tune plays. The game is played from outside up to the prize at 20 points (half a
 // minute or more), so these runs are left to scripts/fault-runs.sh.
-#include "support/CourtPlace.h"
-#include "support/GameProcess.h"
-#include "support/OutsidePlayer.h"
-#include "support/Process.h"
-#include "support/ScreenWatch.h"
-#include "support/TempDir.h"
-#include "support/XvfbServer.h"
+#include "support/desktop/GameProcess.h"
+#include "support/desktop/OutsidePlayer.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/ScreenWatch.h"
+#include "support/desktop/XvfbServer.h"
+#include "support/headless/CourtPlace.h"
+#include "support/headless/ProgramName.h"
+#include "support/headless/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ TEST_P(TuneFaultRun, TheGameGoesOnOrEndsCleanly) {
                       {"SDL_AUDIODRIVER", "disk"},
                       {"SDL_DISKAUDIOFILE", dir.file("audio.raw")}},
                      dir.path());
-    const unsigned long window = watch.waitForWindow("palumek", kLimit);
+    const unsigned long window = watch.waitForWindow(harness::kProgramName, kLimit);
     ASSERT_NE(window, 0u) << game.output();
     watch.watchDrawing(window);
     // The fastest of the speed keys, so that 20 points come sooner.
@@ -147,7 +148,7 @@ TEST_P(TuneFaultRun, TheGameGoesOnOrEndsCleanly) {
                 << game.output();
         ASSERT_TRUE(game.running()) << game.output();
         // Ended with no input on its way (see the desktop's close in the other runs).
-        const harness::Area court = harness::courtLayout().openCourt();
+        const base::Rect court = harness::courtLayout().openCourt();
         for (int i = 0; i < 2; ++i)
             ASSERT_TRUE(harness::waitForChange(watch, window, court, kLimit)) << game.output();
         game.signal(SIGTERM);

@@ -1,7 +1,7 @@
 // The last life lost: the question box, what the game does while it waits, and the
 // answers that restart the game or end the program.
-#include "game/Court.h"
-#include "support/SoundGame.h"
+#include "support/headless/Court.h"
+#include "support/headless/SoundGame.h"
 #include "vcl/Graphics.h"
 #include "window/break2.h"
 
@@ -61,10 +61,10 @@ TEST_F(GameOver, AsksTheConfirmationQuestion) {
 TEST_F(GameOver, TheMissIsHeardAndTheGameWaits) {
     // The miss was asked for before the question and plays on while it opens.
     ASSERT_FALSE(game_.backend().effects().empty());
-    EXPECT_EQ(court::effectName(game_.backend().effects().back().pcm), "mala");
+    EXPECT_EQ(harness::effectName(game_.backend().effects().back().pcm), "mala");
     EXPECT_EQ(game_.backend().effects().back().atUs, missAt_);
     ASSERT_NE(game_.backend().effectPlaying(), nullptr);
-    EXPECT_EQ(court::effectName(game_.backend().effectPlaying()->pcm), "mala");
+    EXPECT_EQ(harness::effectName(game_.backend().effectPlaying()->pcm), "mala");
     // The miss has emptied the streak and taken the life; the ball waits for the answer.
     EXPECT_EQ(vidas, 0);
     EXPECT_EQ(seguidas, 0);

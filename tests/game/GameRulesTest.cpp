@@ -1,7 +1,7 @@
 // The rules of the game's variables, as the soak and the events fuzzer check them: each
 // bound is found at its edge, and a real game played for a while keeps all of them.
-#include "support/GameRules.h"
-#include "support/GameDriver.h"
+#include "support/headless/GameRules.h"
+#include "support/headless/GameDriver.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>
@@ -26,18 +26,58 @@ void PrintTo(const Case& row, std::ostream* out) {
 }
 
 const Case kCases[] = {
-    {"AllAtTheirLowestEdges", 0, {3, 1, 0, 0}, false, ""},
-    {"AllAtTheirHighestEdges", 40, {15, 6, 9, 41}, false, ""},
-    {"VelocidadBelow", 0, {2, 3, 0, 0}, false, "velocidad 2 out of 3..15"},
-    {"VelocidadAbove", 0, {16, 3, 0, 0}, false, "velocidad 16 out of 3..15"},
-    {"NoLifeInPlay", 0, {9, 0, 0, 0}, false, "vidas 0 out of 1..6"},
-    {"NoLifeAtTheQuestion", 0, {9, 0, 0, 0}, true, ""},
-    {"BelowNoneAtTheQuestion", 0, {9, -1, 0, 0}, true, "vidas -1 out of 0..6"},
-    {"VidasAbove", 0, {9, 7, 0, 0}, false, "vidas 7 out of 1..6"},
-    {"SeguidasBelow", 0, {9, 3, -1, 0}, false, "seguidas -1 out of 0..9"},
-    {"SeguidasAbove", 0, {9, 3, 10, 0}, false, "seguidas 10 out of 0..9"},
-    {"BuenasKept", 12, {9, 3, 0, 12}, false, ""},
-    {"BuenasFell", 12, {9, 3, 0, 11}, false, "buenas fell from 12 to 11"},
+    {"AllAtTheirLowestEdges",
+     0,
+     {.velocidad = 3, .vidas = 1, .buenas = 0, .seguidas = 0},
+     false,
+     ""},
+    {"AllAtTheirHighestEdges",
+     40,
+     {.velocidad = 15, .vidas = 6, .buenas = 41, .seguidas = 9},
+     false,
+     ""},
+    {"VelocidadBelow",
+     0,
+     {.velocidad = 2, .vidas = 3, .buenas = 0, .seguidas = 0},
+     false,
+     "velocidad 2 out of 3..15"},
+    {"VelocidadAbove",
+     0,
+     {.velocidad = 16, .vidas = 3, .buenas = 0, .seguidas = 0},
+     false,
+     "velocidad 16 out of 3..15"},
+    {"NoLifeInPlay",
+     0,
+     {.velocidad = 9, .vidas = 0, .buenas = 0, .seguidas = 0},
+     false,
+     "vidas 0 out of 1..6"},
+    {"NoLifeAtTheQuestion", 0, {.velocidad = 9, .vidas = 0, .buenas = 0, .seguidas = 0}, true, ""},
+    {"BelowNoneAtTheQuestion",
+     0,
+     {.velocidad = 9, .vidas = -1, .buenas = 0, .seguidas = 0},
+     true,
+     "vidas -1 out of 0..6"},
+    {"VidasAbove",
+     0,
+     {.velocidad = 9, .vidas = 7, .buenas = 0, .seguidas = 0},
+     false,
+     "vidas 7 out of 1..6"},
+    {"SeguidasBelow",
+     0,
+     {.velocidad = 9, .vidas = 3, .buenas = 0, .seguidas = -1},
+     false,
+     "seguidas -1 out of 0..9"},
+    {"SeguidasAbove",
+     0,
+     {.velocidad = 9, .vidas = 3, .buenas = 0, .seguidas = 10},
+     false,
+     "seguidas 10 out of 0..9"},
+    {"BuenasKept", 12, {.velocidad = 9, .vidas = 3, .buenas = 12, .seguidas = 0}, false, ""},
+    {"BuenasFell",
+     12,
+     {.velocidad = 9, .vidas = 3, .buenas = 11, .seguidas = 0},
+     false,
+     "buenas fell from 12 to 11"},
 };
 
 class GameRules : public ::testing::TestWithParam<Case> {};
@@ -45,7 +85,7 @@ class GameRules : public ::testing::TestWithParam<Case> {};
 TEST_P(GameRules, NameTheFirstRuleAStateBreaks) {
     const Case& row = GetParam();
     RuleWatch rules;
-    ASSERT_EQ(rules.check({9, 3, 0, row.buenasBefore}), "");
+    ASSERT_EQ(rules.check({.velocidad = 9, .vidas = 3, .buenas = row.buenasBefore}), "");
     EXPECT_EQ(rules.check(row.now, row.gameOverAsked), row.broken);
     EXPECT_EQ(rules.lastBuenas(), row.now.buenas) << "the next check compares with this one";
 }

@@ -1,6 +1,8 @@
 // The game tick, one case at a time: the ball, the paddle and the six variables are set,
 // the timer ticks, and the variables, the ball, the effects heard and the screen are read.
-#include "game/Court.h"
+#include "support/headless/Court.h"
+#include "support/headless/GameState.h"
+#include "support/headless/SoundGame.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +14,8 @@ using harness::GameDriver;
 
 namespace {
 
-struct Vars {
-    int left, top, movx, movy, velocidad, vidas, buenas, seguidas;
-};
+// The tick cases set and expect the first eight of the snapshot's fields.
+using Vars = harness::GameState;
 
 struct Step {
     Vars after;
@@ -46,7 +47,7 @@ const Effects kMala{"mala"};
 
 // Ball places below are taken before the tick's moves; the paddle line is at a ball top
 // of 398 (its bottom at the paddle's top, 418), and the paddle spans 230 to 361.
-// Vars: left, top, movx, movy, velocidad, vidas, buenas, seguidas.
+// Vars: ballLeft, ballTop, movx, movy, velocidad, vidas, buenas, seguidas.
 const TickCase kCases[] = {
     // The three edges, at the last place that stays and the first that bounces.
     {"TopAtZeroBounces", {100, 3, 3, -3, 3, 3, 0, 0}, {{{103, 0, 3, 3, 3, 3, 0, 0}, kRebote}}},
@@ -208,8 +209,8 @@ class TickCases : public testing::TestWithParam<TickCase> {
         form1->raqueta->Width = c.paddleWidth;
         form1->raqueta->Left = c.paddleLeft;
         const Vars& v = c.before;
-        form1->balon->Left = v.left;
-        form1->balon->Top = v.top;
+        form1->balon->Left = v.ballLeft;
+        form1->balon->Top = v.ballTop;
         movx = v.movx;
         movy = v.movy;
         velocidad = v.velocidad;
@@ -224,8 +225,8 @@ class TickCases : public testing::TestWithParam<TickCase> {
     }
 
     void expectVars(const Vars& want) {
-        EXPECT_EQ(form1->balon->Left, want.left);
-        EXPECT_EQ(form1->balon->Top, want.top);
+        EXPECT_EQ(form1->balon->Left, want.ballLeft);
+        EXPECT_EQ(form1->balon->Top, want.ballTop);
         EXPECT_EQ(movx, want.movx);
         EXPECT_EQ(movy, want.movy);
         EXPECT_EQ(velocidad, want.velocidad);
@@ -255,9 +256,9 @@ class TickCases : public testing::TestWithParam<TickCase> {
 
     void expectBallDrawn(const Vars& was, const Vars& now) {
         const court::Sprite& sprite = ballSprite();
-        court::Box ball{now.left, now.top, sprite.width, sprite.height};
-        court::Box old{was.left, was.top, sprite.width, sprite.height};
-        court::Box paddle{form1->raqueta->Left, form1->raqueta->Top, form1->raqueta->Width,
+        base::Rect ball{now.ballLeft, now.ballTop, sprite.width, sprite.height};
+        base::Rect old{was.ballLeft, was.ballTop, sprite.width, sprite.height};
+        base::Rect paddle{form1->raqueta->Left, form1->raqueta->Top, form1->raqueta->Width,
                           form1->raqueta->Height};
         EXPECT_EQ(court::ballDrawingFaults(game_, sprite, ball, old, paddle), "");
     }
@@ -298,7 +299,7 @@ TEST_P(TickCases, OneTickAtATime) {
         game_.ticks(1);
 
         expectVars(step.after);
-        EXPECT_EQ(court::effectsSince(game_.backend(), heard), step.effects);
+        EXPECT_EQ(harness::effectsSince(game_.backend(), heard), step.effects);
         for (size_t e = heard; e < game_.backend().effects().size(); ++e)
             EXPECT_EQ(game_.backend().effects()[e].atUs, tickAt) << "effect " << e;
         expectShown(step.after, step.after.buenas != was.buenas, label);

@@ -1,5 +1,6 @@
 // A whole game left to itself: no input from the start to the question at the last life.
-#include "game/Court.h"
+#include "support/headless/Court.h"
+#include "support/headless/SoundGame.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ TEST(WholeGame, PlaysItselfToTheQuestion) {
         EXPECT_EQ(form1->lblbuenas->Caption.get(), std::to_string(at.buenas));
         EXPECT_EQ(court::livesStripShownWidth(game), 25 * at.vidas - 25);
         EXPECT_EQ(court::streakBarFilledEnd(game) >= 0, at.seguidas > 0);
-        court::Box paddle{230, 418, 131, 13}, nowhere{0, 0, 0, 0};
+        base::Rect paddle{230, 418, 131, 13}, nowhere{0, 0, 0, 0};
         EXPECT_EQ(court::ballDrawingFaults(game, ball, {at.left, at.top, 21, 20}, nowhere, paddle),
                   "");
     }
@@ -72,7 +73,7 @@ TEST(WholeGame, PlaysItselfToTheQuestion) {
     ASSERT_EQ(effects.size(), std::size(kTimeline));
     for (size_t i = 0; i < effects.size(); ++i) {
         EXPECT_EQ(effects[i].atUs, kTimeline[i].tick * GameDriver::kTickUs) << "effect " << i;
-        EXPECT_EQ(court::effectName(effects[i].pcm), kTimeline[i].effect) << "effect " << i;
+        EXPECT_EQ(harness::effectName(effects[i].pcm), kTimeline[i].effect) << "effect " << i;
     }
 
     game.key(backend::Key::Escape);

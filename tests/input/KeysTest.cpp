@@ -1,9 +1,9 @@
 // The keys the game knows, typed as a player types them: Esc ends the program at
 // once, R and r switch the display, 1 to 4 choose the speed, and a box that is open
 // takes the keys for itself.
-#include "input/GameState.h"
-#include "support/GameDriver.h"
-#include "support/SoundFiles.h"
+#include "support/headless/GameDriver.h"
+#include "support/headless/GameState.h"
+#include "support/headless/SoundFiles.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ void followBall(GameDriver& game) {
 
 // The key did nothing to the display: no box, no mode asked for, and play goes on,
 // the ball taking its next step at the next tick.
-void expectPlayGoesOn(GameDriver& game, const GameState& before) {
+void expectPlayGoesOn(GameDriver& game, const harness::GameState& before) {
     EXPECT_EQ(game.box(), nullptr);
     EXPECT_TRUE(game.backend().modeRequests().empty());
     game.ticks(1);
@@ -124,17 +124,17 @@ TEST(Keys, OnlyRAndLowerCaseRStartTheDisplaySwitch) {
         GameDriver game;
         game.start();
         game.ticks(2);
-        const GameState before = GameState::now();
+        const harness::GameState before = harness::currentState();
         game.type(c.typed);
         ASSERT_FALSE(game.finished());
         if (!c.switches) {
-            EXPECT_EQ(GameState::now(), before);
+            EXPECT_EQ(harness::currentState(), before);
             expectPlayGoesOn(game, before);
             continue;
         }
         ASSERT_NO_FATAL_FAILURE(expectTheSwitchRan(game));
         EXPECT_EQ(game.box(), nullptr);
-        EXPECT_EQ(GameState::now(), before);
+        EXPECT_EQ(harness::currentState(), before);
     }
 }
 
@@ -167,7 +167,7 @@ TEST(Keys, AltCombinationsTypeNothingWhileAltGrCharactersAreTyped) {
         GameDriver game;
         game.start();
         game.ticks(2);
-        const GameState before = GameState::now();
+        const harness::GameState before = harness::currentState();
         game.type(c.typed, c.modifiers);
         EXPECT_EQ(game.finished(), c.does == Does::End);
         if (c.does == Does::End) continue;
@@ -191,10 +191,10 @@ TEST(Keys, ASpeedKeyChangesTheSpeedAndTheStepsTakeItAtTheirNextTurn) {
         GameDriver game;
         game.start();
         game.type(c.before);
-        GameState expected = GameState::now();
+        harness::GameState expected = harness::currentState();
         game.type(c.typed);
         expected.velocidad = c.speed;
-        EXPECT_EQ(GameState::now(), expected) << "only the speed changes";
+        EXPECT_EQ(harness::currentState(), expected) << "only the speed changes";
 
         // The ball keeps its steps of 3 until it bounces off the right edge ...
         for (int i = 0; i < 10; ++i) {

@@ -1,9 +1,9 @@
 // Which mouse moves reach the paddle, through real moves of the pointer over the game
 // window: the placement rule, the pictures and panels that swallow moves, the capture
 // a left press makes, and the pointer that stays hidden over the game.
-#include "input/GameState.h"
-#include "support/CourtPlace.h"
-#include "support/GameDriver.h"
+#include "support/headless/CourtPlace.h"
+#include "support/headless/GameDriver.h"
+#include "support/headless/GameState.h"
 #include "vcl/Graphics.h"
 #include "window/break2.h"
 
@@ -119,9 +119,9 @@ TEST(MouseRouting, MovesOverPicturesLabelsTheSidePanelAndTheStreakBarAreLost) {
         if (c.leftOut) {
             ASSERT_EQ(game.pixel(c.x, c.y), ColorToRGB(clBtnFace)) << "not a left-out pixel";
         }
-        const GameState before = GameState::now();
+        const harness::GameState before = harness::currentState();
         game.moveMouse(c.x, c.y);
-        EXPECT_EQ(GameState::now(), before);
+        EXPECT_EQ(harness::currentState(), before);
     }
     // Off the paddle to the left, in its rows, the court gets the move again.
     ASSERT_NO_FATAL_FAILURE(placePaddle(game, 200));

@@ -1,9 +1,9 @@
 // What `cmake --install` puts under a prefix: the program, its menu entry, icons and metadata.
-#include "support/InstalledTree.h"
+#include "support/desktop/InstalledTree.h"
 
-#include "support/CopyrightFile.h"
+#include "support/headless/CopyrightFile.h"
 
-#include "support/Process.h"
+#include "support/desktop/Process.h"
 
 #include <gtest/gtest.h>
 

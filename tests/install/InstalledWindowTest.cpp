@@ -1,10 +1,10 @@
 // The installed program on a bare X server: its window's class is the desktop entry's.
-#include "support/InstalledTree.h"
-#include "support/ScreenWatch.h"
+#include "support/desktop/InstalledTree.h"
+#include "support/desktop/ScreenWatch.h"
 
-#include "support/Process.h"
-#include "support/TempDir.h"
-#include "support/XvfbServer.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/XvfbServer.h"
+#include "support/headless/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The message loop's contract, on a plain form with a timer: the order of service,
 // timer delivery, exceptions in handlers, Halt, and blocking while idle.
-#include "support/GameDriver.h"
+#include "support/headless/GameDriver.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "win/Mci.h"

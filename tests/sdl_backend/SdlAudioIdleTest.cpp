@@ -1,8 +1,8 @@
 // The audio device while nothing plays: it is closed after a short silence, so that no
 // audio thread wakes the machine, and the next effect opens it again and is heard from
 // its first sample.
-#include "support/DiskAudioFixture.h"
-#include "support/ProcReadings.h"
+#include "support/desktop/DiskAudioFixture.h"
+#include "support/desktop/ProcReadings.h"
 #include "vcl/MessageLoop.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,11 @@
 // audio is left, no thread and no connection to the server, so nothing of it wakes
 // when the server has news; the next effect brings it back and plays through it.
 #include "backend/sdl/SdlBackend.h"
-#include "support/ProcReadings.h"
-#include "support/Process.h"
-#include "support/SoundServer.h"
-#include "support/ToneAnalysis.h"
+#include "support/desktop/ProcReadings.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/SoundServer.h"
+#include "support/headless/ToneAnalysis.h"
+#include "vcl/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ class AudioServerTest : public ::testing::Test {
         backend::Event event;
         while (!done()) {
             if (backend_->nowUs() >= end) return false;
-            backend_->waitEvent(event, backend_->nowUs() + 15625);
+            backend_->waitEvent(event, backend_->nowUs() + vcl::kTimerResolutionUs);
         }
         return true;
     }

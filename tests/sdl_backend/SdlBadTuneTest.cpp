@@ -1,8 +1,8 @@
 // Tune files that cannot be played give an error text at once, never a hang; with no
 // audio device the voices stay silent and say why.
-#include "support/DiskAudioFixture.h"
-#include "support/Guarded.h"
-#include "support/Process.h"
+#include "support/desktop/DiskAudioFixture.h"
+#include "support/desktop/Guarded.h"
+#include "support/desktop/Process.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Display modes through XRandR on Xvfb: listing, changing (it stays), refusing, no X11.
-#include "support/Process.h"
-#include "support/XvfbFixture.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/XvfbFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,8 @@ class DisplayModeTest : public harness::XvfbBackendTest {
         ASSERT_TRUE(area.has_value());
         EXPECT_EQ(area->x, 0);
         EXPECT_EQ(area->y, 0);
-        EXPECT_EQ(area->width, width);
-        EXPECT_EQ(area->height, height);
+        EXPECT_EQ(area->w, width);
+        EXPECT_EQ(area->h, height);
         const backend::PixelBuffer frame = backend_->framebuffer();
         EXPECT_EQ(frame.width, width);
         EXPECT_EQ(frame.height, height);

@@ -1,6 +1,6 @@
 // The effect voice, heard through SDL's disk driver: each sample format plays at its own
 // pitch and length, a new effect cuts off the last, the same buffer plays again.
-#include "support/DiskAudioFixture.h"
+#include "support/desktop/DiskAudioFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Real input on a bare X server (xdotool's XTEST events) arrives as the right backend events.
-#include "support/Process.h"
-#include "support/XvfbFixture.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/XvfbFixture.h"
 #include "vcl/MessageLoop.h"
 
 #include <gtest/gtest.h>

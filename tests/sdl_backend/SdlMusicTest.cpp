@@ -1,8 +1,8 @@
 // The music voice with a real MP3 (made by lame), heard through SDL's disk driver.
-#include "support/BackendEvents.h"
-#include "support/DiskAudioFixture.h"
-#include "support/Guarded.h"
-#include "support/Process.h"
+#include "support/desktop/BackendEvents.h"
+#include "support/desktop/DiskAudioFixture.h"
+#include "support/desktop/Guarded.h"
+#include "support/desktop/Process.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The window on a bare X server: covers the screen, shows what is presented and only that.
-#include "support/XvfbFixture.h"
+#include "support/desktop/XvfbFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ TEST_P(WindowCoverTest, CoversTheWholeScreenWithoutAWindowManager) {
     EXPECT_TRUE(area->viewable);
     EXPECT_EQ(area->x, 0);
     EXPECT_EQ(area->y, 0);
-    EXPECT_EQ(area->width, size.width);
-    EXPECT_EQ(area->height, size.height);
+    EXPECT_EQ(area->w, size.width);
+    EXPECT_EQ(area->h, size.height);
 
     const backend::PixelBuffer frame = backend_->framebuffer();
     EXPECT_EQ(frame.width, size.width);

@@ -1,8 +1,8 @@
 // A prize tune that cannot be opened: the error box with the platform's text, the ball
 // moving on under it, no device left open, and the next prize trying again.
-#include "support/GameDriver.h"
-#include "support/SoundFiles.h"
-#include "support/SoundGame.h"
+#include "support/headless/GameDriver.h"
+#include "support/headless/SoundFiles.h"
+#include "support/headless/SoundGame.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The embedded effects as the player hears them: one at a time, each request starting
 // its sound from the beginning and cutting off the last, names in any letter case.
-#include "support/GameDriver.h"
-#include "support/SoundFiles.h"
-#include "support/SoundGame.h"
+#include "support/headless/GameDriver.h"
+#include "support/headless/SoundFiles.h"
+#include "support/headless/SoundGame.h"
 #include "win/Mmsystem.h"
 #include "window/break2.h"
 

@@ -1,9 +1,9 @@
 // What the prize tune's error box says, against what caused it: every text is true of
 // this program, and the file errors name the file and the folder it was looked for in
 // (the current folder, which is the one the game was started from).
-#include "support/GameDriver.h"
-#include "support/SoundFiles.h"
-#include "support/SoundGame.h"
+#include "support/headless/GameDriver.h"
+#include "support/headless/SoundFiles.h"
+#include "support/headless/SoundGame.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The media control interface on its own: error texts, the device a file gets, and
 // the notices a device posts to the window that asked for them.
-#include "support/SoundFiles.h"
+#include "support/headless/SoundFiles.h"
 
 #include "backend/headless/HeadlessBackend.h"
 #include "win/Mci.h"

@@ -1,7 +1,7 @@
 // The prize tune: what the media player sends at each prize, and what is heard.
-#include "support/GameDriver.h"
-#include "support/SoundFiles.h"
-#include "support/SoundGame.h"
+#include "support/headless/GameDriver.h"
+#include "support/headless/SoundFiles.h"
+#include "support/headless/SoundGame.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The sounds through the real SDL backend: an effect and the prize tune played by the
 // media player, captured by SDL's disk audio driver and found again in the capture.
-#include "support/DiskAudioFixture.h"
-#include "support/Process.h"
-#include "support/TuneFormats.h"
+#include "support/desktop/DiskAudioFixture.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/TuneFormats.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/MPlayer.h"
@@ -103,10 +103,7 @@ class SdlSounds : public harness::DiskAudioTest {
         if (!harness::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
         DiskAudioTest::SetUp();
         if (HasFatalFailure()) return;
-        const std::string wave = dir_.file("tone.wav");
-        harness::writeFile(wave, harness::makeWaveFile(kRate, kTuneHz, kTuneSeconds));
-        auto made = harness::runCommand({"lame", "--silent", wave, dir_.file("premio.mp3")});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
+        ASSERT_EQ(harness::makeToneMp3(dir_.file("premio.mp3"), kRate, kTuneHz, kTuneSeconds), "");
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());
     }

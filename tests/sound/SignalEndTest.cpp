@@ -1,8 +1,9 @@
 // The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP) while the prize tune
 // plays: the program ends with exit code 0 and closes the tune on its way out.
-#include "support/Process.h"
-#include "support/TempDir.h"
-#include "support/ToneAnalysis.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/TuneFormats.h"
+#include "support/headless/TempDir.h"
+#include "support/headless/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -91,10 +92,7 @@ class SignalEnd : public ::testing::TestWithParam<EndSignal> {};
 TEST_P(SignalEnd, EndsWithCodeZeroAndTheTuneClosed) {
     if (!harness::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
     harness::TempDir dir;
-    harness::writeFile(dir.file("tone.wav"), harness::makeWaveFile(22050, 440, 10));
-    const auto made =
-        harness::runCommand({"lame", "--silent", dir.file("tone.wav"), dir.file("premio.mp3")});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_EQ(harness::makeToneMp3(dir.file("premio.mp3"), 22050, 440, 10), "");
 
     Probe probe(dir.path());
     ASSERT_TRUE(probe.started());

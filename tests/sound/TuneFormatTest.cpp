@@ -1,11 +1,11 @@
 // A tune of any kind the music voice decodes plays when it is named premio.mp3; bytes
 // with no sound in them bring up the error box. The real game on the headless backend.
-#include "support/GameDriver.h"
-#include "support/Process.h"
-#include "support/SoundFiles.h"
-#include "support/SoundGame.h"
-#include "support/ToneAnalysis.h"
-#include "support/TuneFormats.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/TuneFormats.h"
+#include "support/headless/GameDriver.h"
+#include "support/headless/SoundFiles.h"
+#include "support/headless/SoundGame.h"
+#include "support/headless/ToneAnalysis.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>

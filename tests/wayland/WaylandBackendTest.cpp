@@ -1,7 +1,8 @@
 // The SDL backend itself on a headless sway with no X server: it starts on SDL's
 // Wayland driver, shows its picture full screen, and switches to 800 x 600 as SDL does on
 // Wayland, its window then drawn at 800 x 600 and scaled by the compositor to the output.
-#include "support/HeadlessSway.h"
+#include "support/desktop/HeadlessSway.h"
+#include "support/headless/ProgramName.h"
 
 #include "backend/sdl/SdlBackend.h"
 
@@ -52,7 +53,8 @@ class WaylandBackend : public testing::Test {
         const std::string error = machine_->init();
         ASSERT_EQ(error, "");
         ASSERT_EQ(machine_->videoDriver(), "wayland");
-        const backend::Result<void> opened = machine_->openWindow({"Palu-Mek", "palumek", nullptr});
+        const backend::Result<void> opened =
+            machine_->openWindow({"Palu-Mek", harness::kProgramName, nullptr});
         ASSERT_TRUE(opened) << opened.failure().text;
         machine_->showWindow();
     }

@@ -2,10 +2,11 @@
 // runs through it, as on any X desktop; where there is no X server it runs natively.
 // Either way it opens under the desktop entry's name, covers the output, plays, and
 // ends with exit code 0 when the desktop closes its window.
-#include "support/CourtPlace.h"
-#include "support/HeadlessSway.h"
+#include "support/desktop/HeadlessSway.h"
+#include "support/headless/CourtPlace.h"
+#include "support/headless/ProgramName.h"
 
-#include "support/Process.h"
+#include "support/desktop/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ using namespace std::chrono_literals;
 using harness::HeadlessSway;
 using harness::Screenshot;
 
-constexpr const char* kGameBinary = PALUMEK_BINARY_DIR "/palumek";
+using harness::kGameBinary;
 constexpr auto kLimit = 20s;
 
 // Ends the game started on the desktop when the test ends, however it ends.
@@ -33,15 +34,13 @@ struct GameEnder {
     }
 };
 
-struct Area {
-    int x, y, width, height;
-};
 // Where the layout draws on any screen: the banner's cyan right of its text.
-constexpr Area kBannerCyan{572, 78, 16, 8};
-// And the open court, as the layout places it.
-Area openCourt() {
-    const harness::Area court = harness::courtLayout().openCourt();
-    return {court.x, court.y, court.width, court.height};
+base::Rect bannerCyan() {
+    return harness::courtLayout().bannerCyan();
+}
+// And the open court.
+base::Rect openCourt() {
+    return harness::courtLayout().openCourt();
 }
 
 struct Route {
@@ -60,11 +59,11 @@ void PrintTo(const Route& route, std::ostream* out) {
     *out << route.name;
 }
 
-std::vector<uint32_t> part(const Screenshot& shot, const Area& area) {
+std::vector<uint32_t> part(const Screenshot& shot, const base::Rect& area) {
     std::vector<uint32_t> pixels;
-    if (shot.width < area.x + area.width || shot.height < area.y + area.height) return pixels;
-    for (int y = area.y; y < area.y + area.height; ++y)
-        for (int x = area.x; x < area.x + area.width; ++x)
+    if (shot.width < area.right() || shot.height < area.bottom()) return pixels;
+    for (int y = area.y; y < area.bottom(); ++y)
+        for (int x = area.x; x < area.right(); ++x)
             pixels.push_back(shot.at(x, y));
     return pixels;
 }
@@ -142,7 +141,8 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     // The window, listed under the desktop entry's name, shown full screen.
     const auto deadline = std::chrono::steady_clock::now() + kLimit;
     std::string tree;
-    const std::string id = std::string("\"") + route.idField + "\": \"palumek\"";
+    const std::string id =
+        std::string("\"") + route.idField + "\": \"" + harness::kProgramName + "\"";
     while (tree.find(id) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         if (harness::waitForExit(game_, 50ms)) {
             game_ = -1;
@@ -158,15 +158,16 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     // showing the window's background instead of the empty desktop. The compositor may
     // show the window before it has made it full screen, so the wait is for both.
     const Screenshot shown = waitForPicture([&empty](const Screenshot& shot) {
-        const auto banner = part(shot, kBannerCyan);
+        const auto banner = part(shot, bannerCyan());
         if (banner.empty() || !std::all_of(banner.begin(), banner.end(), cyan)) return false;
         const int right = shot.width - 2, bottom = shot.height - 2;
         return shot.at(right, bottom) != empty.at(right, bottom) &&
                shot.at(right, bottom) == shot.at(right, 2);
     });
     ASSERT_FALSE(shown.empty());
-    ASSERT_TRUE(cyan(shown.at(kBannerCyan.x, kBannerCyan.y)))
-        << "the banner is not drawn: " << std::hex << shown.at(kBannerCyan.x, kBannerCyan.y) << "\n"
+    ASSERT_TRUE(cyan(shown.at(bannerCyan().x, bannerCyan().y)))
+        << "the banner is not drawn: " << std::hex << shown.at(bannerCyan().x, bannerCyan().y)
+        << "\n"
         << readWhole(log);
     const int right = shown.width - 2, bottom = shown.height - 2;
     EXPECT_NE(shown.at(right, bottom), empty.at(right, bottom))
@@ -175,7 +176,7 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
         << "the corner is not the window's background";
 
     // It plays: the court changes twice (the ball moves), at a cost printed below.
-    const Area open = openCourt();
+    const base::Rect open = openCourt();
     const long ticksBefore = cpuTicks(game_);
     const auto playStart = std::chrono::steady_clock::now();
     std::vector<uint32_t> court = part(shown, open);
@@ -235,7 +236,7 @@ TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
     };
     const int beyondBanner = 700, bannerRow = 50;
     ASSERT_TRUE(waitFor([](const Screenshot& shot) {
-        return cyan(shot.at(kBannerCyan.x, kBannerCyan.y));
+        return cyan(shot.at(bannerCyan().x, bannerCyan().y));
     })) << "the game is not shown\n"
         << readWhole(log);
     ASSERT_FALSE(cyan(desktop.screenshot().at(beyondBanner, bannerRow)))
@@ -305,7 +306,7 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
         [&](const Screenshot& shot) {
             // The banner drawn, and the window at its full size on that output.
             for (int start : {0, 1024})
-                if (cyan(shot.at(start + kBannerCyan.x, kBannerCyan.y)) &&
+                if (cyan(shot.at(start + bannerCyan().x, bannerCyan().y)) &&
                     shot.at(start + 1022, 766) == shot.at(start + 1022, 2))
                     offset = start;
             return offset >= 0;

@@ -1,7 +1,8 @@
 // What the game window shows: colours, pictures, the lives strip, the z-order and the
 // parts of the screen the layout does not cover.
-#include "support/CourtPlace.h"
-#include "support/GameDriver.h"
+#include "support/headless/CourtPlace.h"
+#include "support/headless/GameDriver.h"
+#include "support/headless/ProgramName.h"
 #include "win/Resources.h"
 #include "window/break2.h"
 
@@ -139,7 +140,7 @@ TEST(Window, IsBorderlessOverTheScreenWithTheTitleTheIconAndNoPointer) {
     game.start();
     EXPECT_TRUE(game.backend().windowShown());
     EXPECT_EQ(game.backend().title().rfind("Palu-Mek", 0), 0u);
-    EXPECT_EQ(game.backend().windowSpec().windowClass, "palumek");
+    EXPECT_EQ(game.backend().windowSpec().windowClass, harness::kProgramName);
     backend::IconImage icon = game.backend().icon();
     ASSERT_EQ(icon.width, 32);
     EXPECT_EQ(icon.pixels[0], 0xFF000000u) << "an opaque black corner";
@@ -170,7 +171,7 @@ TEST(Window, APictureThatCannotBeReadFailsTheStartWithCodeOne) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->Caption, "Application Error");
     EXPECT_NE(box->Text().find("EResourceError"), std::string::npos) << box->Text();
-    EXPECT_NE(box->Text().find("palumek"), std::string::npos) << box->Text();
+    EXPECT_NE(box->Text().find(harness::kProgramName), std::string::npos) << box->Text();
     EXPECT_NE(box->Text().find("Bitmap image is not valid"), std::string::npos) << box->Text();
     EXPECT_NE(printed.find("Application Error"), std::string::npos);
     game.key(backend::Key::Enter);

@@ -1,6 +1,6 @@
 // The side panel's labels on the start screen: each one's text within the width its box
 // was fitted to in the layout, drawn crisp, and none of them covering the lives strip.
-#include "support/GameDriver.h"
+#include "support/headless/GameDriver.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The program's start: the window, the layout and the state of a new game.
-#include "support/CourtPlace.h"
-#include "support/GameDriver.h"
+#include "support/headless/CourtPlace.h"
+#include "support/headless/GameDriver.h"
 #include "window/break2.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,247 @@
+// Starting sway headless as an unprivileged user, running programs on it, reading its
+// picture with grim and its windows with swaymsg.
+#include "support/desktop/HeadlessSway.h"
+
+#include "support/desktop/Process.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <pwd.h>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace harness {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kTestUser = "palumek-test";
+
+std::string readWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The unprivileged user the desktop runs as when the test runs as root. Tests may run
+// in parallel: a useradd that loses the race to another one finds the user made.
+bool testUser(uid_t& uid, gid_t& gid, std::string& error) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (const passwd* entry = getpwnam(kTestUser)) {
+            uid = entry->pw_uid;
+            gid = entry->pw_gid;
+            return true;
+        }
+        const auto made =
+            harness::runCommand({"useradd", "--system", "--no-create-home", "--home-dir",
+                                 "/nonexistent", "--shell", "/usr/sbin/nologin", kTestUser});
+        if (made.exitCode != 0 && getpwnam(kTestUser) == nullptr) {
+            error = std::string("cannot make the user ") + kTestUser + ": " + made.err;
+            if (attempt == 1) return false;
+        }
+    }
+    error = std::string("no user ") + kTestUser;
+    return false;
+}
+
+} // namespace
+
+std::string withoutLeakChecks() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+}
+
+bool haveDesktopPrograms(std::string& missing) {
+    for (const char* program : {"sway", "swaymsg", "grim", "Xwayland"}) {
+        if (!harness::haveProgram(program)) {
+            missing = program;
+            return false;
+        }
+    }
+    return true;
+}
+
+HeadlessSway::HeadlessSway(int outputs) {
+    dropPrivileges_ = geteuid() == 0;
+    uid_ = geteuid();
+    gid_ = getegid();
+    if (dropPrivileges_ && !testUser(uid_, gid_, error_)) return;
+
+    char folder[] = "/tmp/palumek-sway-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        error_ = "no temporary folder";
+        return;
+    }
+    runtimeDir_ = folder;
+    if (chown(folder, uid_, gid_) != 0 || chmod(folder, 0700) != 0) {
+        error_ = "cannot give the folder to the desktop's user";
+        return;
+    }
+    const std::string envFile = runtimeDir_ + "/desktop-environment";
+    {
+        std::ofstream config(runtimeDir_ + "/config");
+        for (int i = 0; i < outputs; ++i)
+            config << "output HEADLESS-" << i + 1 << " mode 1024x768 position " << 1024 * i
+                   << " 0\n";
+        config << "xwayland enable\n"
+                  "default_border none\n"
+                  // Written once the desktop runs: the environment its clients get.
+                  "exec env > "
+               << envFile << ".part && mv " << envFile << ".part " << envFile << "\n";
+    }
+    environment_ = {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
+                    {"HOME", runtimeDir_},
+                    {"XDG_RUNTIME_DIR", runtimeDir_},
+                    {"WLR_BACKENDS", "headless"},
+                    {"WLR_RENDERER", "pixman"},
+                    {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                    {"WLR_HEADLESS_OUTPUTS", std::to_string(outputs)}};
+    const int log = open((runtimeDir_ + "/sway.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_ = spawn({"sway", "-c", runtimeDir_ + "/config"}, {}, log);
+    if (log >= 0) close(log);
+    if (pid_ <= 0) {
+        error_ = "cannot start sway";
+        return;
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (access(envFile.c_str(), R_OK) != 0) {
+        if (harness::waitForExit(pid_, 0ms) || std::chrono::steady_clock::now() > deadline) {
+            error_ = "sway did not start: " + readWhole(runtimeDir_ + "/sway.log");
+            return;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    std::istringstream lines(readWhole(envFile));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string name = line.substr(0, equals);
+        if (name == "WAYLAND_DISPLAY" || name == "DISPLAY" || name == "SWAYSOCK")
+            environment_[name] = line.substr(equals + 1);
+    }
+    if (variable("WAYLAND_DISPLAY").empty() || variable("SWAYSOCK").empty())
+        error_ = "sway gives its clients no WAYLAND_DISPLAY or SWAYSOCK";
+}
+
+HeadlessSway::~HeadlessSway() {
+    if (pid_ > 0) harness::stopChild(pid_);
+    if (!runtimeDir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtimeDir_, ignored);
+    }
+}
+
+std::string HeadlessSway::variable(const std::string& name) const {
+    auto found = environment_.find(name);
+    return found == environment_.end() ? "" : found->second;
+}
+
+pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environment& changes,
+                          int outputFd) {
+    std::map<std::string, std::string> environment = environment_;
+    // A sanitizer build's options (and its suppressions) go to the programs too.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) environment[name] = value;
+    for (const auto& [name, value] : changes) {
+        if (value)
+            environment[name] = *value;
+        else
+            environment.erase(name);
+    }
+    std::vector<std::string> entries;
+    for (const auto& [name, value] : environment)
+        entries.push_back(name + "=" + value);
+    std::vector<char*> envp, args;
+    for (std::string& entry : entries)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words = argv;
+    for (std::string& word : words)
+        args.push_back(word.data());
+    args.push_back(nullptr);
+
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (dropPrivileges_ && (setgroups(0, nullptr) != 0 || setresgid(gid_, gid_, gid_) != 0 ||
+                            setresuid(uid_, uid_, uid_) != 0))
+        _exit(126);
+    // Set after the change of user, which clears it: the program goes with the test.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    const int in = open("/dev/null", O_RDONLY);
+    if (in >= 0) dup2(in, STDIN_FILENO);
+    if (outputFd >= 0) {
+        dup2(outputFd, STDOUT_FILENO);
+        dup2(outputFd, STDERR_FILENO);
+    }
+    if (chdir(runtimeDir_.c_str()) != 0) _exit(126);
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+}
+
+Result HeadlessSway::run(const std::vector<std::string>& argv, const Environment& changes,
+                         std::chrono::milliseconds limit) {
+    Result result;
+    const std::string log = runtimeDir_ + "/run-output";
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = spawn(argv, changes, fd);
+    if (fd >= 0) close(fd);
+    if (pid <= 0) return result;
+    int status = 0;
+    result.finished = harness::waitForExit(pid, limit, &status);
+    if (!result.finished) {
+        harness::stopChild(pid, 2s);
+    } else if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    }
+    result.out = readWhole(log);
+    return result;
+}
+
+pid_t HeadlessSway::start(const std::vector<std::string>& argv, const Environment& changes,
+                          const std::string& log) {
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = spawn(argv, changes, fd);
+    if (fd >= 0) close(fd);
+    return pid;
+}
+
+Screenshot HeadlessSway::screenshot() {
+    Screenshot shot;
+    const Result taken = run({"grim", "-t", "ppm", "-"});
+    const std::string& data = taken.out;
+    if (!taken.finished || taken.exitCode != 0 || data.rfind("P6", 0) != 0) return shot;
+    // "P6", width, height, the largest value (255), one blank, then RGB bytes.
+    std::istringstream header(data);
+    std::string magic;
+    int maxValue = 0;
+    header >> magic >> shot.width >> shot.height >> maxValue;
+    const auto start = static_cast<size_t>(header.tellg()) + 1;
+    const size_t count = static_cast<size_t>(shot.width) * shot.height;
+    if (maxValue != 255 || data.size() < start + count * 3) return Screenshot{};
+    shot.pixels.resize(count);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data() + start);
+    for (size_t i = 0; i < count; ++i)
+        shot.pixels[i] =
+            uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+    return shot;
+}
+
+std::string HeadlessSway::tree() {
+    const Result listed = run({"swaymsg", "-t", "get_tree"});
+    return listed.finished && listed.exitCode == 0 ? listed.out : "";
+}
+
+} // namespace harness

@@ -1,0 +1,22 @@
+// The court's place, read from the form of a game started for it.
+#include "support/headless/CourtPlace.h"
+
+#include "support/headless/GameDriver.h"
+
+namespace harness {
+
+const CourtLayout& courtLayout() {
+    static const CourtLayout layout = [] {
+        GameDriver game;
+        game.start();
+        const auto onScreen = [](const TControl& control) {
+            return TRect{control.ScreenLeft(), control.ScreenTop(), control.Width, control.Height};
+        };
+        return CourtLayout{courtOnScreen(),          form1->raqueta->Top,
+                           form1->raqueta->Width,    onScreen(*form1->Image1),
+                           onScreen(*form1->Label1), onScreen(*form1->Label2)};
+    }();
+    return layout;
+}
+
+} // namespace harness
