@@ -1,0 +1,291 @@
+// premio.mp3 of every size and kind, on the real game under Xvfb with a limit on its
+// address space well under the file's size: at the prize the tune plays or the error box
+// shows within a second, the ball moves on every tick meanwhile, the memory stays small
+// and no thread is left behind. The game is played up to the prize at 20 points from
+// outside (half a minute or more), so these runs are left to scripts/fault-runs.sh.
+#include "support/GameProcess.h"
+#include "support/OutsidePlayer.h"
+#include "support/ProcReadings.h"
+#include "support/Process.h"
+#include "support/ScreenWatch.h"
+#include "support/TempDir.h"
+#include "support/ToneAnalysis.h"
+#include "support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr auto kToThePrize = 150s;
+constexpr auto kLimit = 20s;
+constexpr auto kAnswer = 1s;       // from the prize to the tune or the box
+constexpr auto kLongestGap = 50ms; // between two frames of the moving ball
+constexpr uint64_t kPeakKb = 64 * 1024;
+// The game's address space may grow this much past what it held before the prize.
+constexpr rlim_t kGrowth = 64u << 20;
+constexpr int64_t kMiB = 1 << 20;
+// On a 1024 x 768 screen, right of the court, where a box in the middle shows.
+constexpr harness::Area kBoxArea{600, 370, 40, 30};
+
+void writeAt(const fs::path& file, int64_t at, const std::string& bytes) {
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0) << file;
+    EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
+
+std::string randomBytes(size_t count, uint32_t seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator());
+    return bytes;
+}
+
+std::string le32(uint32_t v) {
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+            static_cast<char>(v >> 24)};
+}
+
+// A file of `size` bytes that takes no room on the disk: every byte reads as zero.
+void sparse(const fs::path& file, int64_t size) {
+    writeAt(file, 0, "");
+    fs::resize_file(file, static_cast<uintmax_t>(size));
+}
+
+// A real MP3 of a ten-second tone, made by lame in `folder`.
+std::string toneMp3(const fs::path& folder) {
+    harness::writeFile(folder / "tone.wav", harness::makeWaveFile(22050, 440, 10));
+    const auto made = harness::runCommand(
+        {"lame", "--silent", (folder / "tone.wav").string(), (folder / "tone.mp3").string()}, 60s);
+    return made.exitCode == 0 ? harness::readFile(folder / "tone.mp3") : std::string();
+}
+
+struct Kind {
+    const char* name;
+    int64_t size;
+    // Writes `folder`/premio.mp3.
+    void (*make)(const fs::path& folder);
+    bool plays; // else the error box
+};
+
+void PrintTo(const Kind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+const Kind kKinds[] = {
+    {"OneGigabyteOfZeros", 1024 * kMiB,
+     [](const fs::path& folder) { sparse(folder / "premio.mp3", 1024 * kMiB); }, false},
+    // Random where a reader looks, at the start and the end; the sparse middle reads as
+    // zeros, which no reader reaches. Random bytes through the whole gigabyte would
+    // take seconds to write and tell nothing more.
+    {"OneGigabyteOfRandomBytes", 1024 * kMiB,
+     [](const fs::path& folder) {
+         const fs::path tune = folder / "premio.mp3";
+         sparse(tune, 1024 * kMiB);
+         writeAt(tune, 0, randomBytes(kMiB, 1));
+         writeAt(tune, 1023 * kMiB, randomBytes(kMiB, 2));
+     },
+     false},
+    // An ID3v2.4 tag of 200 MB (its frames all padding) before the tone.
+    {"TwoHundredMegabyteTagBeforeAnMp3", 200 * kMiB + 10,
+     [](const fs::path& folder) {
+         const fs::path tune = folder / "premio.mp3";
+         const std::string mp3 = toneMp3(folder);
+         ASSERT_FALSE(mp3.empty()) << "lame made no MP3";
+         constexpr uint32_t kTag = 200 * kMiB;
+         const std::string header = {'I',
+                                     'D',
+                                     '3',
+                                     4,
+                                     0,
+                                     0,
+                                     static_cast<char>(kTag >> 21 & 0x7F),
+                                     static_cast<char>(kTag >> 14 & 0x7F),
+                                     static_cast<char>(kTag >> 7 & 0x7F),
+                                     static_cast<char>(kTag & 0x7F)};
+         sparse(tune, 10 + kTag);
+         writeAt(tune, 0, header);
+         writeAt(tune, 10 + kTag, mp3);
+     },
+     true},
+    // 16-bit stereo at 44.1 kHz: about 50 minutes of silence.
+    {"FiveHundredMegabyteWave", 500 * kMiB,
+     [](const fs::path& folder) {
+         const fs::path tune = folder / "premio.mp3";
+         const uint32_t data = 500 * kMiB - 44;
+         sparse(tune, 500 * kMiB);
+         writeAt(tune, 0,
+                 "RIFF" + le32(36 + data) + "WAVEfmt " + le32(16) +
+                     std::string("\x01\x00\x02\x00", 4) + le32(44100) + le32(44100 * 4) +
+                     std::string("\x04\x00\x10\x00", 4) + "data" + le32(data));
+     },
+     true},
+    // One track of one note.
+    {"Midi", 0,
+     [](const fs::path& folder) {
+         const std::string track("\x00\x90\x3C\x40\x83\x60\x80\x3C\x40\x00\xFF\x2F\x00", 13);
+         harness::writeFile(folder / "premio.mp3",
+                            std::string("MThd\0\0\0\x06\0\0\0\x01\x01\xE0", 14) + "MTrk" +
+                                std::string("\0\0\0", 3) + static_cast<char>(track.size()) + track);
+     },
+     false},
+};
+
+// Whether the game holds premio.mp3 open: the mixer keeps the file open while it plays.
+bool holdsTune(pid_t pid, const fs::path& tune) {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const fs::path target = fs::read_symlink(fd.path(), error);
+        if (!error && target == tune) return true;
+    }
+    return false;
+}
+
+// Tells when the game first opens premio.mp3: the prize.
+class OpenWatch {
+  public:
+    explicit OpenWatch(const fs::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_OPEN);
+    }
+    ~OpenWatch() {
+        if (fd_ >= 0) close(fd_);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+    bool ready() const { return fd_ >= 0; }
+    // True once premio.mp3 has been opened since the watch began.
+    bool opened() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::string(event->name) == "premio.mp3") opened_ = true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return opened_;
+    }
+
+  private:
+    int fd_;
+    bool opened_ = false;
+};
+
+size_t threadsOf(pid_t pid) {
+    return harness::threadNames(pid).size();
+}
+
+class PrizeTuneKind : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
+    for (const char* tool : {"Xvfb", "xdotool", "lame"})
+        if (!harness::haveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    const Kind& kind = GetParam();
+    harness::TempDir dir;
+    const fs::path tune = fs::path(dir.path()) / "premio.mp3";
+    ASSERT_NO_FATAL_FAILURE(kind.make(dir.path()));
+    OpenWatch opens(dir.path());
+    ASSERT_TRUE(opens.ready());
+
+    harness::XvfbServer server(1024, 768);
+    ASSERT_TRUE(server.running()) << server.error();
+    harness::ScreenWatch watch;
+    ASSERT_TRUE(watch.connected() && watch.hasDamage());
+    harness::GameProcess game({{"SDL_VIDEODRIVER", "x11"},
+                               {"SDL_AUDIODRIVER", "disk"},
+                               {"SDL_DISKAUDIOFILE", "/dev/null"}},
+                              dir.path());
+    const unsigned long window = watch.waitForWindow("palumek", kLimit);
+    ASSERT_NE(window, 0u) << game.output();
+    watch.watchDrawing(window);
+    ASSERT_EQ(harness::runCommand({"xdotool", "key", "1"}).exitCode, 0);
+
+    // The limit on the game's address space: what it holds now and some room to grow.
+    const uint64_t heldKb = harness::statusField(game.pid(), "VmSize").value_or(0);
+    const rlimit limit{heldKb * 1024 + kGrowth, heldKb * 1024 + kGrowth};
+    ASSERT_EQ(prlimit(game.pid(), RLIMIT_AS, &limit, nullptr), 0);
+    if (kind.size > 0) {
+        ASSERT_LT(limit.rlim_cur, static_cast<rlim_t>(kind.size)) << "the file would fit";
+    }
+
+    harness::OutsidePlayer player(watch, window);
+    size_t threadsBefore = 0;
+    std::vector<uint32_t> boxAreaBefore;
+    const bool prize = watch.waitUntil(
+        [&] {
+            if (opens.opened() || !game.running()) return true;
+            player.follow();
+            threadsBefore = threadsOf(game.pid());
+            boxAreaBefore = watch.capture(window, kBoxArea);
+            return false;
+        },
+        kToThePrize);
+    const auto prizeAt = Clock::now();
+    ASSERT_TRUE(game.running()) << "the game ended before the prize\n" << game.output();
+    ASSERT_TRUE(prize) << "no prize came\n" << game.output();
+
+    // A second of play from the prize on: the frames of the moving ball, and the answer.
+    auto lastFrame = prizeAt;
+    auto longestGap = Clock::duration::zero();
+    std::optional<Clock::duration> answeredAfter;
+    bool boxShown = false;
+    watch.waitUntil(
+        [&] {
+            const auto now = Clock::now();
+            longestGap = std::max(longestGap, now - lastFrame);
+            lastFrame = now;
+            boxShown = boxShown || watch.capture(window, kBoxArea) != boxAreaBefore;
+            const bool answered = kind.plays ? holdsTune(game.pid(), tune) : boxShown;
+            if (answered && !answeredAfter) answeredAfter = now - prizeAt;
+            return now - prizeAt >= kAnswer || !game.running();
+        },
+        kAnswer + 1s);
+    longestGap = std::max(longestGap, Clock::now() - lastFrame);
+    ASSERT_TRUE(game.running()) << game.output();
+    const size_t threadsAfter = threadsOf(game.pid());
+    const uint64_t peakKb = harness::statusField(game.pid(), "VmHWM").value_or(0);
+
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    const auto ms = [](auto d) { return duration_cast<milliseconds>(d).count(); };
+    std::printf("prize tune: %s -> %s after %lld ms; longest gap between frames %lld ms; "
+                "peak memory %llu KiB (address space limited to %llu MiB); threads %zu before, "
+                "%zu after\n",
+                kind.name, kind.plays ? "the tune" : "the box",
+                static_cast<long long>(answeredAfter ? ms(*answeredAfter) : -1),
+                static_cast<long long>(ms(longestGap)), static_cast<unsigned long long>(peakKb),
+                static_cast<unsigned long long>(limit.rlim_cur >> 20), threadsBefore, threadsAfter);
+    EXPECT_TRUE(answeredAfter.has_value())
+        << (kind.plays ? "the tune did not play" : "no box showed") << " within a second\n"
+        << game.output();
+    EXPECT_EQ(boxShown, !kind.plays) << "the box showed for a tune that plays";
+    EXPECT_LE(longestGap, kLongestGap) << "the ball stood still";
+    EXPECT_LT(peakKb, kPeakKb);
+    // A tune that plays may have opened the audio device, which has a thread of its own.
+    EXPECT_LE(threadsAfter, threadsBefore + (kind.plays ? 1 : 0));
+
+    game.signal(SIGTERM);
+    const harness::GameExit end = harness::waitForEnd(game, kLimit);
+    harness::expectCleanExit(game, end);
+}
+
+// Run by scripts/fault-runs.sh (with --gtest_also_run_disabled_tests): each run plays up
+// to the prize first.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Kinds, PrizeTuneKind, ::testing::ValuesIn(kKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
