@@ -3,13 +3,13 @@
 // shows within a second, the ball moves on every tick meanwhile, the memory stays small
 // and no thread is left behind. The game is played up to the prize at 20 points from
 // outside (half a minute or more), so these runs are left to scripts/fault-runs.sh.
+#include "faults/BigTunes.h"
 #include "support/GameProcess.h"
 #include "support/OutsidePlayer.h"
 #include "support/ProcReadings.h"
 #include "support/Process.h"
 #include "support/ScreenWatch.h"
 #include "support/TempDir.h"
-#include "support/ToneAnalysis.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <random>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -37,114 +36,8 @@ constexpr auto kLongestGap = 50ms; // between two frames of the moving ball
 constexpr uint64_t kPeakKb = 64 * 1024;
 // The game's address space may grow this much past what it held before the prize.
 constexpr rlim_t kGrowth = 64u << 20;
-constexpr int64_t kMiB = 1 << 20;
 // On a 1024 x 768 screen, right of the court, where a box in the middle shows.
 constexpr harness::Area kBoxArea{600, 370, 40, 30};
-
-void writeAt(const fs::path& file, int64_t at, const std::string& bytes) {
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0) << file;
-    EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
-    close(fd);
-}
-
-std::string randomBytes(size_t count, uint32_t seed) {
-    std::mt19937 generator(seed);
-    std::string bytes(count, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator());
-    return bytes;
-}
-
-std::string le32(uint32_t v) {
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-            static_cast<char>(v >> 24)};
-}
-
-// A file of `size` bytes that takes no room on the disk: every byte reads as zero.
-void sparse(const fs::path& file, int64_t size) {
-    writeAt(file, 0, "");
-    fs::resize_file(file, static_cast<uintmax_t>(size));
-}
-
-// A real MP3 of a ten-second tone, made by lame in `folder`.
-std::string toneMp3(const fs::path& folder) {
-    harness::writeFile(folder / "tone.wav", harness::makeWaveFile(22050, 440, 10));
-    const auto made = harness::runCommand(
-        {"lame", "--silent", (folder / "tone.wav").string(), (folder / "tone.mp3").string()}, 60s);
-    return made.exitCode == 0 ? harness::readFile(folder / "tone.mp3") : std::string();
-}
-
-struct Kind {
-    const char* name;
-    int64_t size;
-    // Writes `folder`/premio.mp3.
-    void (*make)(const fs::path& folder);
-    bool plays; // else the error box
-};
-
-void PrintTo(const Kind& kind, std::ostream* out) {
-    *out << kind.name;
-}
-
-const Kind kKinds[] = {
-    {"OneGigabyteOfZeros", 1024 * kMiB,
-     [](const fs::path& folder) { sparse(folder / "premio.mp3", 1024 * kMiB); }, false},
-    // Random where a reader looks, at the start and the end; the sparse middle reads as
-    // zeros, which no reader reaches. Random bytes through the whole gigabyte would
-    // take seconds to write and tell nothing more.
-    {"OneGigabyteOfRandomBytes", 1024 * kMiB,
-     [](const fs::path& folder) {
-         const fs::path tune = folder / "premio.mp3";
-         sparse(tune, 1024 * kMiB);
-         writeAt(tune, 0, randomBytes(kMiB, 1));
-         writeAt(tune, 1023 * kMiB, randomBytes(kMiB, 2));
-     },
-     false},
-    // An ID3v2.4 tag of 200 MB (its frames all padding) before the tone.
-    {"TwoHundredMegabyteTagBeforeAnMp3", 200 * kMiB + 10,
-     [](const fs::path& folder) {
-         const fs::path tune = folder / "premio.mp3";
-         const std::string mp3 = toneMp3(folder);
-         ASSERT_FALSE(mp3.empty()) << "lame made no MP3";
-         constexpr uint32_t kTag = 200 * kMiB;
-         const std::string header = {'I',
-                                     'D',
-                                     '3',
-                                     4,
-                                     0,
-                                     0,
-                                     static_cast<char>(kTag >> 21 & 0x7F),
-                                     static_cast<char>(kTag >> 14 & 0x7F),
-                                     static_cast<char>(kTag >> 7 & 0x7F),
-                                     static_cast<char>(kTag & 0x7F)};
-         sparse(tune, 10 + kTag);
-         writeAt(tune, 0, header);
-         writeAt(tune, 10 + kTag, mp3);
-     },
-     true},
-    // 16-bit stereo at 44.1 kHz: about 50 minutes of silence.
-    {"FiveHundredMegabyteWave", 500 * kMiB,
-     [](const fs::path& folder) {
-         const fs::path tune = folder / "premio.mp3";
-         const uint32_t data = 500 * kMiB - 44;
-         sparse(tune, 500 * kMiB);
-         writeAt(tune, 0,
-                 "RIFF" + le32(36 + data) + "WAVEfmt " + le32(16) +
-                     std::string("\x01\x00\x02\x00", 4) + le32(44100) + le32(44100 * 4) +
-                     std::string("\x04\x00\x10\x00", 4) + "data" + le32(data));
-     },
-     true},
-    // One track of one note.
-    {"Midi", 0,
-     [](const fs::path& folder) {
-         const std::string track("\x00\x90\x3C\x40\x83\x60\x80\x3C\x40\x00\xFF\x2F\x00", 13);
-         harness::writeFile(folder / "premio.mp3",
-                            std::string("MThd\0\0\0\x06\0\0\0\x01\x01\xE0", 14) + "MTrk" +
-                                std::string("\0\0\0", 3) + static_cast<char>(track.size()) + track);
-     },
-     false},
-};
 
 // Whether the game holds premio.mp3 open: the mixer keeps the file open while it plays.
 bool holdsTune(pid_t pid, const fs::path& tune) {
@@ -189,15 +82,17 @@ size_t threadsOf(pid_t pid) {
     return harness::threadNames(pid).size();
 }
 
-class PrizeTuneKind : public ::testing::TestWithParam<Kind> {};
+using harness::BigTune;
+
+class PrizeTuneKind : public ::testing::TestWithParam<BigTune> {};
 
 TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
     for (const char* tool : {"Xvfb", "xdotool", "lame"})
         if (!harness::haveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
-    const Kind& kind = GetParam();
+    const BigTune& kind = GetParam();
     harness::TempDir dir;
     const fs::path tune = fs::path(dir.path()) / "premio.mp3";
-    ASSERT_NO_FATAL_FAILURE(kind.make(dir.path()));
+    ASSERT_EQ(kind.make(dir.path()), "");
     OpenWatch opens(dir.path());
     ASSERT_TRUE(opens.ready());
 
@@ -285,7 +180,7 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
 
 // Run by scripts/fault-runs.sh (with --gtest_also_run_disabled_tests): each run plays up
 // to the prize first.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Kinds, PrizeTuneKind, ::testing::ValuesIn(kKinds),
+INSTANTIATE_TEST_SUITE_P(DISABLED_Kinds, PrizeTuneKind, ::testing::ValuesIn(harness::bigTunes()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
