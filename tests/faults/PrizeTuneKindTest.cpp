@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -36,6 +37,8 @@ constexpr auto kLongestGap = 50ms; // between two frames of the moving ball
 constexpr uint64_t kPeakKb = 64 * 1024;
 // The game's address space may grow this much past what it held before the prize.
 constexpr rlim_t kGrowth = 64u << 20;
+// More address space than any machine has memory: AddressSanitizer's shadow.
+constexpr uint64_t kSanitizedKb = uint64_t{1} << 32;
 // On a 1024 x 768 screen, right of the court, where a box in the middle shows.
 constexpr harness::Area kBoxArea{600, 370, 40, 30};
 
@@ -100,9 +103,12 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
     ASSERT_TRUE(server.running()) << server.error();
     harness::ScreenWatch watch;
     ASSERT_TRUE(watch.connected() && watch.hasDamage());
+    // One malloc arena: the address space then grows by what is allocated, not by the
+    // 64 MiB each new thread's arena reserves (the audio device's threads come and go).
     harness::GameProcess game({{"SDL_VIDEODRIVER", "x11"},
                                {"SDL_AUDIODRIVER", "disk"},
-                               {"SDL_DISKAUDIOFILE", "/dev/null"}},
+                               {"SDL_DISKAUDIOFILE", "/dev/null"},
+                               {"MALLOC_ARENA_MAX", "1"}},
                               dir.path());
     const unsigned long window = watch.waitForWindow("palumek", kLimit);
     ASSERT_NE(window, 0u) << game.output();
@@ -110,11 +116,16 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
     ASSERT_EQ(harness::runCommand({"xdotool", "key", "1"}).exitCode, 0);
 
     // The limit on the game's address space: what it holds now and some room to grow.
+    // A game built with AddressSanitizer holds terabytes for its shadow memory: it runs
+    // with no limit, and its memory, which the sanitizer doubles, is not judged.
     const uint64_t heldKb = harness::statusField(game.pid(), "VmSize").value_or(0);
+    const bool sanitized = heldKb > kSanitizedKb;
     const rlimit limit{heldKb * 1024 + kGrowth, heldKb * 1024 + kGrowth};
-    ASSERT_EQ(prlimit(game.pid(), RLIMIT_AS, &limit, nullptr), 0);
-    if (kind.size > 0) {
-        ASSERT_LT(limit.rlim_cur, static_cast<rlim_t>(kind.size)) << "the file would fit";
+    if (!sanitized) {
+        ASSERT_EQ(prlimit(game.pid(), RLIMIT_AS, &limit, nullptr), 0);
+        if (kind.size > 0) {
+            ASSERT_LT(limit.rlim_cur, static_cast<rlim_t>(kind.size)) << "the file would fit";
+        }
     }
 
     harness::OutsidePlayer player(watch, window);
@@ -157,19 +168,23 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
     const auto ms = [](auto d) { return duration_cast<milliseconds>(d).count(); };
+    const std::string limited =
+        sanitized ? "no limit: sanitized"
+                  : "address space limited to " + std::to_string(limit.rlim_cur >> 20) + " MiB";
     std::printf("prize tune: %s -> %s after %lld ms; longest gap between frames %lld ms; "
-                "peak memory %llu KiB (address space limited to %llu MiB); threads %zu before, "
-                "%zu after\n",
+                "peak memory %llu KiB (%s); threads %zu before, %zu after\n",
                 kind.name, kind.plays ? "the tune" : "the box",
                 static_cast<long long>(answeredAfter ? ms(*answeredAfter) : -1),
                 static_cast<long long>(ms(longestGap)), static_cast<unsigned long long>(peakKb),
-                static_cast<unsigned long long>(limit.rlim_cur >> 20), threadsBefore, threadsAfter);
+                limited.c_str(), threadsBefore, threadsAfter);
     EXPECT_TRUE(answeredAfter.has_value())
         << (kind.plays ? "the tune did not play" : "no box showed") << " within a second\n"
         << game.output();
     EXPECT_EQ(boxShown, !kind.plays) << "the box showed for a tune that plays";
     EXPECT_LE(longestGap, kLongestGap) << "the ball stood still";
-    EXPECT_LT(peakKb, kPeakKb);
+    if (!sanitized) {
+        EXPECT_LT(peakKb, kPeakKb);
+    }
     // A tune that plays may have opened the audio device, which has a thread of its own.
     EXPECT_LE(threadsAfter, threadsBefore + (kind.plays ? 1 : 0));
 
