@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <ostream>
 #include <random>
 #include <unistd.h>
@@ -132,6 +133,16 @@ void PrintTo(const BigTune& tune, std::ostream* out) {
 
 std::span<const BigTune> bigTunes() {
     return kBigTunes;
+}
+
+bool holdsFile(pid_t pid, const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const fs::path target = fs::read_symlink(fd.path(), error);
+        if (!error && target == file) return true;
+    }
+    return false;
 }
 
 } // namespace harness

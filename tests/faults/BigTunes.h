@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <sys/types.h>
 
 namespace harness {
 
@@ -22,5 +23,9 @@ struct BigTune {
 void PrintTo(const BigTune& tune, std::ostream* out);
 
 std::span<const BigTune> bigTunes();
+
+// Whether the process holds the file open: the mixer keeps premio.mp3 open while the
+// tune plays.
+bool holdsFile(pid_t pid, const std::string& file);
 
 } // namespace harness

@@ -42,16 +42,6 @@ constexpr uint64_t kSanitizedKb = uint64_t{1} << 32;
 // On a 1024 x 768 screen, right of the court, where a box in the middle shows.
 constexpr harness::Area kBoxArea{600, 370, 40, 30};
 
-// Whether the game holds premio.mp3 open: the mixer keeps the file open while it plays.
-bool holdsTune(pid_t pid, const fs::path& tune) {
-    std::error_code error;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-        const fs::path target = fs::read_symlink(fd.path(), error);
-        if (!error && target == tune) return true;
-    }
-    return false;
-}
-
 // Tells when the game first opens premio.mp3: the prize.
 class OpenWatch {
   public:
@@ -155,7 +145,7 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
             longestGap = std::max(longestGap, now - lastFrame);
             lastFrame = now;
             boxShown = boxShown || watch.capture(window, kBoxArea) != boxAreaBefore;
-            const bool answered = kind.plays ? holdsTune(game.pid(), tune) : boxShown;
+            const bool answered = kind.plays ? harness::holdsFile(game.pid(), tune) : boxShown;
             if (answered && !answeredAfter) answeredAfter = now - prizeAt;
             return now - prizeAt >= kAnswer || !game.running();
         },

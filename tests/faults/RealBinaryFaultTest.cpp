@@ -229,6 +229,8 @@ void PrintTo(const EndSignal& row, std::ostream* out) {
     *out << row.name;
 }
 
+const EndSignal kEndSignals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+
 class SignalEndRun : public RealBinaryFault, public ::testing::WithParamInterface<EndSignal> {};
 
 TEST_P(SignalEndRun, ClosesTheWindowAndEndsWithCodeZero) {
@@ -243,10 +245,7 @@ TEST_P(SignalEndRun, ClosesTheWindowAndEndsWithCodeZero) {
     report(std::string(GetParam().name) + " in play", "closed its window and ended", end);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalEndRun,
-                         ::testing::Values(EndSignal{"SIGTERM", SIGTERM},
-                                           EndSignal{"SIGINT", SIGINT},
-                                           EndSignal{"SIGHUP", SIGHUP}),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEndRun, ::testing::ValuesIn(kEndSignals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A request to end is obeyed whatever the display server does: with the X server
@@ -295,10 +294,7 @@ TEST_P(StartSignalRun, EndsWithCodeZero) {
     report(std::string(GetParam().name) + " 50 ms after the start", "ended", end);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StartSignalRun,
-                         ::testing::Values(EndSignal{"SIGTERM", SIGTERM},
-                                           EndSignal{"SIGINT", SIGINT},
-                                           EndSignal{"SIGHUP", SIGHUP}),
+INSTANTIATE_TEST_SUITE_P(Signals, StartSignalRun, ::testing::ValuesIn(kEndSignals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Started with its output on a pipe that nobody reads (a pipeline whose reader has
