@@ -67,21 +67,24 @@ void tune(Bytes bytes) {
     writeTune(bytes);
     const backend::Result<int> opened = sdl.openMusic(tunePath());
     if (!opened) {
-        require(!opened.failure().text.empty(), "a tune refused without a message");
+        require(!opened.failure().text.empty(),
+                "the error box would say nothing of why the tune does not play");
         require(opened.failure().kind != backend::Failure::Kind::NoDevice,
-                "a tune refused for want of the audio device that plays others");
+                "the error box would blame the audio device, which plays other tunes");
         return;
     }
     const int music = opened.value();
-    require(music > 0, "a tune opened with no handle");
+    require(music > 0, "the media device would open with no device to play on");
     const int64_t length = sdl.musicLengthMs(music);
-    require(length > 0, "an open tune of no length");
+    require(length > 0, "the tune would open and play nothing, with no error box");
     if (const backend::Result<void> played = sdl.playMusic(music)) {
         playsToItsEnd(sdl, music);
         const int64_t position = sdl.musicPositionMs(music);
-        require(position >= 0 && position <= length, "a position outside the tune");
+        require(position >= 0 && position <= length,
+                "the tune would say it stands outside its own length");
     } else {
-        require(!played.failure().text.empty(), "a tune that does not play, without a message");
+        require(!played.failure().text.empty(),
+                "the tune would not play and nothing would say why");
     }
     sdl.closeMusic(music);
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The fault runs: the real game under a private Xvfb with part of the machine taken away
 # or broken (no audio device, no display, no fonts or unreadable ones, a refused display
-# change, SIGTERM, SIGINT and SIGHUP, closed standard streams, premio.mp3 changed under
-# the playing tune), and starts on a broken window layout. Every run is bounded; one
+# change, SIGTERM, SIGINT and SIGHUP, also at the start and with the X server stopped,
+# closed standard streams, a closed pipe on the output, premio.mp3 changed under the
+# playing tune, premio.mp3 of gigabytes or of another kind at the prize under a memory
+# limit), and starts on a broken window layout. Every run is bounded; one
 # line per fault says what the game did.
 #
 #   scripts/fault-runs.sh              builds into build-faults (BUILD_DIR) and runs all

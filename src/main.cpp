@@ -2,10 +2,13 @@
 #include "Palumek.h"
 #include "StandardStreams.h"
 #include "backend/sdl/SdlBackend.h"
+#include "backend/sdl/TerminalSignals.h"
 
 #include <cstdio>
 
 int main() {
+    // Before anything else: a request to end must never find the default action.
+    backend::takeTerminationSignals();
     openClosedStandardStreams();
     backend::SdlBackend machine;
     std::string error = machine.init();

@@ -13,11 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -212,6 +216,8 @@ void PrintTo(const EndSignal& row, std::ostream* out) {
     *out << row.name;
 }
 
+const EndSignal kEndSignals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+
 class SignalEndRun : public RealBinaryFault, public ::testing::WithParamInterface<EndSignal> {};
 
 TEST_P(SignalEndRun, ClosesTheWindowAndEndsWithCodeZero) {
@@ -226,11 +232,117 @@ TEST_P(SignalEndRun, ClosesTheWindowAndEndsWithCodeZero) {
     report(std::string(GetParam().name) + " in play", "closed its window and ended", end);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalEndRun,
-                         ::testing::Values(EndSignal{"SIGTERM", SIGTERM},
-                                           EndSignal{"SIGINT", SIGINT},
-                                           EndSignal{"SIGHUP", SIGHUP}),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEndRun, ::testing::ValuesIn(kEndSignals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A request to end is obeyed whatever the display server does: with the X server
+// stopped (it reads nothing more, so the game's last requests cannot go out) SIGTERM
+// still ends the game within a second, with exit code 0.
+TEST_F(RealBinaryFault, SigtermWithTheXServerStoppedEndsWithinASecond) {
+    startServer();
+    startGame();
+    ASSERT_NO_FATAL_FAILURE(waitForWindow());
+    ASSERT_NO_FATAL_FAILURE(expectPlaying());
+    ASSERT_EQ(kill(server_->pid(), SIGSTOP), 0);
+    // Started again however the test ends, so that the server can be stopped.
+    const std::shared_ptr<void> resume(nullptr, [&](void*) { kill(server_->pid(), SIGCONT); });
+    // Time for the game to fill what the connection takes and block on the rest.
+    std::this_thread::sleep_for(4s);
+    ASSERT_TRUE(game_->running()) << game_->output();
+    const auto asked = std::chrono::steady_clock::now();
+    game_->signal(SIGTERM);
+    const std::optional<GameExit> end = game_->waitForExit(kLimit);
+    const auto took = std::chrono::steady_clock::now() - asked;
+    ASSERT_TRUE(end.has_value()) << "the game did not end\n" << game_->output();
+    harness::expectCleanExit(*game_, *end);
+    EXPECT_LE(took, 1s) << "it took "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                        << " ms";
+    report("SIGTERM with the X server stopped",
+           "ended after " +
+               std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
+               " ms",
+           *end);
+}
+
+// True once the process has a handler for the signal (its bit in SigCgt of
+// /proc/PID/status).
+bool catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+// A request to end that comes as the program starts, before its window shows, ends it
+// with exit code 0 as one in play does. The signal goes as soon as the program's own
+// start has taken it: before that only the dynamic loader runs (the libraries coming
+// in), and a signal then still ends it by its default action.
+class StartSignalRun : public RealBinaryFault, public ::testing::WithParamInterface<EndSignal> {};
+
+TEST_P(StartSignalRun, EndsWithCodeZero) {
+    startServer();
+    startGame();
+    const auto started = std::chrono::steady_clock::now();
+    while (!catches(game_->pid(), GetParam().number) && game_->running() &&
+           std::chrono::steady_clock::now() - started < 5s)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(catches(game_->pid(), GetParam().number)) << game_->output();
+    const auto after = std::chrono::steady_clock::now() - started;
+    game_->signal(GetParam().number);
+    const GameExit end = waitForEnd();
+    harness::expectCleanExit(*game_, end);
+    report(
+        std::string(GetParam().name) + " as soon as it is taken, " +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(after).count()) +
+            " ms after the start",
+        "ended", end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StartSignalRun, ::testing::ValuesIn(kEndSignals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Started with its output on a pipe that nobody reads (a pipeline whose reader has
+// gone), the game plays on when it writes there: the write fails, nothing more. SDL's
+// disk audio writes its greeting on stderr each time the device opens.
+TEST_F(RealBinaryFault, AClosedPipeOnItsOutputIsNoEnd) {
+    startServer();
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        dup2(ends[1], STDOUT_FILENO);
+        dup2(ends[1], STDERR_FILENO);
+        if (chdir(dir_.path().c_str()) != 0) _exit(126);
+        execl(harness::kGameBinary, harness::kGameBinary, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    close(ends[0]);
+    close(ends[1]);
+    const std::shared_ptr<void> reap(nullptr, [pid](void*) { harness::stopChild(pid); });
+    window_ = watch_->waitForWindow(kWindowClass, kLimit);
+    ASSERT_NE(window_, 0u) << "the game's window never showed";
+    watch_->watchDrawing(window_);
+    // The effects open the audio device; the ball keeps moving for two seconds after.
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < until)
+        ASSERT_TRUE(
+            harness::waitForChange(*watch_, window_, harness::courtLayout().openCourt(), kLimit))
+            << "the ball does not move";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_TRUE(harness::waitForExit(pid, kLimit, &status)) << "the game did not end";
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    std::printf("fault: output on a pipe nobody reads -> played on, ended by SIGTERM; %s %d\n",
+                WIFEXITED(status) ? "exit" : "signal",
+                WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+}
 
 // The desktop's close, right after input: SDL 2.26 wakes its own wait for events by
 // sending itself a message through a second connection whenever it queues an event

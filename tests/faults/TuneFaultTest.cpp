@@ -1,6 +1,7 @@
 // The prize tune's file changed under the playing tune, and the game ended while the
 // tune plays. The game is played from outside up to the prize at 20 points (half a
 // minute or more), so these runs are left to scripts/fault-runs.sh.
+#include "faults/BigTunes.h"
 #include "support/desktop/GameProcess.h"
 #include "support/desktop/OutsidePlayer.h"
 #include "support/desktop/Process.h"
@@ -55,16 +56,6 @@ std::string toneWave() {
         u16(static_cast<uint16_t>(
             static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 660 / kRate))));
     return wav;
-}
-
-// Whether the game holds premio.mp3 open: the mixer keeps the file open while it plays.
-bool holdsTune(pid_t pid, const fs::path& tune) {
-    std::error_code error;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-        const fs::path target = fs::read_symlink(fd.path(), error);
-        if (!error && target == tune) return true;
-    }
-    return false;
 }
 
 void overwriteWithNoise(const fs::path& tune) {
@@ -134,7 +125,7 @@ TEST_P(TuneFaultRun, TheGameGoesOnOrEndsCleanly) {
     const bool prize = watch.waitUntil(
         [&] {
             player.follow();
-            return holdsTune(game.pid(), tune) || !game.running();
+            return harness::holdsFile(game.pid(), tune) || !game.running();
         },
         kToThePrize);
     ASSERT_TRUE(prize && game.running()) << "the prize tune never played\n" << game.output();

@@ -25,6 +25,7 @@ struct Situation {
     std::string text;
     bool asOrdinaryUser = false;
     bool withoutAudio = false;
+    bool withoutDecoder = false; // the decoders take no file
 };
 
 void PrintTo(const Situation& row, std::ostream* out) {
@@ -45,7 +46,8 @@ const Situation kSituations[] = {
      kNotATune + ": it is a folder."},
     {"Fifo", [] { harness::makeBadTune(BadTune::Fifo); }, kNotATune + ": it is a named pipe."},
     {"Empty", [] { harness::makeBadTune(BadTune::Empty); }, kNotATune + ": it is empty."},
-    {"Noise", [] { harness::makeBadTune(BadTune::RandomBytes); }, kNotATune + "."},
+    {"Noise", [] { harness::makeBadTune(BadTune::RandomBytes); }, kNotATune + ".", false, false,
+     true},
     {"Unreadable", [] { harness::makeBadTune(BadTune::Unreadable); },
      "The file premio.mp3 in\n{folder},\nthe folder the game was started from,\ncannot be read: "
      "Permission denied.",
@@ -73,6 +75,7 @@ TEST_P(ErrorTexts, TheBoxSaysWhatHappened) {
     row.make();
     GameDriver game;
     game.backend().setAudioAvailable(!row.withoutAudio);
+    game.backend().setTunesDecode(!row.withoutDecoder);
     game.start();
     harness::prepareBonusReturn(20);
     {

@@ -4,6 +4,7 @@
 // closes of the tune's device that succeeded, H 1 when the process still holds the
 // file open. Its exit code is the program's, or 3 when nothing ended it in 30 s.
 #include "backend/sdl/SdlBackend.h"
+#include "backend/sdl/TerminalSignals.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/MPlayer.h"
@@ -51,6 +52,8 @@ bool holdsFile(const std::filesystem::path& file) {
 } // namespace
 
 int main() {
+    // As the game's own start does.
+    backend::takeTerminationSignals();
     const auto tune = std::filesystem::absolute("premio.mp3");
     int closes = 0;
     win::setMciObserver([&closes](const win::MciCommand& command) {

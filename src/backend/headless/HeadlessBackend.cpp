@@ -1,6 +1,5 @@
 // The device-free backend: see HeadlessBackend.h.
 #include "backend/headless/HeadlessBackend.h"
-#include "backend/headless/TuneBytes.h"
 #include "base/TuneFile.h"
 
 #include <algorithm>
@@ -132,22 +131,16 @@ HeadlessBackend::Music* HeadlessBackend::music(int handle) {
     return nullptr;
 }
 
-// A tune counts as readable when it passes the file check every path makes and its
-// bytes are what a decoder of the real music voice would play (see playableKind).
+// A tune opens when its file passes the check every path makes (base::TuneFile): what
+// the decoders make of its bytes is the SDL backend's to find out, and tested there;
+// here they take every such file unless told otherwise (setTunesDecode).
 Result<int> HeadlessBackend::openMusic(const std::string& path) {
     musicLog_.push_back("open " + path);
     if (!audio_) return Failure{Failure::Kind::NoDevice, "no audio device"};
     const base::TuneFile file = base::TuneFile::open(path);
     if (!file.ok())
         return Failure{Failure::Kind::BadFile, "cannot open the file: " + file.reason()};
-    std::string bytes;
-    char buffer[4096];
-    ssize_t got;
-    while (bytes.size() < (16u << 20) &&
-           (got = ::read(file.descriptor(), buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<size_t>(got));
-    if (playableKind(bytes) == TuneKind::None)
-        return Failure{Failure::Kind::BadFile, "unrecognised audio format"};
+    if (!tunesDecode_) return Failure{Failure::Kind::BadFile, "no decoder takes the file"};
     int handle = nextMusic_++;
     musics_.push_back({handle, Music{path}});
     return handle;

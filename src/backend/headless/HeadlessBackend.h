@@ -89,6 +89,9 @@ class HeadlessBackend : public Backend {
     int musicPlaying() const; // the handle, or 0
     void setMusicLengthMs(int64_t ms) { musicLengthMs_ = ms; }
     void setAudioAvailable(bool available) { audio_ = available; }
+    // What the decoders make of a tune whose file passes the file check: with false,
+    // such a tune is refused as bytes with no sound in them are.
+    void setTunesDecode(bool decode) { tunesDecode_ = decode; }
 
     void setDisplayModes(std::vector<DisplayMode> modes) { modes_ = std::move(modes); }
     // Under a window manager the window follows a new mode only when the manager
@@ -137,6 +140,7 @@ class HeadlessBackend : public Backend {
     int timersFree_ = 1000;
 
     bool audio_ = true;
+    bool tunesDecode_ = true;
     std::vector<EffectPlay> effects_;
     std::vector<std::string> musicLog_;
     std::vector<std::pair<int, Music>> musics_;

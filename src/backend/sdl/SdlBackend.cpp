@@ -4,7 +4,6 @@
 
 #include "backend/sdl/Presenter.h"
 #include "backend/sdl/SdlAudio.h"
-#include "backend/sdl/TerminalSignals.h"
 #include "backend/sdl/XrandrModes.h"
 
 #include <SDL.h>
@@ -44,7 +43,6 @@ std::string SdlBackend::init(VideoDriverChoice choice) {
         SDL_Quit();
         return describeVideoFailure(failures);
     }
-    endOnHangup();
     // SDL's audio starts again for every sound after a silence and announces each
     // device it finds: nothing here asks for those events.
     SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
@@ -102,7 +100,6 @@ void SdlBackend::shutdown() {
     audioPending_ = false;
     modes_.reset();
     closeWindow();
-    restoreHangup();
     SDL_Quit();
     if (wakeFd_ >= 0) close(wakeFd_);
     wakeFd_ = -1;

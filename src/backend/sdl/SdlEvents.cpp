@@ -4,20 +4,24 @@
 //   Escape, Return, keypad Enter, Tab, Space, arrows, F4 -> KeyDown with modifiers
 //   typed text (UTF-8)                           -> one Text event per code point, with
 //                                                   the modifiers held as its key went down
-//   quit, window close                           -> CloseRequest
+//   quit, window close, an end signal            -> CloseRequest, and the end's
+//                                                   deadline starts (TerminalSignals.h)
 //   window size changed / exposed                -> Resized / Exposed
 //   the audio thread's wake-up after a tune ends -> MusicFinished
 //   anything else                                -> nothing (the wait goes on)
 #include "backend/sdl/SdlBackend.h"
 
 #include "backend/sdl/SdlAudio.h"
+#include "backend/sdl/TerminalSignals.h"
 #include "backend/sdl/X11Keyboard.h"
 #include "backend/sdl/X11Wait.h"
 #include "base/Utf8.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string_view>
 
 namespace backend {
@@ -83,6 +87,16 @@ int waitMs(int64_t leftUs) {
     return static_cast<int>(std::min<int64_t>(ms, INT_MAX / 2));
 }
 
+constexpr int64_t kEndLookUs = 100000;
+
+// Every close request ends the program: from here on the end is bounded in time.
+Event closeRequest() {
+    startEndDeadline();
+    Event out;
+    out.kind = Event::Kind::CloseRequest;
+    return out;
+}
+
 } // namespace
 
 bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
@@ -94,6 +108,7 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
     // then what came (pointer motion alone is read past SDL; anything else through
     // SDL's pump, once), then what was queued, one event per call.
     for (;;) {
+        if (takeEndRequest()) pending_.push_back(closeRequest());
         if (takeTranslated(out)) return true;
         if (translateQueued()) continue;
         if (x11->hasQueuedEvents(motionParked_)) {
@@ -216,18 +231,18 @@ bool SdlBackend::translateQueued() {
 // SDL's own wait, where the window is no X11 window (Wayland).
 bool SdlBackend::waitEventSdl(Event& out, std::optional<int64_t> deadlineUs) {
     for (;;) {
+        if (takeEndRequest()) pending_.push_back(closeRequest());
         if (takeTranslated(out)) return true;
         SDL_Event event;
         int got = 0;
-        const std::optional<int64_t> until = waitUntil(deadlineUs, nowUs());
-        if (until) {
-            const int64_t left = *until - nowUs();
-            // Events already queued are handed out even when the deadline has passed.
-            got = SDL_WaitEventTimeout(&event, left > 0 ? waitMs(left) : 0);
-            if (!got && deadlineUs && nowUs() >= *deadlineUs) return false;
-        } else {
-            got = SDL_WaitEvent(&event);
-        }
+        // SDL's wait goes on through a signal: it is cut into spells, so that a
+        // request to end that came as one (TerminalSignals.h) is seen soon.
+        const int64_t now = nowUs();
+        const int64_t until =
+            std::min(waitUntil(deadlineUs, now).value_or(INT64_MAX), now + kEndLookUs);
+        // Events already queued are handed out even when the deadline has passed.
+        got = SDL_WaitEventTimeout(&event, until > now ? waitMs(until - now) : 0);
+        if (!got && deadlineUs && nowUs() >= *deadlineUs) return false;
         if (got) translate(event);
     }
 }
@@ -274,8 +289,7 @@ void SdlBackend::translate(const SDL_Event& e) {
         rightAltKnown_ = false;
         break;
     case SDL_QUIT:
-        out.kind = Event::Kind::CloseRequest;
-        pending_.push_back(out);
+        pending_.push_back(closeRequest());
         break;
     case SDL_WINDOWEVENT:
         translateWindowEvent(e);
@@ -307,8 +321,7 @@ void SdlBackend::translateWindowEvent(const SDL_Event& e) {
     Event out;
     switch (e.window.event) {
     case SDL_WINDOWEVENT_CLOSE:
-        out.kind = Event::Kind::CloseRequest;
-        pending_.push_back(out);
+        pending_.push_back(closeRequest());
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         out.kind = Event::Kind::Resized;

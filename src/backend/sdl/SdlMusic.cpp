@@ -2,17 +2,14 @@
 #include "backend/sdl/MixerLibrary.h"
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/TuneChecks.h"
+#include "backend/sdl/TuneStream.h"
 #include "base/TuneFile.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <utility>
 
 namespace backend {
 
@@ -24,62 +21,44 @@ std::string quoted(const std::string& path) {
     return "'" + path + "'";
 }
 
-// Opens the file for reading without ever blocking: a FIFO or a device would hang the
-// decoder, so only a readable regular file gets through. Returns the stream or null.
-SDL_RWops* openRegularFile(const std::string& path, std::string& error) {
-    base::TuneFile tune = base::TuneFile::open(path);
-    if (!tune.ok()) {
-        error = "cannot open " + quoted(path) + ": " + tune.reason();
-        return nullptr;
-    }
-    const int fd = tune.release();
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* file = fdopen(fd, "rb");
-    if (file == nullptr) {
-        ::close(fd);
-        error = "cannot open " + quoted(path) + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
+// The decoder reads the file as it plays, from where the look at it says the tune
+// begins; the stream owns the file's descriptor from here on.
+Mix_Music* load(const MixerLibrary& mix, base::TuneFile file, const TuneStart& start,
+                const std::string& path, std::string& error) {
+    const int64_t size = file.size();
+    SDL_RWops* stream = openTuneStream(file.release(), start.offset, size);
     if (stream == nullptr) {
-        fclose(file);
         error = "cannot open " + quoted(path) + ": " + SDL_GetError();
+        return nullptr;
     }
-    return stream;
-}
-
-// The decoder is chosen by the file's content, never by its name: the mixer knows WAV,
-// AIFF, Ogg (Vorbis, Opus), FLAC, MIDI and MP3 (an ID3 tag or a frame at the start) by
-// their first bytes. What it does not know, or cannot decode as what the start says,
-// goes to the MP3 decoder, which looks past leading junk for the first frame.
-Mix_Music* loadByContent(const MixerLibrary& mix, const std::string& path, std::string& error) {
-    SDL_RWops* stream = openRegularFile(path, error);
-    if (stream == nullptr) return nullptr;
-    Mix_Music* music = mix.LoadMUSType_RW(stream, MUS_NONE, SDL_TRUE);
-    if (music != nullptr) return music;
-    const std::string byContent = Mix_GetError();
-    stream = openRegularFile(path, error);
-    if (stream == nullptr) return nullptr;
-    music = mix.LoadMUSType_RW(stream, MUS_MP3, SDL_TRUE);
-    if (music == nullptr) error = "cannot play " + quoted(path) + ": " + byContent;
+    Mix_Music* music = mix.LoadMUSType_RW(stream, start.type, SDL_TRUE);
+    if (music == nullptr) error = "cannot play " + quoted(path) + ": " + Mix_GetError();
     return music;
 }
 
 } // namespace
 
+// The decoder is chosen by the file's content, never by its name, from what a bounded
+// look at the file finds (TuneChecks.h), before the device opens for it. Opening never
+// blocks: a FIFO or a device is refused by base::TuneFile without being read.
 Result<int> SdlAudio::openMusic(const std::string& path) {
     if (!waitOpen()) return Failure{Kind::NoDevice, openError_};
-    if (const std::string why = soundlessTune(path); !why.empty())
-        return Failure{Kind::BadFile, "cannot play " + quoted(path) + ": " + why};
+    base::TuneFile file = base::TuneFile::open(path);
+    if (!file.ok())
+        return Failure{Kind::BadFile, "cannot open " + quoted(path) + ": " + file.reason()};
+    const TuneStart start = findTuneStart(file.descriptor(), file.size());
+    if (start.type == MUS_NONE)
+        return Failure{Kind::BadFile, "cannot play " + quoted(path) + ": " + start.refusal};
     // The mixer's decoders are set up while a device is open.
     if (!reopenDevice())
         return Failure{Kind::Failed, "cannot play " + quoted(path) + ": " + Mix_GetError()};
     std::string error;
-    Mix_Music* music = loadByContent(*mix_, path, error);
+    Mix_Music* music = load(*mix_, std::move(file), start, path, error);
     if (music == nullptr) return Failure{Kind::BadFile, error};
-    // A file the decoder accepts but finds no sound in is as broken as one it refuses.
+    // A file the decoder accepts but finds no sound in (not a millisecond of it) is as
+    // broken as one it refuses.
     const double seconds = mix_->MusicDuration(music);
-    if (!(seconds > 0)) {
+    if (!(seconds >= 0.0005)) {
         mix_->FreeMusic(music);
         return Failure{Kind::BadFile, "cannot play " + quoted(path) + ": no sound in the file"};
     }

@@ -1,55 +1,83 @@
-// SIGHUP handed on as SIGTERM, so that a closed terminal ends the game cleanly: its
-// window and its tune are closed and the exit code is 0.
-//
-//   SIGTERM, SIGINT  SDL's own handler: a quit request, then the desktop's close
-//   SIGHUP           raised again as SIGTERM, so it goes the same way
-//   SIGQUIT          the default action, an end at once with a core dump: Ctrl+\ is
-//                    the terminal's request to stop a program where it stands and look
-//                    at it, which a clean close would hide; the game keeps nothing that
-//                    such an end could lose
+// The end signals' handler records the request, starts the deadline and makes sure the
+// main thread's wait is cut short; the deadline is a timer whose signal ends the process
+// with _exit, which is safe in a handler and waits for nothing: not for a display server
+// that has stopped reading, nor for a thread that holds a lock.
 #include "backend/sdl/TerminalSignals.h"
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace backend {
 namespace {
 
-struct sigaction previousHangup {};
-bool hangupTaken = false;
+std::atomic<bool> requested{false};
+std::atomic<bool> deadlineStarted{false};
+std::atomic<bool> deadlineReady{false};
+timer_t deadline{};
+pid_t mainThread = 0;
 
-// raise is safe in a signal handler. The SIGTERM goes to this same thread, which has
-// SIGHUP unblocked and so SIGTERM too (SDL's threads block both), and its handler runs
-// before this one returns.
-void handOnAsTerminate(int) {
-    raise(SIGTERM);
+void endNow(int) {
+    _exit(0);
 }
 
-bool handled(const struct sigaction& action) {
-    return action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
+// A signal meant for the process goes to any of its threads that does not block it. The
+// main thread's wait is cut short only when it is the one: any other hands it on.
+void onEndSignal(int number) {
+    const int saved = errno;
+    requested.store(true);
+    startEndDeadline();
+    if (syscall(SYS_gettid) != mainThread) syscall(SYS_tgkill, mainThread, mainThread, number);
+    errno = saved;
+}
+
+bool install(int number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int other : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&action.sa_mask, other);
+    // No SA_RESTART: the signal cuts the wait for events short, so the request is seen
+    // at once.
+    action.sa_flags = 0;
+    return sigaction(number, &action, nullptr) == 0;
 }
 
 } // namespace
 
-void endOnHangup() {
-    if (hangupTaken) return;
-    struct sigaction hangup {};
-    struct sigaction terminate {};
-    if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_DFL) return;
-    // Without a handler of SDL's for SIGTERM the raise would end the game uncleanly.
-    if (sigaction(SIGTERM, nullptr, &terminate) != 0 || !handled(terminate)) return;
-    struct sigaction handOn {};
-    handOn.sa_handler = handOnAsTerminate;
-    sigemptyset(&handOn.sa_mask);
-    // No SA_RESTART, as with SDL's handler: the signal cuts a wait for events short, so
-    // the quit request is seen at once.
-    handOn.sa_flags = 0;
-    if (sigaction(SIGHUP, &handOn, &previousHangup) == 0) hangupTaken = true;
+void takeTerminationSignals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+
+    mainThread = static_cast<pid_t>(syscall(SYS_gettid));
+    sigevent timerEnd{};
+    timerEnd.sigev_notify = SIGEV_SIGNAL;
+    timerEnd.sigev_signo = SIGALRM;
+    if (install(SIGALRM, endNow) && timer_create(CLOCK_MONOTONIC, &timerEnd, &deadline) == 0)
+        deadlineReady.store(true);
+
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction before {};
+        if (sigaction(number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            install(number, onEndSignal);
+    }
 }
 
-void restoreHangup() {
-    if (!hangupTaken) return;
-    sigaction(SIGHUP, &previousHangup, nullptr);
-    hangupTaken = false;
+bool takeEndRequest() {
+    return requested.exchange(false);
+}
+
+void startEndDeadline() {
+    if (!deadlineReady.load() || deadlineStarted.exchange(true)) return;
+    itimerspec when{};
+    when.it_value.tv_sec = kEndDeadlineMs / 1000;
+    when.it_value.tv_nsec = kEndDeadlineMs % 1000 * 1000000;
+    timer_settime(deadline, 0, &when, nullptr);
 }
 
 } // namespace backend

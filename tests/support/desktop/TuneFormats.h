@@ -1,5 +1,5 @@
 // Tunes of every kind, each written as "premio.mp3": the decoder must be chosen by the
-// file's content. Shared by the test on the headless backend and the one through SDL.
+// file's content. Played through SDL's mixer by the SDL backend's tests.
 #pragma once
 
 #include <span>
