@@ -1,6 +1,6 @@
 // Opens the mixer and plays effects on its one channel; tunes live in SdlMusic.cpp.
-#include "backend/sdl/SdlAudio.h"
-#include "backend/sdl/MixerLibrary.h"
+#include "backend/sdl/audio/SdlAudio.h"
+#include "backend/sdl/audio/MixerLibrary.h"
 
 #include <SDL.h>
 

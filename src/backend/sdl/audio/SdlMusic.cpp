@@ -1,7 +1,7 @@
 // The music voice: opens a tune file safely, plays it once, reports its position and end.
-#include "backend/sdl/MixerLibrary.h"
-#include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/TuneChecks.h"
+#include "backend/sdl/audio/MixerLibrary.h"
+#include "backend/sdl/audio/SdlAudio.h"
 #include "base/TuneFile.h"
 
 #include <SDL.h>
