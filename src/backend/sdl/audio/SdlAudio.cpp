@@ -64,29 +64,39 @@ template <typename Job> void SdlAudio::startWorker(Job job) {
 // decoders takes milliseconds (tens from a cold disk), and the tick after the first
 // frame does not wait for it. What needs its outcome waits for it (waitOpen).
 void SdlAudio::open() {
-    if (started_) return;
-    started_ = true;
-    firstOpen_ = true;
-    startWorker([this] { openFirst(); });
+    if (state() != DeviceState::Unstarted) return;
+    advance(DeviceStep::Start);
+    startWorker([this] { advance(openFirst() ? DeviceStep::Opened : DeviceStep::Failed); });
 }
 
 bool SdlAudio::waitOpen() {
-    if (firstOpen_) settle();
-    return open_;
+    if (state() == DeviceState::Loading) settle();
+    const DeviceState now = state();
+    return now != DeviceState::Unstarted && now != DeviceState::Broken;
 }
 
-void SdlAudio::openFirst() {
+void SdlAudio::advance(DeviceStep step) {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    advanceLocked(step);
+}
+
+DeviceState SdlAudio::state() const {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return state_;
+}
+
+bool SdlAudio::openFirst() {
     std::string error;
     mix_ = loadMixerLibrary(error);
     if (mix_ == nullptr) {
         // A broken installation, not a machine without sound: it is said, once.
         openError_ = "no sound: " + error;
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, openError_.c_str());
-        return;
+        return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         openError_ = std::string("no audio device: ") + SDL_GetError();
-        return;
+        return false;
     }
     // The MP3 decoder is loaded on demand; a failure here shows up as a clear error
     // when a tune is opened.
@@ -95,17 +105,16 @@ void SdlAudio::openFirst() {
         openError_ = std::string("no audio device: ") + Mix_GetError();
         mix_->Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return false;
     }
     int channels = 0;
     mix_->QuerySpec(&rate_, &format_, &channels);
     channels_ = channels;
     wakeEventTypeForHooks = wakeEventType_;
     wakeFdForHooks = wakeFd_;
-    deviceOpen_ = true;
     setUpDevice();
-    open_ = true;
     openError_.clear();
+    return true;
 }
 
 void SdlAudio::setUpDevice() {
@@ -119,11 +128,12 @@ void SdlAudio::setUpDevice() {
 // the open for a tune, on the main thread; an effect has it done on the worker.
 bool SdlAudio::reopenDevice() {
     settle();
-    if (deviceOpen_) return true;
-    if (!openAsFirst()) return false;
-    deviceOpen_ = true;
+    if (state() != DeviceState::Closed) return deviceOpen();
+    advance(DeviceStep::OpenAsked);
+    const bool opened = openAsFirst();
+    advance(opened ? DeviceStep::Opened : DeviceStep::Failed);
     silentSinceUs_ = -1;
-    return true;
+    return opened;
 }
 
 // SDL's audio runs only while the device is open (see closeDevice): it starts again
@@ -153,37 +163,37 @@ bool SdlAudio::openAsFirst() {
 // (a sink suspended after a silence, another program's sound) and ten times a second
 // on ALSA. Stopped, nothing of the audio is left to wake while the game is silent.
 void SdlAudio::closeDevice() {
-    if (!deviceOpen_) return;
+    if (!deviceOpen()) return;
+    settle();
     mix_->ChannelFinished(nullptr);
-    deviceOpen_ = false;
+    advance(DeviceStep::Silent);
     silentSinceUs_ = -1;
     startWorker([this] {
         mix_->CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        advance(DeviceStep::Shut);
     });
 }
 
+// Called with stateLock_ held, the device closed or closing: a close still at work is
+// waited for by the new worker, not by the tick.
 void SdlAudio::openDeviceFor(Mix_Chunk* effect) {
     pendingEffect_ = effect;
-    opening_ = true;
+    advanceLocked(DeviceStep::OpenAsked);
     std::thread previous = std::move(worker_);
     startWorker([this, previous = std::move(previous)]() mutable {
         if (previous.joinable()) previous.join();
         const bool opened = openAsFirst();
-        {
-            std::lock_guard<std::mutex> lock(openLock_);
-            if (opened && pendingEffect_ != nullptr)
-                mix_->PlayChannel(kEffectChannel, pendingEffect_, 0);
-            deviceOpen_ = opened;
-            pendingEffect_ = nullptr;
-        }
+        std::lock_guard<std::mutex> lock(stateLock_);
+        if (opened && pendingEffect_ != nullptr)
+            mix_->PlayChannel(kEffectChannel, pendingEffect_, 0);
+        advanceLocked(opened ? DeviceStep::Opened : DeviceStep::Failed);
+        pendingEffect_ = nullptr;
     });
 }
 
 void SdlAudio::settle() {
     if (worker_.joinable()) worker_.join();
-    opening_ = false;
-    firstOpen_ = false;
 }
 
 void SdlAudio::settleIfDone() {
@@ -201,7 +211,7 @@ bool SdlAudio::mayClose() const {
 
 std::optional<int64_t> SdlAudio::closeDeadline(int64_t nowUs) {
     settleIfDone();
-    if (worker_.joinable() || !deviceOpen_) return std::nullopt; // the worker is busy
+    if (worker_.joinable() || !deviceOpen()) return std::nullopt; // the worker is busy
     if (!mayClose()) {
         silentSinceUs_ = -1;
         return std::nullopt;
@@ -217,11 +227,12 @@ void SdlAudio::closeIfSilent(int64_t nowUs) {
 
 SdlAudio::~SdlAudio() {
     settle();
-    if (!open_) return;
+    const bool deviceWasOpen = deviceOpen();
+    if (!waitOpen()) return;
     mix_->HookMusicFinished(nullptr);
     wakeEventTypeForHooks = 0;
     wakeFdForHooks = -1;
-    if (deviceOpen_) {
+    if (deviceWasOpen) {
         mix_->ChannelFinished(nullptr);
         mix_->HaltChannel(-1);
         mix_->HaltMusic();
@@ -230,7 +241,7 @@ SdlAudio::~SdlAudio() {
         mix_->FreeMusic(tune.music);
     tunes_.clear();
     freeEffects();
-    if (deviceOpen_) {
+    if (deviceWasOpen) {
         mix_->CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -242,19 +253,22 @@ void SdlAudio::playEffect(const Pcm& pcm) {
     settleIfDone();
     Effect* effect = effectFor(pcm);
     if (effect == nullptr) return;
-    {
-        std::lock_guard<std::mutex> lock(openLock_);
-        if (deviceOpen_) {
-            // A busy channel is restarted with the new sound: the last one is cut off.
-            mix_->PlayChannel(kEffectChannel, effect->chunk, 0);
-            return;
-        }
-        if (opening_) {
-            pendingEffect_ = effect->chunk; // the latest asked for starts
-            return;
-        }
+    std::lock_guard<std::mutex> lock(stateLock_);
+    switch (state_) {
+    case DeviceState::Open:
+        // A busy channel is restarted with the new sound: the last one is cut off.
+        mix_->PlayChannel(kEffectChannel, effect->chunk, 0);
+        return;
+    case DeviceState::Opening:
+        pendingEffect_ = effect->chunk; // the latest asked for starts
+        return;
+    case DeviceState::Closed:
+    case DeviceState::Closing:
+        openDeviceFor(effect->chunk);
+        return;
+    default:
+        return;
     }
-    openDeviceFor(effect->chunk);
 }
 
 SdlAudio::Effect* SdlAudio::effectFor(const Pcm& pcm) {

@@ -165,7 +165,7 @@ void SdlAudio::rewind(int music) {
     if (tune == nullptr) return;
     tune->atEnd = false;
     tune->restSec = 0;
-    if (music == current_ && deviceOpen_ && mix_->PlayingMusic()) mix_->RewindMusic();
+    if (music == current_ && deviceOpen() && mix_->PlayingMusic()) mix_->RewindMusic();
 }
 
 int SdlAudio::takeFinishedMusic() {
