@@ -16,7 +16,11 @@ namespace backend {
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kChunkFrames = 1024; // ~23 ms per mixing pass
+// One mixing pass, 5.8 ms: an effect asked for waits at most this long for the next pass,
+// and SDL asks the sound server for a stream latency of one pass (PulseAudio's target
+// length; PipeWire's node latency). The audio thread wakes once a pass, but only while
+// a device is open: around sounds.
+constexpr int kChunkFrames = 256;
 constexpr int kEffectChannel = 0;
 // Distinct effect buffers kept converted; the game has three, so this is never hit
 // unless a caller hands in fresh buffers every time.
@@ -152,7 +156,7 @@ bool SdlAudio::openAsFirst() {
 }
 
 // Opening the device takes a sound server a few milliseconds, tens on a busy machine,
-// and closing it waits for SDL's audio thread, which sleeps two mixing passes (46 ms)
+// and closing it waits for SDL's audio thread, which sleeps two mixing passes
 // before it ends: both are done on a worker thread, so that no tick waits for them.
 // The worker of a close is waited for by the next one; the main thread touches the
 // mixer again only once the worker is over (settle), except for an effect, which the

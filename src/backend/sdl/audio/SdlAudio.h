@@ -42,7 +42,7 @@ class SdlAudio {
     void playEffect(const Pcm& pcm);
 
     // The device is closed after this much silence, and SDL's audio stopped with it,
-    // and opened again for the next sound: SDL's audio thread wakes every 23 ms while a
+    // and opened again for the next sound: SDL's audio thread wakes every pass while a
     // device is open, paused or not, and its device detection while its audio runs.
     static constexpr int64_t kCloseAfterSilenceUs = 500000;
     // When the device will close if nothing plays until then (none: it is closed, or
