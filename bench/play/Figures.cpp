@@ -105,13 +105,14 @@ std::string medianLine(const std::vector<RunFigures>& runs) {
 
 std::string budgetLine(const std::vector<RunFigures>& runs) {
     std::string line = "budget:";
-    int over = 0;
+    int over = 0, unmeasured = 0;
     for (const Limit& limit : kBudget) {
         const std::optional<double> value =
             limit.worstRun ? worst(runs, limit.figure) : median(runs, limit.figure);
         line += std::string(" ") + limit.shown + "=";
         if (!value) {
             line += "unmeasured";
+            ++unmeasured;
             continue;
         }
         const bool ok = *value <= limit.limit;
@@ -119,7 +120,10 @@ std::string budgetLine(const std::vector<RunFigures>& runs) {
                 "<=" + awkNumber(limit.limit) + ")";
         if (!ok) ++over;
     }
-    return line + (over ? " -> over budget" : " -> within budget");
+    if (over) return line + " -> over budget";
+    // What was not measured is not within the budget: the verdict says so.
+    if (unmeasured) return line + " -> not all measured (" + std::to_string(unmeasured) + ")";
+    return line + " -> within budget";
 }
 
 } // namespace play

@@ -68,7 +68,8 @@ std::string medianLine(const std::vector<RunFigures>& runs);
 
 // "budget: name=ok(value<=limit) ... -> within budget": the medians (the first frame:
 // the worst run) against the budget of docs/performance.md; a figure no run measured
-// is "unmeasured" and does not count as over.
+// is "unmeasured": it does not count as over, and the line is then never "within
+// budget" ("not all measured").
 std::string budgetLine(const std::vector<RunFigures>& runs);
 
 // printf's "%.Nf" of a number, the form of every per-run figure.
