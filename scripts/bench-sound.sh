@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Measures how soon an effect is heard after the game asks for it, through a real sound
-# server: a private PulseAudio with a null sink, the game playing through it under its
-# own Xvfb with the mouse sweeping the court (as scripts/bench-play.sh plays), and the
-# sink's monitor recorded by bench/sound-onset.c.
+# server (a private PulseAudio, or PipeWire, with a null sink), the game playing through
+# it under its own Xvfb with the mouse sweeping the court (as scripts/bench-play.sh
+# plays), and the sink's monitor recorded by bench/sound-onset.c.
 #
 # A uprobe on the backend's effect voice times each request (perf, root); the recorder
 # times each sound that begins after a silence. Each sound is matched with the last
@@ -24,19 +24,26 @@
 #   silent_audio_wakeups_hz  context switches a second of the threads other than the
 #                    main one over --silence seconds while the question waits
 #   silent_wakers    which threads those were: name:switches,... (none: "-")
+# Then the budget: "budget: cold_ms_worst=ok(8.2<=12) ... -> within budget".
 #
-# Needs: root, perf (linux-perf), Xvfb, xdotool, pulseaudio, gcc and libpulse-dev.
+# Needs: root, perf (linux-perf), Xvfb, xdotool, gcc and libpulse-dev; the sound server
+# (pulseaudio; or pipewire, wireplumber and pipewire-pulse); palumek_play_bench, built
+# beside the game (BUILD_DIR, default build).
 set -u -o pipefail
 
 PROG=${0##*/}
 REPO=$(cd "$(dirname "$0")/.." && pwd)
-BIN=$REPO/build/palumek SECONDS_PLAY=30 SILENCE=10 KEEP=0
+BIN=$REPO/build/palumek SECONDS_PLAY=30 SILENCE=10 KEEP=0 SERVER_KIND=pulseaudio DRIVER=pulseaudio
+PLAY_BENCH=$REPO/${BUILD_DIR:-build}/palumek_play_bench
 usage() {
     cat <<USAGE
 Usage: $PROG [-b BINARY] [-t SECONDS] [--silence SECONDS] [--keep]
   -b, --binary PATH   the game (default: $REPO/build/palumek)
   -t, --seconds S     seconds of play (default 30)
       --silence S     seconds the threads are counted while the question waits (default 10)
+      --sound-server pulseaudio|pipewire  the private server played through (default
+                      pulseaudio; PipeWire with WirePlumber and pipewire-pulse)
+      --sdl-driver D  SDL's audio driver: pulseaudio (default) or pipewire
       --keep          keep the scratch folder
 USAGE
 }
@@ -45,6 +52,8 @@ while [[ $# -gt 0 ]]; do
     -b | --binary) BIN=$2; shift 2 ;;
     -t | --seconds) SECONDS_PLAY=$2; shift 2 ;;
     --silence) SILENCE=$2; shift 2 ;;
+    --sound-server) SERVER_KIND=$2; shift 2 ;;
+    --sdl-driver) DRIVER=$2; shift 2 ;;
     --keep) KEEP=1; shift ;;
     -h | --help) usage; exit 0 ;;
     *) echo "$PROG: unknown argument $1 (see --help)" >&2; exit 2 ;;
@@ -53,7 +62,8 @@ done
 [[ -x $BIN ]] || { echo "$PROG: no game at $BIN" >&2; exit 2; }
 BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
 [[ $(id -u) == 0 ]] || { echo "$PROG: needs root (uprobes)" >&2; exit 2; }
-for tool in perf Xvfb xdotool xdpyinfo pulseaudio gcc; do
+[[ -x $PLAY_BENCH ]] || { echo "$PROG: no $PLAY_BENCH (configure with -DPALUMEK_BENCHMARKS=ON)" >&2; exit 2; }
+for tool in perf Xvfb xdotool xdpyinfo gcc; do
     command -v $tool >/dev/null || { echo "$PROG: missing tool: $tool" >&2; exit 2; }
 done
 
@@ -74,20 +84,15 @@ trap 'exit 130' INT TERM HUP
 gcc -O2 -o "$TMP/sound-onset" "$REPO/bench/sound-onset.c" -lpulse-simple -lpulse ||
     { echo "$PROG: cannot build bench/sound-onset.c (libpulse-dev?)" >&2; exit 2; }
 
-# The sound server.
-mkdir -p "$TMP/pulse"
-cat >"$TMP/pulse/bench.pa" <<PA
-load-module module-native-protocol-unix auth-anonymous=1 socket=$TMP/pulse/native
-load-module module-null-sink sink_name=bench
-load-module module-suspend-on-idle timeout=5
-set-default-sink bench
-PA
-HOME=$TMP/pulse PULSE_RUNTIME_PATH=$TMP/pulse pulseaudio -n -F "$TMP/pulse/bench.pa" \
-    --daemonize=no --exit-idle-time=-1 >"$TMP/pulse/log" 2>&1 &
-PIDS+=($!)
-for ((i = 0; i < 100; i++)); do [[ -S $TMP/pulse/native ]] && break; nap 0.05; done
-[[ -S $TMP/pulse/native ]] || { echo "$PROG: PulseAudio did not start" >&2; exit 1; }
-export PULSE_SERVER=unix:$TMP/pulse/native
+# The sound server: the harness's own (tests/support/SoundServer), started by the play
+# measurement, which prints how to reach it and keeps it until its input ends.
+coproc SERVER { exec "$PLAY_BENCH" --no-floor --no-probes --sound-server "$SERVER_KIND" --serve 2>"$TMP/server.log"; }
+PIDS+=($SERVER_PID)
+while read -r -t 30 -u "${SERVER[0]}" line; do
+    export "${line?}"
+    [[ $line == MONITOR=* ]] && break
+done
+[[ -n ${MONITOR:-} ]] || { echo "$PROG: the sound server did not start: $(cat "$TMP/server.log")" >&2; exit 1; }
 
 # The X server.
 for ((n = 190; n < 290; n++)); do
@@ -108,14 +113,14 @@ GROUP=palumek_sound_$$
 perf probe -q -x "$BIN" --no-demangle -a "$GROUP:effect=$effect" >/dev/null 2>&1 ||
     { GROUP=''; echo "$PROG: perf probe failed" >&2; exit 1; }
 
-"$TMP/sound-onset" bench.monitor $((SECONDS_PLAY * 3 + 90)) >"$TMP/onsets" 2>"$TMP/onset.log" &
+"$TMP/sound-onset" "$MONITOR" $((SECONDS_PLAY * 3 + 90)) >"$TMP/onsets" 2>"$TMP/onset.log" &
 recorder=$!
 PIDS+=($recorder)
 perf record -q -k CLOCK_MONOTONIC -e "$GROUP:effect" -o "$TMP/perf.data" -a >"$TMP/perf.log" 2>&1 &
 perf_pid=$!
 nap 1
 mkdir -p "$TMP/cwd"
-(cd "$TMP/cwd" && SDL_AUDIODRIVER=pulseaudio exec "$BIN" >"$TMP/game.log" 2>&1 </dev/null) &
+(cd "$TMP/cwd" && SDL_AUDIODRIVER=$DRIVER exec "$BIN" >"$TMP/game.log" 2>&1 </dev/null) &
 game=$!
 PIDS+=($game)
 nap 1.5
@@ -151,7 +156,8 @@ for ((i = 1; i <= 240 && quiet < 4; i++)); do
     ((i % 8 == 0 && quiet == 0)) && xdotool mousemove $((22 + (i * 211) % 571)) $((91 + 433 * 3 / 4)) >/dev/null 2>&1
     s0=$(main_switches)
 done
-((quiet >= 4)) || echo "$PROG: the game-over question never came: the count is not of a silence" >&2
+counted=1
+((quiet >= 4)) || { counted=0; echo "$PROG: the game-over question never came: the count is not of a silence" >&2; }
 # The recording ends: a source output on the sink's monitor would keep the sink from
 # ever being idle.
 kill -TERM "$recorder" 2>/dev/null; wait "$recorder" 2>/dev/null
@@ -199,6 +205,20 @@ awk -v silence_s=0.5 -v wakeups="$wakeups" -v quiet="$SILENCE" -v wakers="$waker
         }
         mc = 0; for (i = 0; i < nc; i++) if (c[i] > mc) mc = c[i]
         mw = 0; for (i = 0; i < nw; i++) if (w[i] > mw) mw = w[i]
-        printf "effects=%d heard=%d cold=%d cold_ms_median=%s cold_ms_max=%.1f warm=%d warm_ms_median=%s warm_ms_max=%.1f silent_audio_wakeups_hz=%.1f silent_wakers=%s\n",
-            n, heard, nc, median(c, nc), mc, nw, median(w, nw), mw, wakeups / quiet, wakers
-    }' "$TMP/requests" "$TMP/onsets"
+        printf "effects=%d heard=%d cold=%d cold_ms_median=%s cold_ms_max=%s warm=%d warm_ms_median=%s warm_ms_max=%s silent_audio_wakeups_hz=%.1f silent_wakers=%s\n",
+            n, heard, nc, median(c, nc), nc ? sprintf("%.1f", mc) : "NA", nw, median(w, nw),
+            nw ? sprintf("%.1f", mw) : "NA", wakeups / quiet, wakers
+        # The budget (docs/performance.md): an item with nothing measured is unmeasured,
+        # and the verdict is then never "within budget".
+        over = 0; unmeasured = 0; line = "budget:"
+        line = line item("cold_ms_worst", nc, mc, 12)
+        line = line item("warm_ms_worst", nw, mw, 12)
+        line = line item("silent_audio_wakeups_hz", counted, wakeups / quiet, 0.5)
+        verdict = over ? "over budget" : unmeasured ? "not all measured (" unmeasured ")" : "within budget"
+        print line " -> " verdict
+    }
+    function item(name, measured, value, limit) {
+        if (!measured) { unmeasured++; return " " name "=unmeasured" }
+        if (value > limit) over++
+        return sprintf(" %s=%s(%.1f<=%s)", name, value > limit ? "OVER" : "ok", value, limit)
+    }' counted="$counted" "$TMP/requests" "$TMP/onsets"

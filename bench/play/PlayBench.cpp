@@ -1,6 +1,6 @@
 // The run, step by step:
 //   1. Xvfb, the pointer in the screen's corner, the probe recording on;
-//   2. the game (cwd: an empty folder, SDL's dummy audio driver unless --audio/--pulse);
+//   2. the game (cwd: an empty folder, SDL's dummy audio driver unless --audio/--sound-server);
 //   3. the first frame seen on the screen (with the probes, looked for only once the
 //      start is over, so that the looks do not slow it);
 //   4. the play: the input chain, the CPU time of the game and of the X server at both
@@ -104,7 +104,7 @@ std::optional<RunFigures> PlayBench::run(int number) {
     gameOptions.log = folder + "/game.log";
     std::filesystem::create_directories(gameOptions.folder);
     if (options.audio == Audio::Dummy) gameOptions.environment["SDL_AUDIODRIVER"] = "dummy";
-    if (options.audio == Audio::Pulse) gameOptions.environment["SDL_AUDIODRIVER"] = "pulseaudio";
+    if (options.audio == Audio::Server) gameOptions.environment["SDL_AUDIODRIVER"] = "pulseaudio";
     const double spawn = nowUs();
     auto game = std::make_unique<harness::ChildProcess>(std::vector<std::string>{options.binary},
                                                         gameOptions);
@@ -300,7 +300,7 @@ std::optional<PlayBench::SideFigures> PlayBench::side(const std::string& name, i
     childOptions.log = folder + "/" + name + ".log";
     std::filesystem::create_directories(childOptions.folder);
     if (options.audio == Audio::Dummy) childOptions.environment["SDL_AUDIODRIVER"] = "dummy";
-    if (options.audio == Audio::Pulse) childOptions.environment["SDL_AUDIODRIVER"] = "pulseaudio";
+    if (options.audio == Audio::Server) childOptions.environment["SDL_AUDIODRIVER"] = "pulseaudio";
     childOptions.environment["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
     const double spawn = nowUs();
     harness::ChildProcess program(command, childOptions);

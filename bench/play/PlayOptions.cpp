@@ -36,11 +36,13 @@ ParsedOptions parsePlayOptions(const std::vector<std::string>& args,
         {"--size", &size},
         {"--floor", &options.floor},
         {"--pointer-rate", &rate},
-        {"--pointer-stream", &options.pointerStream}};
+        {"--pointer-stream", &options.pointerStream},
+        {"--sound-server", &options.soundServer}};
     const std::map<std::string, std::function<void()>> flags = {
         {"--audio", [&] { options.audio = Audio::Native; }},
-        {"--pulse", [&] { options.audio = Audio::Pulse; }},
+        {"--pulse", [&] { options.soundServer = "pulseaudio"; }},
         {"--no-floor", [&] { options.noFloor = true; }},
+        {"--serve", [&] { options.serve = true; }},
         {"--no-probes", [&] { options.probes = false; }},
         {"--keep", [&] { options.keep = true; }},
         {"-v", [&] { options.verbose = true; }},
@@ -66,6 +68,11 @@ ParsedOptions parsePlayOptions(const std::vector<std::string>& args,
     if (!std::regex_match(size, parts, geometry)) return {{}, "--size wants WxH"};
     options.width = std::stoi(parts[1]);
     options.height = std::stoi(parts[2]);
+    if (!options.soundServer.empty()) {
+        if (options.soundServer != "pulseaudio" && options.soundServer != "pipewire")
+            return {{}, "--sound-server is pulseaudio or pipewire"};
+        options.audio = Audio::Server;
+    }
     if (!wholeNumber(rate, 0, options.pointerRate))
         return {{}, "--pointer-rate takes a whole number"};
     return {options, {}};
@@ -79,8 +86,12 @@ std::string usageText(const std::string& program, const std::string& defaultBina
       --box-seconds S   seconds of counting wake-ups while the box waits (default 10)
   -g, --size WxH        screen size (default 1024x768)
       --audio           let SDL pick its real audio driver (default: dummy)
-      --pulse           start a private PulseAudio server with a null sink and play
-                        through it (a real sound server, no sound card needed)
+      --sound-server pulseaudio|pipewire  start a private sound server with a null
+                        sink and play through it with SDL's PulseAudio driver (a real
+                        server, no sound card needed; PipeWire through pipewire-pulse)
+      --pulse           the same as --sound-server pulseaudio
+      --serve           with --sound-server: only start the server, print the
+                        NAME=VALUE lines a client needs, and wait until stdin ends
       --floor PATH      the floor program (default: built from ../shared/tools/floor.c)
       --no-floor        no floor run, no ratios
       --pointer-rate N  also play with N pointer moves a second on top (e.g. 1000)

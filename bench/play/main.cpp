@@ -72,8 +72,8 @@
 // of the project and nothing else depends on them.
 //
 // Needs: Xvfb (xvfb), xdotool; perf (linux-perf) and root for the probes and the
-// counters; gcc, SDL2 and libXtst to build the floor and the stream; pulseaudio for
-// --pulse.
+// counters; gcc, SDL2 and libXtst to build the floor and the stream; pulseaudio, or
+// pipewire, wireplumber and pipewire-pulse, for --sound-server.
 #include "play/Figures.h"
 #include "play/MeasuringTools.h"
 #include "play/Pause.h"
@@ -90,6 +90,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -98,12 +99,24 @@ const char* audioName(play::Audio audio) {
     switch (audio) {
     case play::Audio::Native:
         return "native";
-    case play::Audio::Pulse:
-        return "pulse";
+    case play::Audio::Server:
+        return "sound server";
     case play::Audio::Dummy:
         break;
     }
     return "dummy";
+}
+
+// For scripts/bench-sound.sh: the server's address for its clients, then the server
+// runs until our standard input ends.
+int serve(const harness::SoundServer& server) {
+    for (const auto& [name, value] : server.clientEnvironment())
+        std::cout << name << "=" << value << "\n";
+    std::cout << "MONITOR=" << harness::SoundServer::kMonitor << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
 }
 
 int measure(const std::string& program, play::PlayOptions options) {
@@ -146,11 +159,14 @@ int measure(const std::string& program, play::PlayOptions options) {
                         2);
     }
     // Every program started afterwards plays through it.
-    std::unique_ptr<harness::SoundServer> pulse;
-    if (options.audio == play::Audio::Pulse) {
-        pulse = std::make_unique<harness::SoundServer>();
-        if (!pulse->running()) return fail("--pulse: " + pulse->error(), 1);
-        setenv("PULSE_SERVER", pulse->address().c_str(), 1);
+    std::unique_ptr<harness::SoundServer> server;
+    if (options.audio == play::Audio::Server) {
+        server =
+            std::make_unique<harness::SoundServer>(*harness::soundServerNamed(options.soundServer));
+        if (!server->running()) return fail("--sound-server: " + server->error(), 1);
+        for (const auto& [name, value] : server->clientEnvironment())
+            setenv(name.c_str(), value.c_str(), 1);
+        if (options.serve) return serve(*server);
     }
     std::unique_ptr<play::TickProbes> probes;
     if (options.probes) {

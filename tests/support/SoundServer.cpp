@@ -111,7 +111,11 @@ void SoundServer::startPulseAudio() {
                           kSinkName +
                           "\n"
                           "set-default-sink " +
-                          kSinkName + "\n");
+                          kSinkName +
+                          "\n"
+                          // As a desktop's server: the sink sleeps after 5 s of silence,
+                          // and tells its clients.
+                          "load-module module-suspend-on-idle timeout=5\n");
     processes_.push_back(start(
         {"pulseaudio", "-n", "-F", config, "--daemonize=no", "--exit-idle-time=-1"}, "pulse.log"));
     if (!waitFor(processes_, [&] { return isSocket(socket_); }))
