@@ -72,6 +72,15 @@ std::string medianLine(const std::vector<RunFigures>& runs);
 // budget" ("not all measured").
 std::string budgetLine(const std::vector<RunFigures>& runs);
 
+// One item of a budget line: its name, its value (nullopt: unmeasured) and its limit.
+struct BudgetItem {
+    std::string shown;
+    std::optional<double> value;
+    double limit;
+};
+// "budget: name=ok(value<=limit) ... -> verdict" of these items, as budgetLine's.
+std::string budgetVerdict(const std::vector<BudgetItem>& items);
+
 // printf's "%.Nf" of a number, the form of every per-run figure.
 std::string fixed(double value, int decimals);
 

@@ -71,6 +71,23 @@
 // with gcc when present, or given with --floor / --pointer-stream. They are no part
 // of the project and nothing else depends on them.
 //
+// With --sound, the sound measurement instead (SoundBench.cpp; scripts/bench-sound.sh):
+// the game plays through the private sound server (--sound-server, SDL's driver
+// --sdl-driver) for --seconds with the same input; a uprobe on the backend's effect
+// voice times each request, and OnsetRecorder, on the sink's monitor, each sound that
+// begins after a silence. Each sound is matched with the last request before it (at most
+// 0.2 s before): "warm" requests came less than 0.5 s after the one before (the device
+// was open: it closes half a second after the last sound's end), "cold" ones at least
+// 0.7 s after (it had closed); those in between are left out. Then, the question
+// waiting, the wake-ups of the threads other than the main one over --box-seconds.
+// Its line per run:
+//   effects heard cold warm  requests timed, sounds matched, of them cold and warm
+//   cold_ms_median cold_ms_max warm_ms_median warm_ms_max  request -> heard
+//   silent_audio_wakeups_hz  context switches a second of the threads other than the
+//                    main one while the question waits; silent_wakers: name:switches,...
+// then the medians over the runs and the budget: each run's worst, cold and warm, at
+// most 12 ms, and the silent wake-ups at most 0.5 a second (their medians over the runs).
+//
 // Needs: Xvfb (xvfb), xdotool; perf (linux-perf) and root for the probes and the
 // counters; gcc, SDL2 and libXtst to build the floor and the stream; pulseaudio, or
 // pipewire, wireplumber and pipewire-pulse, for --sound-server.
@@ -79,6 +96,7 @@
 #include "play/Pause.h"
 #include "play/PlayBench.h"
 #include "play/PlayOptions.h"
+#include "play/SoundBench.h"
 #include "play/TickProbes.h"
 #include "support/GameProcess.h"
 #include "support/Process.h"
@@ -107,15 +125,20 @@ const char* audioName(play::Audio audio) {
     return "dummy";
 }
 
-// For scripts/bench-sound.sh: the server's address for its clients, then the server
-// runs until our standard input ends.
-int serve(const harness::SoundServer& server) {
-    for (const auto& [name, value] : server.clientEnvironment())
-        std::cout << name << "=" << value << "\n";
-    std::cout << "MONITOR=" << harness::SoundServer::kMonitor << std::endl;
-    std::string line;
-    while (std::getline(std::cin, line)) {
+// The sound measurement's runs, their medians and its budget.
+int measureSound(const std::string& program, const play::PlayOptions& options,
+                 const std::string& folder) {
+    play::TickProbes probe(options.binary, play::effectProbeSpecs());
+    if (!probe.ready()) {
+        std::cerr << program << ": " << probe.error() << "\n";
+        return 1;
     }
+    play::SoundBench bench({options, program, folder, harness::SoundServer::kMonitor, &probe});
+    std::vector<play::SoundRunFigures> runs;
+    for (int number = 1; number <= options.runs; ++number)
+        if (auto figures = bench.run(number)) runs.push_back(*figures);
+    if (options.runs > 1) std::cout << play::soundMedianLine(runs) << "\n";
+    std::cout << play::soundBudgetLine(runs) << std::endl;
     return 0;
 }
 
@@ -166,7 +189,12 @@ int measure(const std::string& program, play::PlayOptions options) {
         if (!server->running()) return fail("--sound-server: " + server->error(), 1);
         for (const auto& [name, value] : server->clientEnvironment())
             setenv(name.c_str(), value.c_str(), 1);
-        if (options.serve) return serve(*server);
+    }
+    if (options.sound) {
+        if (!kernel) return fail("--sound needs root and perf (the probe on the effect voice)", 2);
+        const int code = measureSound(program, options, scratch.path());
+        if (options.keep) fail("logs in " + scratch.path(), 0);
+        return code;
     }
     std::unique_ptr<play::TickProbes> probes;
     if (options.probes) {

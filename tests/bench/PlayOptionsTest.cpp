@@ -68,6 +68,11 @@ TEST(PlayOptions, EveryOptionShortAndLong) {
     EXPECT_EQ(parse({"--audio", "--no-floor"}).options->audio, play::Audio::Native);
     EXPECT_TRUE(parse({"--audio", "--no-floor"}).options->noFloor);
     EXPECT_EQ(parse({"--sound-server", "pipewire"}).options->soundServer, "pipewire");
+    const play::PlayOptions sound = *parse({"--sound", "--sdl-driver", "pipewire"}).options;
+    EXPECT_TRUE(sound.sound && sound.noFloor);
+    EXPECT_EQ(sound.soundServer, "pulseaudio"); // the default server
+    EXPECT_EQ(sound.sdlDriver, "pipewire");
+    EXPECT_EQ(sound.audio, play::Audio::Server);
 }
 
 struct BadLine {
@@ -98,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"FractionOfASecond", {"-t", "2.5"}, kWhole},
                     BadLine{"NegativeBoxSeconds", {"--box-seconds", "-1"}, kWhole},
                     BadLine{"SizeWithoutHeight", {"-g", "1024"}, "--size wants WxH"},
+                    BadLine{"UnknownSdlDriver",
+                            {"--sdl-driver", "alsa"},
+                            "--sdl-driver is pulseaudio or pipewire"},
                     BadLine{"UnknownSoundServer",
                             {"--sound-server", "jack"},
                             "--sound-server is pulseaudio or pipewire"},
