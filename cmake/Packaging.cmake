@@ -70,7 +70,7 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PALUMEK_PACKAGING_DIR}/MoveToGames.cmake)
 # The libraries the program links decide the dependencies (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL2_mixer is not linked but loaded by its soname once the game runs
-# (src/backend/sdl/MixerLibrary.cpp), where dpkg-shlibdeps cannot see it: it is named
+# (src/backend/sdl/audio/MixerLibrary.cpp), where dpkg-shlibdeps cannot see it: it is named
 # here, at the version that brought the newest of its functions the game calls
 # (Mix_MusicDuration, Mix_GetMusicPosition). CPack adds the linked libraries to it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0 (>= 2.6.0)")

@@ -12,11 +12,14 @@ packages=(
 # --bench what the benchmarks, the play measurement (scripts/bench-play.sh, which builds on
 # the test harness) and scripts/bench-sound.sh need,
 # --lint what scripts/check-format.sh and scripts/check-tidy.sh need.
+# The sound servers (PulseAudio; PipeWire with WirePlumber, pipewire-pulse and a session
+# bus of its own) are started privately by the tests and the measurements; the names are
+# those of Debian 12 and 13 alike.
 for extra in "$@"; do
   case "$extra" in
-    --tests) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame vorbis-tools flac desktop-file-utils appstream libxdamage-dev x11-xkb-utils xkb-data openbox sway grim xwayland pulseaudio pulseaudio-utils libxtst-dev) ;;
+    --tests) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame vorbis-tools flac desktop-file-utils appstream libxdamage-dev x11-xkb-utils xkb-data openbox sway grim xwayland pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules dbus-daemon libxtst-dev) ;;
     --deb) packages+=(dpkg-dev file lintian) ;;
-    --bench) packages+=(libbenchmark-dev libgtest-dev libxdamage-dev xvfb xdotool x11-utils linux-perf pulseaudio pulseaudio-utils libpulse-dev libxtst-dev) ;;
+    --bench) packages+=(libbenchmark-dev libgtest-dev libxdamage-dev xvfb xdotool x11-utils linux-perf pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules dbus-daemon libpulse-dev libxtst-dev) ;;
     --lint) packages+=(clang-format-14 clang-tidy-14) ;;
     *) echo "usage: $0 [--tests] [--deb] [--bench] [--lint]" >&2; exit 2 ;;
   esac

@@ -104,22 +104,33 @@ std::string medianLine(const std::vector<RunFigures>& runs) {
 }
 
 std::string budgetLine(const std::vector<RunFigures>& runs) {
+    std::vector<BudgetItem> items;
+    for (const Limit& limit : kBudget)
+        items.push_back({limit.shown,
+                         limit.worstRun ? worst(runs, limit.figure) : median(runs, limit.figure),
+                         limit.limit});
+    return budgetVerdict(items);
+}
+
+std::string budgetVerdict(const std::vector<BudgetItem>& items) {
     std::string line = "budget:";
-    int over = 0;
-    for (const Limit& limit : kBudget) {
-        const std::optional<double> value =
-            limit.worstRun ? worst(runs, limit.figure) : median(runs, limit.figure);
-        line += std::string(" ") + limit.shown + "=";
-        if (!value) {
+    int over = 0, unmeasured = 0;
+    for (const BudgetItem& item : items) {
+        line += " " + item.shown + "=";
+        if (!item.value) {
             line += "unmeasured";
+            ++unmeasured;
             continue;
         }
-        const bool ok = *value <= limit.limit;
-        line += std::string(ok ? "ok" : "OVER") + "(" + awkNumber(*value) +
-                "<=" + awkNumber(limit.limit) + ")";
+        const bool ok = *item.value <= item.limit;
+        line += std::string(ok ? "ok" : "OVER") + "(" + awkNumber(*item.value) +
+                "<=" + awkNumber(item.limit) + ")";
         if (!ok) ++over;
     }
-    return line + (over ? " -> over budget" : " -> within budget");
+    if (over) return line + " -> over budget";
+    // What was not measured is not within the budget: the verdict says so.
+    if (unmeasured) return line + " -> not all measured (" + std::to_string(unmeasured) + ")";
+    return line + " -> within budget";
 }
 
 } // namespace play

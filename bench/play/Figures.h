@@ -68,8 +68,18 @@ std::string medianLine(const std::vector<RunFigures>& runs);
 
 // "budget: name=ok(value<=limit) ... -> within budget": the medians (the first frame:
 // the worst run) against the budget of docs/performance.md; a figure no run measured
-// is "unmeasured" and does not count as over.
+// is "unmeasured": it does not count as over, and the line is then never "within
+// budget" ("not all measured").
 std::string budgetLine(const std::vector<RunFigures>& runs);
+
+// One item of a budget line: its name, its value (nullopt: unmeasured) and its limit.
+struct BudgetItem {
+    std::string shown;
+    std::optional<double> value;
+    double limit;
+};
+// "budget: name=ok(value<=limit) ... -> verdict" of these items, as budgetLine's.
+std::string budgetVerdict(const std::vector<BudgetItem>& items);
 
 // printf's "%.Nf" of a number, the form of every per-run figure.
 std::string fixed(double value, int decimals);

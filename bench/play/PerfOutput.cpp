@@ -56,6 +56,22 @@ std::string findSymbol(const std::string& nmOutput, const std::string& prefix) {
     return {};
 }
 
+std::vector<double> eventTimes(const std::string& perfScript, pid_t game,
+                               const std::string& event) {
+    std::vector<double> times;
+    std::istringstream in(perfScript);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string pid, time, name;
+        if (!(words >> pid >> time >> name) || pid != std::to_string(game)) continue;
+        const size_t colon = name.find(':');
+        if (colon == std::string::npos || name.substr(colon + 1) != event + ":") continue;
+        times.push_back(std::strtod(time.c_str(), nullptr));
+    }
+    return times;
+}
+
 TickFigures tickFigures(const std::string& perfScript, pid_t game, const std::string& binary,
                         double playStart, double playEnd) {
     TickFigures figures;

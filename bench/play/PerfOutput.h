@@ -32,6 +32,10 @@ struct TickFigures {
     std::vector<std::string> oddGaps;     // "gap of X ms at Y s of play", each unusual gap
 };
 
+// The times, in seconds, of the game's hits of the probe event named `event` (its name
+// after the group: "effect" for "group:effect:") in `perf script -F pid,time,event,trace`.
+std::vector<double> eventTimes(const std::string& perfScript, pid_t game, const std::string& event);
+
 TickFigures tickFigures(const std::string& perfScript, pid_t game, const std::string& binary,
                         double playStart, double playEnd);
 

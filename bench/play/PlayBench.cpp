@@ -1,13 +1,15 @@
-// The run, step by step:
+// The run, step by step (PlayBench::run):
 //   1. Xvfb, the pointer in the screen's corner, the probe recording on;
-//   2. the game (cwd: an empty folder, SDL's dummy audio driver unless --audio/--pulse);
+//   2. the game (cwd: an empty folder, SDL's dummy audio driver unless --audio/--sound-server);
 //   3. the first frame seen on the screen (with the probes, looked for only once the
 //      start is over, so that the looks do not slow it);
 //   4. the play: the input chain, the CPU time of the game and of the X server at both
 //      ends, the resident memory every 0.5 s, the kernel's counters;
-//   5. input stops; once the game has made no write for a second (the question is up
-//      with the timer off) its context switches are counted over --box-seconds;
-//   6. Esc answers the box with No, which ends the game.
+//   5. input stops; once the question is up (waitForQuestion) the game's context
+//      switches are counted over --box-seconds;
+//   6. Esc answers the box with No, which ends the game; the probes' figures are read;
+//   7. beside it, with the same input: the game without the probes, the floor, the
+//      pointer stream; the ratios; the run's line.
 #include "play/PlayBench.h"
 
 #include "play/KernelCounters.h"
@@ -15,10 +17,11 @@
 #include "play/PerfOutput.h"
 #include "play/PlayInput.h"
 #include "play/PlayScreen.h"
+#include "play/Question.h"
 #include "support/desktop/ChildProcess.h"
+#include "support/headless/CourtPlace.h"
 #include "support/desktop/ProcReadings.h"
 #include "support/desktop/Process.h"
-#include "support/headless/CourtPlace.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -57,18 +60,6 @@ std::string ratio(const std::optional<double>& over, const std::optional<double>
     return fixed(*over / *under, 2);
 }
 
-void xdotool(const std::vector<std::string>& args) {
-    std::vector<std::string> command = {"xdotool"};
-    command.insert(command.end(), args.begin(), args.end());
-    harness::runCommand(command, std::chrono::seconds(5));
-}
-
-// Stopped between the press and the release of a "y", the key would stay down and
-// repeat, answering every question at once.
-void releaseY() {
-    xdotool({"keyup", "y"});
-}
-
 } // namespace
 
 void PlayBench::say(const std::string& message) const {
@@ -79,145 +70,172 @@ void PlayBench::log(const std::string& message) const {
     if (setup_.options.verbose) say(message);
 }
 
-std::optional<RunFigures> PlayBench::run(int number) {
-    const PlayOptions& options = setup_.options;
-    const std::string& folder = setup_.folder;
-    const std::string runName = "run " + std::to_string(number);
+// What the steps of one run share.
+struct PlayBench::Session {
+    int number = 0;
+    std::string name; // "run N"
+    std::unique_ptr<PlayScreen> screen;
+    std::unique_ptr<ProbeRecording> recording;
+    std::unique_ptr<harness::ChildProcess> game;
+    pid_t pid = 0;
+    double spawnUs = 0, playStart = 0, playEnd = 0;
     RunFigures figures;
     std::string status = "ok";
+};
+
+std::optional<RunFigures> PlayBench::run(int number) {
+    Session session;
+    session.number = number;
+    session.name = "run " + std::to_string(number);
     const std::string load = harness::loadAverage();
+    if (!startScreen(session)) return std::nullopt;
+    startGame(session);
+    seeFirstFrame(session);
+    if (session.status == "ok") play(session);
+    if (session.status == "ok") countBoxWakeups(session);
+    session.game.reset();
+    if (session.recording) session.recording->stop();
+    session.screen.reset();
+    readProbes(session);
+    keepOrRemoveFiles(session);
+    playBeside(session.figures);
+    addRatios(session.figures);
+    printRun(session, load);
+    return session.figures;
+}
 
-    auto screen = std::make_unique<PlayScreen>(options.width, options.height);
-    if (!screen->ready()) {
+bool PlayBench::startScreen(Session& session) {
+    const PlayOptions& options = setup_.options;
+    session.screen = std::make_unique<PlayScreen>(options.width, options.height);
+    if (!session.screen->ready()) {
         say("cannot start Xvfb");
-        return std::nullopt;
+        return false;
     }
-    screen->watch().movePointer(options.width - 1, options.height - 1);
-    std::unique_ptr<ProbeRecording> recording;
+    session.screen->watch().movePointer(options.width - 1, options.height - 1);
     if (setup_.probes) {
-        recording = std::make_unique<ProbeRecording>(*setup_.probes, folder);
-        if (!recording->started()) say("perf did not start recording; no tick figures");
+        session.recording = std::make_unique<ProbeRecording>(*setup_.probes, setup_.folder);
+        if (!session.recording->started()) say("perf did not start recording; no tick figures");
     }
+    return true;
+}
 
-    harness::ChildOptions gameOptions;
-    gameOptions.folder = folder + "/cwd";
-    gameOptions.log = folder + "/game.log";
-    std::filesystem::create_directories(gameOptions.folder);
-    if (options.audio == Audio::Dummy) gameOptions.environment["SDL_AUDIODRIVER"] = "dummy";
-    if (options.audio == Audio::Pulse) gameOptions.environment["SDL_AUDIODRIVER"] = "pulseaudio";
-    const double spawn = nowUs();
-    auto game = std::make_unique<harness::ChildProcess>(std::vector<std::string>{options.binary},
-                                                        gameOptions);
-    const pid_t pid = game->pid();
+harness::ChildOptions PlayBench::childOptions(const std::string& name) const {
+    const PlayOptions& options = setup_.options;
+    harness::ChildOptions child;
+    child.folder = setup_.folder + "/cwd";
+    child.log = setup_.folder + "/" + name + ".log";
+    std::filesystem::create_directories(child.folder);
+    if (options.audio == Audio::Dummy) child.environment["SDL_AUDIODRIVER"] = "dummy";
+    if (options.audio == Audio::Server) child.environment["SDL_AUDIODRIVER"] = options.sdlDriver;
+    return child;
+}
 
-    // A look at the screen keeps the X server busy for a while, which delays the game's
-    // own requests while it starts; with the probes timing the frame exactly, the screen
-    // is looked at only once the start is over, to see that the frame is there.
-    if (recording) nap(1.5);
+void PlayBench::startGame(Session& session) {
+    session.spawnUs = nowUs();
+    session.game = std::make_unique<harness::ChildProcess>(
+        std::vector<std::string>{setup_.options.binary}, childOptions("game"));
+    session.pid = session.game->pid();
+}
+
+// A look at the screen keeps the X server busy for a while, which delays the game's own
+// requests while it starts; with the probes timing the frame exactly, the screen is
+// looked at only once the start is over, to see that the frame is there.
+void PlayBench::seeFirstFrame(Session& session) {
+    if (session.recording) nap(1.5);
     bool ended = false;
-    const std::optional<long> seen = screen->firstFrameSeen(*game, spawn, ended);
-    if (seen) figures["first_seen_ms"] = (recording ? "<" : "") + std::to_string(*seen);
+    const std::optional<long> seen =
+        session.screen->firstFrameSeen(*session.game, session.spawnUs, ended);
+    RunFigures& figures = session.figures;
+    if (seen) figures["first_seen_ms"] = (session.recording ? "<" : "") + std::to_string(*seen);
     if (ended)
-        status = "exited";
+        session.status = "exited";
     else if (!seen)
-        status = "no_frame";
-    log(runName + ": first frame seen after " + figures["first_seen_ms"] + " ms");
+        session.status = "no_frame";
+    log(session.name + ": first frame seen after " + figures["first_seen_ms"] + " ms");
+}
 
-    double playStart = 0, playEnd = 0;
-    if (status == "ok") {
-        nap(1);
-        harness::ChildProcess chain(playInputChain(options.seconds, harness::courtLayout().court),
-                                    {});
-        std::unique_ptr<KernelCounters> counters;
-        // With the probes on the counters are read in the play without them (below).
-        if (setup_.counters && !recording)
-            counters = std::make_unique<KernelCounters>(pid, folder + "/game");
-        playStart = nowUs();
-        const uint64_t c0 = harness::cpuNanoseconds(pid);
-        const uint64_t x0 = harness::cpuNanoseconds(screen->serverPid());
-        uint64_t playRss = 0;
-        while (nowUs() - playStart < options.seconds * 1e6) {
-            if (!game->running()) {
-                status = "exited";
-                break;
-            }
-            playRss = std::max(playRss, harness::statusField(pid, "VmRSS").value_or(0));
-            nap(0.5);
+void PlayBench::play(Session& session) {
+    const PlayOptions& options = setup_.options;
+    RunFigures& figures = session.figures;
+    const pid_t pid = session.pid;
+    nap(1);
+    harness::ChildProcess chain(playInputChain(options.seconds, harness::courtLayout().court), {});
+    std::unique_ptr<KernelCounters> counters;
+    // With the probes on the counters are read in the play without them (playBeside).
+    if (setup_.counters && !session.recording)
+        counters = std::make_unique<KernelCounters>(pid, setup_.folder + "/game");
+    session.playStart = nowUs();
+    const uint64_t c0 = harness::cpuNanoseconds(pid);
+    const uint64_t x0 = harness::cpuNanoseconds(session.screen->serverPid());
+    uint64_t playRss = 0;
+    while (nowUs() - session.playStart < options.seconds * 1e6) {
+        if (!session.game->running()) {
+            session.status = "exited";
+            break;
         }
-        const uint64_t c1 = harness::cpuNanoseconds(pid);
-        const uint64_t x1 = harness::cpuNanoseconds(screen->serverPid());
-        playEnd = nowUs();
-        const double play = playEnd - playStart;
-        CounterFigures counts;
-        if (counters) counts = counters->stop();
-        figures["peak_rss_mb"] = megabytes(harness::statusField(pid, "VmHWM"));
-        chain.stop();
-        releaseY();
-        figures["cpu_pct"] = cpuPercent(static_cast<double>(c1 - c0), play);
-        figures["xserver_cpu_pct"] = cpuPercent(static_cast<double>(x1 - x0), play);
-        figures["play_rss_mb"] = megabytes(playRss);
-        if (counters) {
-            // The kernel's task clock counts the threads that ended during the play too.
-            if (counts.taskClockMs)
-                figures["cpu_pct"] = cpuPercent(*counts.taskClockMs * 1e6, play);
-            figures["main_syscalls_per_tick"] =
-                perSecond(counts.mainSyscalls, play, kTicksPerSecond);
-            figures["all_syscalls_per_tick"] = perSecond(counts.allSyscalls, play, kTicksPerSecond);
-            figures["main_wakeups_hz"] = perSecond(counts.mainSwitches, play, 1);
-            figures["all_wakeups_hz"] = perSecond(counts.allSwitches, play, 1);
-        }
-        log(runName + ": play over, cpu " + figures["cpu_pct"] + " %, X " +
-            figures["xserver_cpu_pct"] + " %");
+        playRss = std::max(playRss, harness::statusField(pid, "VmRSS").value_or(0));
+        nap(0.5);
     }
-
-    if (status == "ok") {
-        // Waits for the game-over question: a whole second in which the main thread
-        // hardly wakes (no tick, no paint; in play it wakes more than 64 times a second).
-        // The game's write calls would not tell: the picture goes to the X server with
-        // send calls, which /proc does not count as writes. With no input the last lives
-        // run out, unless the paddle stands where the ball keeps coming down: so every 2 s
-        // it is put somewhere else along the court (and left there, so that the quiet can
-        // be seen).
-        const base::Rect court = harness::courtLayout().court;
-        int quiet = 0;
-        uint64_t before = harness::threadContextSwitches(pid, pid);
-        for (int i = 1; i <= 240 && quiet < 4; ++i) {
-            nap(0.25);
-            const uint64_t now = harness::threadContextSwitches(pid, pid);
-            quiet = now - before <= 1 ? quiet + 1 : 0;
-            if (i % 8 == 0 && quiet == 0)
-                screen->watch().movePointer(court.x + 10 + (i * 211) % (court.w - 20),
-                                            sweepHeight(court));
-            before = harness::threadContextSwitches(pid, pid);
-        }
-        if (quiet >= 4) {
-            const uint64_t main0 = harness::threadContextSwitches(pid, pid);
-            const auto all0 = harness::contextSwitchesByThread(pid);
-            nap(options.boxSeconds);
-            const uint64_t main1 = harness::threadContextSwitches(pid, pid);
-            const uint64_t all = harness::contextSwitchesSince(pid, all0);
-            figures["box_wakeups_hz"] =
-                fixed(static_cast<double>(main1 - main0) / options.boxSeconds, 1);
-            figures["box_all_wakeups_hz"] = fixed(static_cast<double>(all) / options.boxSeconds, 1);
-            if (options.keep) screen->save(folder + "/box-run" + std::to_string(number) + ".ppm");
-            xdotool({"key", "Escape"}); // "No": the game ends
-            game->waitForExit(std::chrono::seconds(3));
-        } else {
-            status = "no_box";
-            if (options.keep) screen->save(folder + "/nobox-run" + std::to_string(number) + ".ppm");
-        }
-        log(runName + ": box wake-ups " + figures["box_wakeups_hz"] + " /s (all threads " +
-            figures["box_all_wakeups_hz"] + " /s)");
+    const uint64_t c1 = harness::cpuNanoseconds(pid);
+    const uint64_t x1 = harness::cpuNanoseconds(session.screen->serverPid());
+    session.playEnd = nowUs();
+    const double play = session.playEnd - session.playStart;
+    CounterFigures counts;
+    if (counters) counts = counters->stop();
+    figures["peak_rss_mb"] = megabytes(harness::statusField(pid, "VmHWM"));
+    chain.stop();
+    releaseY();
+    figures["cpu_pct"] = cpuPercent(static_cast<double>(c1 - c0), play);
+    figures["xserver_cpu_pct"] = cpuPercent(static_cast<double>(x1 - x0), play);
+    figures["play_rss_mb"] = megabytes(playRss);
+    if (counters) {
+        // The kernel's task clock counts the threads that ended during the play too.
+        if (counts.taskClockMs) figures["cpu_pct"] = cpuPercent(*counts.taskClockMs * 1e6, play);
+        figures["main_syscalls_per_tick"] = perSecond(counts.mainSyscalls, play, kTicksPerSecond);
+        figures["all_syscalls_per_tick"] = perSecond(counts.allSyscalls, play, kTicksPerSecond);
+        figures["main_wakeups_hz"] = perSecond(counts.mainSwitches, play, 1);
+        figures["all_wakeups_hz"] = perSecond(counts.allSwitches, play, 1);
     }
-    game.reset();
-    if (recording) recording->stop();
-    screen.reset();
+    log(session.name + ": play over, cpu " + figures["cpu_pct"] + " %, X " +
+        figures["xserver_cpu_pct"] + " %");
+}
 
-    if (recording && playEnd > 0) {
+void PlayBench::countBoxWakeups(Session& session) {
+    const PlayOptions& options = setup_.options;
+    RunFigures& figures = session.figures;
+    const pid_t pid = session.pid;
+    if (waitForQuestion(pid, *session.screen)) {
+        const uint64_t main0 = harness::threadContextSwitches(pid, pid);
+        const auto all0 = harness::contextSwitchesByThread(pid);
+        nap(options.boxSeconds);
+        const uint64_t main1 = harness::threadContextSwitches(pid, pid);
+        const uint64_t all = harness::contextSwitchesSince(pid, all0);
+        figures["box_wakeups_hz"] =
+            fixed(static_cast<double>(main1 - main0) / options.boxSeconds, 1);
+        figures["box_all_wakeups_hz"] = fixed(static_cast<double>(all) / options.boxSeconds, 1);
+        if (options.keep)
+            session.screen->save(setup_.folder + "/box-run" + std::to_string(session.number) +
+                                 ".ppm");
+        xdotool({"key", "Escape"}); // "No": the game ends
+        session.game->waitForExit(std::chrono::seconds(3));
+    } else {
+        session.status = "no_box";
+        if (options.keep)
+            session.screen->save(setup_.folder + "/nobox-run" + std::to_string(session.number) +
+                                 ".ppm");
+    }
+    log(session.name + ": box wake-ups " + figures["box_wakeups_hz"] + " /s (all threads " +
+        figures["box_all_wakeups_hz"] + " /s)");
+}
+
+void PlayBench::readProbes(Session& session) {
+    RunFigures& figures = session.figures;
+    if (session.recording && session.playEnd > 0) {
         const TickFigures ticks =
-            tickFigures(recording->script(), pid, options.binary, playStart, playEnd);
+            tickFigures(session.recording->script(), session.pid, setup_.options.binary,
+                        session.playStart, session.playEnd);
         for (const std::string& gap : ticks.oddGaps)
-            log(runName + ": " + gap);
+            log(session.name + ": " + gap);
         figures["first_frame_ms"] = orNA(ticks.firstFrameMs, 1);
         figures["tick_hz"] = orNA(ticks.tickHz, 3);
         figures["tick_min_ms"] = orNA(ticks.tickMinMs, 2);
@@ -228,21 +246,28 @@ std::optional<RunFigures> PlayBench::run(int number) {
     }
     if (figures["first_frame_ms"] == "NA")
         figures["first_frame_ms"] = "~" + figures["first_seen_ms"];
-    const std::string runFile = folder + "/run" + std::to_string(number) + "-";
+}
+
+void PlayBench::keepOrRemoveFiles(const Session& session) {
+    const std::string& folder = setup_.folder;
+    const std::string runFile = folder + "/run" + std::to_string(session.number) + "-";
     for (const char* file : {"game.log", "perf.data"}) {
         std::error_code error;
-        if (options.keep)
+        if (setup_.options.keep)
             std::filesystem::rename(folder + "/" + file, runFile + file, error);
         else
             std::filesystem::remove(folder + "/" + file, error);
     }
+}
 
-    // Right after, with the same input: the game once more without the probes, when
-    // they were on (they cost the game CPU of their own, and on a kernel that returns
-    // from a return probe through a system call of its own, Linux 6.11 and later, one
-    // system call a frame), for its CPU, system calls and wake-ups; then the floor and
-    // the pointer stream.
-    if (recording) {
+// Right after, with the same input: the game once more without the probes, when they
+// were on (they cost the game CPU of their own, and on a kernel that returns from a
+// return probe through a system call of its own, Linux 6.11 and later, one system call
+// a frame), for its CPU, system calls and wake-ups; then the floor and the pointer
+// stream.
+void PlayBench::playBeside(RunFigures& figures) {
+    const PlayOptions& options = setup_.options;
+    if (setup_.probes) {
         if (const auto again = side("play", 0, {options.binary})) {
             figures["cpu_pct"] = again->cpu;
             figures["xserver_cpu_pct"] = again->xcpu;
@@ -267,6 +292,9 @@ std::optional<RunFigures> PlayBench::run(int number) {
             figures["stream_xserver_cpu_pct"] = stream->xcpu;
         }
     }
+}
+
+void PlayBench::addRatios(RunFigures& figures) {
     const auto value = [&](const char* name) { return figureValue(figures[name]); };
     const std::optional<double> cpu = value("cpu_pct"), floorCpu = value("floor_cpu_pct");
     figures["cpu_ratio"] = ratio(cpu, floorCpu);
@@ -277,12 +305,14 @@ std::optional<RunFigures> PlayBench::run(int number) {
     }
     if (const std::optional<double> stream = value("stream_cpu_pct"); cpu && stream)
         figures["stream_extra_ratio"] = ratio(*stream - *cpu, cpu);
+}
 
-    std::string line = "run=" + std::to_string(number) + " status=" + status + " load=" + load;
+void PlayBench::printRun(const Session& session, const std::string& load) {
+    std::string line =
+        "run=" + std::to_string(session.number) + " status=" + session.status + " load=" + load;
     for (size_t i = 0; i < kFigureNames.size(); ++i)
-        line += std::string(" ") + kFigureNames[i] + "=" + figures.values()[i];
+        line += std::string(" ") + kFigureNames[i] + "=" + session.figures.values()[i];
     std::cout << line << std::endl;
-    return figures;
 }
 
 std::optional<PlayBench::SideFigures> PlayBench::side(const std::string& name, int rate,
@@ -295,12 +325,7 @@ std::optional<PlayBench::SideFigures> PlayBench::side(const std::string& name, i
         return std::nullopt;
     }
     screen->watch().movePointer(options.width - 1, options.height - 1);
-    harness::ChildOptions childOptions;
-    childOptions.folder = folder + "/cwd";
-    childOptions.log = folder + "/" + name + ".log";
-    std::filesystem::create_directories(childOptions.folder);
-    if (options.audio == Audio::Dummy) childOptions.environment["SDL_AUDIODRIVER"] = "dummy";
-    if (options.audio == Audio::Pulse) childOptions.environment["SDL_AUDIODRIVER"] = "pulseaudio";
+    harness::ChildOptions childOptions = this->childOptions(name);
     childOptions.environment["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
     const double spawn = nowUs();
     harness::ChildProcess program(command, childOptions);

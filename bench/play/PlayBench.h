@@ -6,6 +6,7 @@
 #include "play/Figures.h"
 #include "play/PlayOptions.h"
 #include "play/TickProbes.h"
+#include "support/desktop/ChildProcess.h"
 
 #include <optional>
 #include <string>
@@ -35,6 +36,22 @@ class PlayBench {
     void log(const std::string& message) const;
 
   private:
+    struct Session;
+    // The steps of a run, in order.
+    bool startScreen(Session& session);
+    void startGame(Session& session);
+    void seeFirstFrame(Session& session);
+    void play(Session& session);
+    void countBoxWakeups(Session& session);
+    void readProbes(Session& session);
+    void keepOrRemoveFiles(const Session& session);
+    void playBeside(RunFigures& figures);
+    static void addRatios(RunFigures& figures);
+    static void printRun(const Session& session, const std::string& load);
+
+    // A program's folder, log and audio driver.
+    harness::ChildOptions childOptions(const std::string& name) const;
+
     struct SideFigures {
         std::string cpu = "NA", xcpu = "NA", hwm = "NA";
         // The kernel's counters over the play, as the figures of the same names.

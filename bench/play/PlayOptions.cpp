@@ -36,11 +36,14 @@ ParsedOptions parsePlayOptions(const std::vector<std::string>& args,
         {"--size", &size},
         {"--floor", &options.floor},
         {"--pointer-rate", &rate},
-        {"--pointer-stream", &options.pointerStream}};
+        {"--pointer-stream", &options.pointerStream},
+        {"--sound-server", &options.soundServer},
+        {"--sdl-driver", &options.sdlDriver}};
     const std::map<std::string, std::function<void()>> flags = {
         {"--audio", [&] { options.audio = Audio::Native; }},
-        {"--pulse", [&] { options.audio = Audio::Pulse; }},
+        {"--pulse", [&] { options.soundServer = "pulseaudio"; }},
         {"--no-floor", [&] { options.noFloor = true; }},
+        {"--sound", [&] { options.sound = true; }},
         {"--no-probes", [&] { options.probes = false; }},
         {"--keep", [&] { options.keep = true; }},
         {"-v", [&] { options.verbose = true; }},
@@ -66,6 +69,15 @@ ParsedOptions parsePlayOptions(const std::vector<std::string>& args,
     if (!std::regex_match(size, parts, geometry)) return {{}, "--size wants WxH"};
     options.width = std::stoi(parts[1]);
     options.height = std::stoi(parts[2]);
+    if (options.sound && options.soundServer.empty()) options.soundServer = "pulseaudio";
+    if (options.sound) options.noFloor = true; // nothing is compared with a floor
+    if (options.sdlDriver != "pulseaudio" && options.sdlDriver != "pipewire")
+        return {{}, "--sdl-driver is pulseaudio or pipewire"};
+    if (!options.soundServer.empty()) {
+        if (options.soundServer != "pulseaudio" && options.soundServer != "pipewire")
+            return {{}, "--sound-server is pulseaudio or pipewire"};
+        options.audio = Audio::Server;
+    }
     if (!wholeNumber(rate, 0, options.pointerRate))
         return {{}, "--pointer-rate takes a whole number"};
     return {options, {}};
@@ -79,8 +91,14 @@ std::string usageText(const std::string& program, const std::string& defaultBina
       --box-seconds S   seconds of counting wake-ups while the box waits (default 10)
   -g, --size WxH        screen size (default 1024x768)
       --audio           let SDL pick its real audio driver (default: dummy)
-      --pulse           start a private PulseAudio server with a null sink and play
-                        through it (a real sound server, no sound card needed)
+      --sound-server pulseaudio|pipewire  start a private sound server with a null
+                        sink and play through it (a real server, no sound card needed)
+      --sdl-driver pulseaudio|pipewire  SDL's audio driver with --sound-server
+                        (default pulseaudio: on PipeWire through pipewire-pulse)
+      --pulse           the same as --sound-server pulseaudio
+      --sound           the sound measurement instead of the play's: how soon each
+                        effect is heard after its request, on --sound-server (default
+                        pulseaudio); its silence counted over --box-seconds
       --floor PATH      the floor program (default: built from ../shared/tools/floor.c)
       --no-floor        no floor run, no ratios
       --pointer-rate N  also play with N pointer moves a second on top (e.g. 1000)

@@ -7,7 +7,7 @@
 
 namespace play {
 
-enum class Audio { Dummy, Native, Pulse };
+enum class Audio { Dummy, Native, Server };
 
 struct PlayOptions {
     std::string binary; // the game
@@ -16,7 +16,9 @@ struct PlayOptions {
     int boxSeconds = 10; // of counting wake-ups while the box waits
     int width = 1024, height = 768;
     Audio audio = Audio::Dummy;
-    std::string floor; // empty: built from the shared tools
+    std::string soundServer;              // with Audio::Server: "pulseaudio" or "pipewire"
+    std::string sdlDriver = "pulseaudio"; // SDL's audio driver with Audio::Server
+    std::string floor;                    // empty: built from the shared tools
     bool noFloor = false;
     int pointerRate = 0;       // 0: no pointer stream
     std::string pointerStream; // empty: built from the shared tools
@@ -24,6 +26,7 @@ struct PlayOptions {
     bool keep = false;
     bool verbose = false;
     bool help = false;
+    bool sound = false; // the sound measurement instead of the play's
 };
 
 // The options, or the message that says what is wrong with them.

@@ -15,14 +15,26 @@
 
 namespace play {
 
-TickProbes::TickProbes(const std::string& binary) {
+std::vector<ProbeSpec> tickProbeSpecs() {
+    // The present's end: the backend has written the frame's request to the X server.
+    return {{"tick", "_ZN6Tform111Timer1TimerE", false},
+            {"box", "_ZN3vcl7ShowBoxE", false},
+            {"present", "_ZN7backend10SdlBackend9sendFrameE", true}};
+}
+
+std::vector<ProbeSpec> effectProbeSpecs() {
+    return {{"effect", "_ZN7backend8SdlAudio10playEffectE", false}};
+}
+
+TickProbes::TickProbes(const std::string& binary, const std::vector<ProbeSpec>& specs) {
     const harness::CommandResult nm = harness::runCommand({"nm", binary});
-    const std::string tick = findSymbol(nm.out, "_ZN6Tform111Timer1TimerE");
-    const std::string box = findSymbol(nm.out, "_ZN3vcl7ShowBoxE");
-    const std::string present = findSymbol(nm.out, "_ZN7backend10SdlBackend9sendFrameE");
-    if (tick.empty() || box.empty() || present.empty()) {
-        error_ = "no symbols for the tick, the box or the present: no probes";
-        return;
+    std::vector<std::string> symbols;
+    for (const ProbeSpec& spec : specs) {
+        symbols.push_back(findSymbol(nm.out, spec.symbolPrefix));
+        if (symbols.back().empty()) {
+            error_ = "no symbol for the probe " + spec.name + ": no probes";
+            return;
+        }
     }
     // perf places its probes through tracefs, which some systems do not mount by themselves.
     if (access("/sys/kernel/tracing/uprobe_events", F_OK) != 0 &&
@@ -31,9 +43,9 @@ TickProbes::TickProbes(const std::string& binary) {
         return;
     }
     group_ = "palumek_bench_" + std::to_string(getpid());
-    // The present's end: the backend has written the frame's request to the X server.
-    for (const std::string& definition : {group_ + ":tick=" + tick, group_ + ":box=" + box,
-                                          group_ + ":present=" + present + "%return"}) {
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const std::string definition =
+            group_ + ":" + specs[i].name + "=" + symbols[i] + (specs[i].atReturn ? "%return" : "");
         const harness::CommandResult placed = harness::runCommand(
             {"perf", "probe", "-q", "-x", binary, "--no-demangle", "-a", definition},
             std::chrono::seconds(60));
@@ -42,6 +54,7 @@ TickProbes::TickProbes(const std::string& binary) {
             remove();
             return;
         }
+        events_.push_back(group_ + ":" + specs[i].name + (specs[i].atReturn ? "__return" : ""));
     }
 }
 
@@ -53,6 +66,7 @@ void TickProbes::remove() {
     if (group_.empty()) return;
     harness::runCommand({"perf", "probe", "-q", "-d", group_ + ":*"}, std::chrono::seconds(30));
     group_.clear();
+    events_.clear();
 }
 
 ProbeRecording::ProbeRecording(const TickProbes& probes, const std::string& folder)
@@ -61,19 +75,20 @@ ProbeRecording::ProbeRecording(const TickProbes& probes, const std::string& fold
     unlink(control.c_str());
     unlink(ack.c_str());
     if (mkfifo(control.c_str(), 0600) != 0 || mkfifo(ack.c_str(), 0600) != 0) return;
-    const std::string& group = probes.group();
+    std::vector<std::string> command = {"perf",      "record",
+                                        "-q",        "-a",
+                                        "-D",        "-1",
+                                        "--control", "fifo:" + control + "," + ack,
+                                        "-k",        "CLOCK_MONOTONIC",
+                                        "-e",        "sched:sched_process_exec"};
+    for (const std::string& event : probes.events()) {
+        command.push_back("-e");
+        command.push_back(event);
+    }
+    command.push_back("-o");
+    command.push_back(data_);
     perf_ = std::make_unique<harness::ChildProcess>(
-        std::vector<std::string>{"perf",      "record",
-                                 "-q",        "-a",
-                                 "-D",        "-1",
-                                 "--control", "fifo:" + control + "," + ack,
-                                 "-k",        "CLOCK_MONOTONIC",
-                                 "-e",        "sched:sched_process_exec",
-                                 "-e",        group + ":tick",
-                                 "-e",        group + ":present__return",
-                                 "-e",        group + ":box",
-                                 "-o",        data_},
-        harness::ChildOptions{{}, {}, folder + "/perf.log", {}});
+        command, harness::ChildOptions{{}, {}, folder + "/perf.log", {}});
     // Opened for reading and writing, so that neither open waits for perf's side.
     const int controlFd = open(control.c_str(), O_RDWR | O_CLOEXEC);
     const int ackFd = open(ack.c_str(), O_RDWR | O_CLOEXEC);

@@ -1,20 +1,36 @@
-// Uprobes on the game's tick handler, its message box and the end of the backend's
-// present, and their recording with the exec of the game (perf probe, perf record).
-// Each hit costs the game about 2 us.
+// Uprobes on the game's functions, and their recording with the exec of the game (perf
+// probe, perf record): the play's on the tick handler, its message box and the end of
+// the backend's present; the sound's on the backend's effect voice. Each hit costs the
+// game about 2 us.
 #pragma once
 
 #include "support/desktop/ChildProcess.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace play {
 
+// One probe: its event name, the start of the symbol it is placed on (the first
+// function symbol of the binary with that start), and whether it fires on the return.
+struct ProbeSpec {
+    std::string name;
+    std::string symbolPrefix;
+    bool atReturn = false;
+};
+
+// The play's probes: "tick", "box" and "present" (at its return).
+std::vector<ProbeSpec> tickProbeSpecs();
+// The sound's probe: "effect", the effect voice's play.
+std::vector<ProbeSpec> effectProbeSpecs();
+
 class TickProbes {
   public:
-    // Places the probes on the binary's symbols; ready() tells whether all three are
-    // placed, error() why not.
-    explicit TickProbes(const std::string& binary);
+    // Places the probes on the binary's symbols; ready() tells whether all are placed,
+    // error() why not.
+    explicit TickProbes(const std::string& binary,
+                        const std::vector<ProbeSpec>& specs = tickProbeSpecs());
     ~TickProbes(); // removes them
     TickProbes(const TickProbes&) = delete;
     TickProbes& operator=(const TickProbes&) = delete;
@@ -22,11 +38,14 @@ class TickProbes {
     bool ready() const { return !group_.empty(); }
     const std::string& error() const { return error_; }
     const std::string& group() const { return group_; }
+    // perf's names of the probes' events ("group:tick", "group:present__return", ...).
+    const std::vector<std::string>& events() const { return events_; }
 
   private:
     void remove();
 
     std::string group_;
+    std::vector<std::string> events_;
     std::string error_;
 };
 

@@ -71,14 +71,32 @@
 // with gcc when present, or given with --floor / --pointer-stream. They are no part
 // of the project and nothing else depends on them.
 //
+// With --sound, the sound measurement instead (SoundBench.cpp; scripts/bench-sound.sh):
+// the game plays through the private sound server (--sound-server, SDL's driver
+// --sdl-driver) for --seconds with the same input; a uprobe on the backend's effect
+// voice times each request, and OnsetRecorder, on the sink's monitor, each sound that
+// begins after a silence. Each sound is matched with the last request before it (at most
+// 0.2 s before): "warm" requests came less than 0.5 s after the one before (the device
+// was open: it closes half a second after the last sound's end), "cold" ones at least
+// 0.7 s after (it had closed); those in between are left out. Then, the question
+// waiting, the wake-ups of the threads other than the main one over --box-seconds.
+// Its line per run:
+//   effects heard cold warm  requests timed, sounds matched, of them cold and warm
+//   cold_ms_median cold_ms_max warm_ms_median warm_ms_max  request -> heard
+//   silent_audio_wakeups_hz  context switches a second of the threads other than the
+//                    main one while the question waits; silent_wakers: name:switches,...
+// then the medians over the runs and the budget: each run's worst, cold and warm, at
+// most 12 ms, and the silent wake-ups at most 0.5 a second (their medians over the runs).
+//
 // Needs: Xvfb (xvfb), xdotool; perf (linux-perf) and root for the probes and the
-// counters; gcc, SDL2 and libXtst to build the floor and the stream; pulseaudio for
-// --pulse.
+// counters; gcc, SDL2 and libXtst to build the floor and the stream; pulseaudio, or
+// pipewire, wireplumber and pipewire-pulse, for --sound-server.
 #include "play/Figures.h"
 #include "play/MeasuringTools.h"
 #include "play/Pause.h"
 #include "play/PlayBench.h"
 #include "play/PlayOptions.h"
+#include "play/SoundBench.h"
 #include "play/TickProbes.h"
 #include "support/desktop/GameProcess.h"
 #include "support/desktop/Process.h"
@@ -90,6 +108,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -98,12 +117,29 @@ const char* audioName(play::Audio audio) {
     switch (audio) {
     case play::Audio::Native:
         return "native";
-    case play::Audio::Pulse:
-        return "pulse";
+    case play::Audio::Server:
+        return "sound server";
     case play::Audio::Dummy:
         break;
     }
     return "dummy";
+}
+
+// The sound measurement's runs, their medians and its budget.
+int measureSound(const std::string& program, const play::PlayOptions& options,
+                 const std::string& folder) {
+    play::TickProbes probe(options.binary, play::effectProbeSpecs());
+    if (!probe.ready()) {
+        std::cerr << program << ": " << probe.error() << "\n";
+        return 1;
+    }
+    play::SoundBench bench({options, program, folder, harness::SoundServer::kMonitor, &probe});
+    std::vector<play::SoundRunFigures> runs;
+    for (int number = 1; number <= options.runs; ++number)
+        if (auto figures = bench.run(number)) runs.push_back(*figures);
+    if (options.runs > 1) std::cout << play::soundMedianLine(runs) << "\n";
+    std::cout << play::soundBudgetLine(runs) << std::endl;
+    return 0;
 }
 
 int measure(const std::string& program, play::PlayOptions options) {
@@ -146,11 +182,19 @@ int measure(const std::string& program, play::PlayOptions options) {
                         2);
     }
     // Every program started afterwards plays through it.
-    std::unique_ptr<harness::SoundServer> pulse;
-    if (options.audio == play::Audio::Pulse) {
-        pulse = std::make_unique<harness::SoundServer>();
-        if (!pulse->running()) return fail("--pulse: " + pulse->error(), 1);
-        setenv("PULSE_SERVER", pulse->address().c_str(), 1);
+    std::unique_ptr<harness::SoundServer> server;
+    if (options.audio == play::Audio::Server) {
+        server =
+            std::make_unique<harness::SoundServer>(*harness::soundServerNamed(options.soundServer));
+        if (!server->running()) return fail("--sound-server: " + server->error(), 1);
+        for (const auto& [name, value] : server->clientEnvironment())
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    if (options.sound) {
+        if (!kernel) return fail("--sound needs root and perf (the probe on the effect voice)", 2);
+        const int code = measureSound(program, options, scratch.path());
+        if (options.keep) fail("logs in " + scratch.path(), 0);
+        return code;
     }
     std::unique_ptr<play::TickProbes> probes;
     if (options.probes) {

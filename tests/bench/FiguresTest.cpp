@@ -106,14 +106,20 @@ TEST(Budget, TheFirstFrameCountsInItsWorstRunNotItsMedian) {
     EXPECT_NE(line.find("-> over budget"), std::string::npos) << line;
 }
 
-TEST(Budget, WhatNoRunMeasuredIsUnmeasuredAndNotOver) {
+TEST(Budget, WhatNoRunMeasuredIsUnmeasuredNeitherOverNorWithin) {
     RunFigures run = withinBudget();
     run["stream_extra_ratio"] = "NA";
     run["cpu_ratio"] = "NA";
     const std::string line = play::budgetLine({run, run});
     EXPECT_EQ(line.rfind("budget: cpu_ratio=unmeasured total_ratio=ok(0.62<=1)", 0), 0u) << line;
-    EXPECT_NE(line.find(" stream_extra_ratio=unmeasured -> within budget"), std::string::npos)
-        << line;
+    EXPECT_TRUE(endsWith(line, " stream_extra_ratio=unmeasured -> not all measured (2)")) << line;
+}
+
+TEST(Budget, OverCountsBeforeUnmeasured) {
+    RunFigures run = withinBudget();
+    run["stream_extra_ratio"] = "NA";
+    run["peak_rss_mb"] = "30.5";
+    EXPECT_TRUE(endsWith(play::budgetLine({run}), " -> over budget"));
 }
 
 TEST(Figures, AnUnknownFigureNameIsRefused) {

@@ -58,7 +58,8 @@ TEST(PlayOptions, EveryOptionShortAndLong) {
     EXPECT_EQ(options.boxSeconds, 4);
     EXPECT_EQ(options.width, 800);
     EXPECT_EQ(options.height, 600);
-    EXPECT_EQ(options.audio, play::Audio::Pulse);
+    EXPECT_EQ(options.audio, play::Audio::Server);
+    EXPECT_EQ(options.soundServer, "pulseaudio");
     EXPECT_EQ(options.floor, "f");
     EXPECT_EQ(options.pointerRate, 1000);
     EXPECT_EQ(options.pointerStream, "s");
@@ -66,6 +67,12 @@ TEST(PlayOptions, EveryOptionShortAndLong) {
     EXPECT_TRUE(options.keep && options.verbose);
     EXPECT_EQ(parse({"--audio", "--no-floor"}).options->audio, play::Audio::Native);
     EXPECT_TRUE(parse({"--audio", "--no-floor"}).options->noFloor);
+    EXPECT_EQ(parse({"--sound-server", "pipewire"}).options->soundServer, "pipewire");
+    const play::PlayOptions sound = *parse({"--sound", "--sdl-driver", "pipewire"}).options;
+    EXPECT_TRUE(sound.sound && sound.noFloor);
+    EXPECT_EQ(sound.soundServer, "pulseaudio"); // the default server
+    EXPECT_EQ(sound.sdlDriver, "pipewire");
+    EXPECT_EQ(sound.audio, play::Audio::Server);
 }
 
 struct BadLine {
@@ -96,6 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"FractionOfASecond", {"-t", "2.5"}, kWhole},
                     BadLine{"NegativeBoxSeconds", {"--box-seconds", "-1"}, kWhole},
                     BadLine{"SizeWithoutHeight", {"-g", "1024"}, "--size wants WxH"},
+                    BadLine{"UnknownSdlDriver",
+                            {"--sdl-driver", "alsa"},
+                            "--sdl-driver is pulseaudio or pipewire"},
+                    BadLine{"UnknownSoundServer",
+                            {"--sound-server", "jack"},
+                            "--sound-server is pulseaudio or pipewire"},
                     BadLine{"RateNotANumber",
                             {"--pointer-rate", "fast"},
                             "--pointer-rate takes a whole number"}),

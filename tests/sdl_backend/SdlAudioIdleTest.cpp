@@ -76,8 +76,8 @@ TEST_F(AudioIdleTest, ClosesWhileSilentAndTheNextEffectPlaysFromItsStart) {
                 12);
     // The disk driver starts a new file when the device opens. SDL writes one pass of
     // silence as the device starts (while it is still paused); the effect is in the
-    // next pass (1024 frames, 23 ms), not later.
-    EXPECT_LE(heard.begin, 2u * 1024u);
+    // next pass (256 frames, 5.8 ms), not later.
+    EXPECT_LE(heard.begin, 2u * 256u);
 }
 
 // A long silence with no timer at all (a box that waits): the close still comes, woken

@@ -1,11 +1,15 @@
-// The audio through a real sound server (a private PulseAudio with a null sink) while
-// the game is silent: once the device has closed after the silence, nothing of SDL's
-// audio is left, no thread and no connection to the server, so nothing of it wakes
-// when the server has news; the next effect brings it back and plays through it.
+// The audio through a real sound server (a private PulseAudio, or a private PipeWire
+// through its PulseAudio service or SDL's own PipeWire driver, each with a null sink),
+// heard on the sink's monitor: the effects and the tune play at their pitch; once the
+// device has closed after a silence nothing of SDL's audio is left, no thread and no
+// connection to the server, so nothing of it wakes when the server has news; the next
+// effect brings it back at once and plays through it.
 #include "backend/sdl/SdlBackend.h"
+#include "support/desktop/BackendEvents.h"
 #include "support/desktop/ProcReadings.h"
 #include "support/desktop/Process.h"
 #include "support/desktop/SoundServer.h"
+#include "support/headless/TempDir.h"
 #include "support/headless/ToneAnalysis.h"
 #include "vcl/MessageLoop.h"
 
@@ -17,36 +21,50 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace {
 
+using harness::Capture;
+using harness::dominantFrequency;
+using harness::findBursts;
 using harness::makeTone;
+using harness::SoundServerKind;
 using namespace std::chrono_literals;
 
+constexpr int kRate = Capture::kRate;
+
 // The threads of SDL's audio: its audio thread ("SDLAudioP2", ...) and its device
-// detection ("PulseHotplug", "SDLHotplugALSA"), one name a line.
+// detection ("PulseHotplug", "PipeWireHotplug"...), one name a line.
 std::string audioThreads() {
     std::string names;
     for (const std::string& name : harness::threadNames(getpid()))
-        if (name.rfind("SDLAudio", 0) == 0 || name.find("Hotplug") != std::string::npos)
+        if (name.rfind("SDLAudio", 0) == 0 || name.find("Hotplug") != std::string::npos ||
+            name.rfind("pw-", 0) == 0)
             names += name + "\n";
     return names;
 }
 
-// What plays on the server's sink now, one stream a line.
-std::string streamsOn(const harness::SoundServer& server) {
-    return harness::runCommand(
-               {"pactl", "--server=" + server.address(), "list", "short", "sink-inputs"})
-        .out;
+struct ServerCase {
+    const char* name;
+    SoundServerKind server;
+    const char* driver; // SDL's audio driver
+};
+
+void PrintTo(const ServerCase& server, std::ostream* out) {
+    *out << server.name;
 }
 
-class AudioServerTest : public ::testing::Test {
+class AudioServerTest : public ::testing::TestWithParam<ServerCase> {
   protected:
     void SetUp() override {
-        if (!server_.running()) GTEST_SKIP() << server_.error();
+        server_ = std::make_unique<harness::SoundServer>(GetParam().server);
+        if (!server_->running()) GTEST_SKIP() << server_->error();
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
-        setenv("PULSE_SERVER", server_.address().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
+        for (const auto& [name, value] : server_->clientEnvironment())
+            setenv(name.c_str(), value.c_str(), 1);
+        recorder_ = server_->record(recording_.file("monitor.raw"));
         std::string error;
         backend_ = backend::createSdlBackend(error);
         ASSERT_NE(backend_, nullptr) << error;
@@ -55,7 +73,10 @@ class AudioServerTest : public ::testing::Test {
 
     void TearDown() override {
         backend_.reset();
-        unsetenv("PULSE_SERVER");
+        recorder_.reset();
+        if (server_)
+            for (const auto& [name, value] : server_->clientEnvironment())
+                unsetenv(name.c_str());
     }
 
     void playTone(double hz, double seconds) {
@@ -75,27 +96,105 @@ class AudioServerTest : public ::testing::Test {
         return true;
     }
 
-    harness::SoundServer server_;
+    bool streaming() const { return !server_->streams().empty(); }
+
+    // What the monitor heard so far, the recorder stopped.
+    Capture heard() {
+        recorder_.reset();
+        return harness::readCapture(recording_.file("monitor.raw"));
+    }
+
+    std::unique_ptr<harness::SoundServer> server_;
+    harness::TempDir recording_{"audio-server"};
+    std::unique_ptr<harness::ChildProcess> recorder_;
     std::unique_ptr<backend::Backend> backend_;
     std::vector<uint8_t> tone_;
 };
 
-TEST_F(AudioServerTest, NothingOfTheAudioIsLeftWhileSilentAndTheNextEffectBringsItBack) {
-    playTone(500, 0.1);
-    ASSERT_TRUE(waitWithTicks([&] { return !streamsOn(server_).empty(); }, 5s))
+// The bursts of the recording, each with the length and pitch expected of it.
+// Sounds split where the monitor stays quiet for 60 ms: not by the short gaps of an
+// underrun, but by the pauses between the sounds here.
+std::vector<harness::Burst> soundsIn(const Capture& capture) {
+    return findBursts(capture.left, kRate, 0.02f, 0.06);
+}
+
+void expectHeard(const Capture& capture, const std::vector<std::pair<double, double>>& expected) {
+    const auto bursts = soundsIn(capture);
+    ASSERT_EQ(bursts.size(), expected.size()) << "sounds heard on the monitor";
+    for (size_t i = 0; i < bursts.size(); ++i) {
+        const auto& [seconds, hz] = expected[i];
+        // Heard, mostly whole: the game's thread has no realtime priority here, and on
+        // a busy machine a server may drop or repeat some passes (an underrun).
+        EXPECT_GE(bursts[i].seconds(kRate), seconds * 0.5) << "sound " << i;
+        EXPECT_LE(bursts[i].seconds(kRate), seconds + 0.15) << "sound " << i;
+        EXPECT_NEAR(
+            dominantFrequency(capture.left, bursts[i].begin + 1000, bursts[i].end - 1000, kRate),
+            hz, hz * 0.03)
+            << "sound " << i;
+    }
+}
+
+TEST_P(AudioServerTest, NothingOfTheAudioIsLeftWhileSilentAndTheNextEffectComesAtOnce) {
+    playTone(500, 0.2);
+    ASSERT_TRUE(waitWithTicks([&] { return streaming(); }, 5s))
         << "the effect never played through the server";
-    EXPECT_NE(server_.clients(), "");
+    EXPECT_NE(server_->clientsOf(getpid()), "");
 
     // Half a second after the effect's end the device closes, and SDL's audio with it.
     const bool gone = waitWithTicks([] { return audioThreads().empty(); }, 5s);
     EXPECT_TRUE(gone) << "still running while silent:\n" << audioThreads();
-    EXPECT_EQ(server_.clients(), "") << "still connected to the sound server while silent";
-    EXPECT_EQ(streamsOn(server_), "");
+    EXPECT_EQ(server_->clientsOf(getpid()), "") << "still connected to the server while silent";
+    EXPECT_TRUE(waitWithTicks([&] { return !streaming(); }, 2s)) << server_->streams();
 
+    // The next effect opens the device again; its stream is on the server at once.
     playTone(1200, 0.3);
-    EXPECT_TRUE(waitWithTicks([&] { return !streamsOn(server_).empty(); }, 5s))
+    EXPECT_TRUE(waitWithTicks([&] { return streaming(); }, 1s))
         << "the effect after the silence never played through the server";
     EXPECT_NE(audioThreads(), "");
+    waitWithTicks([] { return false; }, 600ms);
+    expectHeard(heard(), {{0.2, 500}, {0.3, 1200}});
 }
+
+TEST_P(AudioServerTest, ATuneIsHeardAtItsPitchAndANewEffectCutsTheOld) {
+    const std::string tune = recording_.file("tune.wav");
+    harness::writeFile(tune, harness::makeWaveFile(44100, 440, 0.5));
+    const backend::Result<int> music = backend_->openMusic(tune);
+    ASSERT_TRUE(music) << music.failure().text;
+    ASSERT_TRUE(backend_->playMusic(music.value()));
+    const auto finished =
+        harness::waitForEvent(*backend_, harness::isKind(backend::Event::Kind::MusicFinished), 5s);
+    ASSERT_TRUE(finished) << "the tune never ended";
+    backend_->closeMusic(music.value());
+    waitWithTicks([] { return false; }, 200ms);
+
+    // An effect cut by the next: the first is heard only until the second starts.
+    playTone(700, 0.5);
+    waitWithTicks([] { return false; }, 100ms);
+    playTone(1500, 0.2);
+    waitWithTicks([] { return false; }, 400ms);
+    const Capture capture = heard();
+    const auto bursts = soundsIn(capture);
+    ASSERT_EQ(bursts.size(), 2u) << "the tune, then the two effects as one sound";
+    EXPECT_GE(bursts[0].seconds(kRate), 0.25); // as in expectHeard
+    EXPECT_LE(bursts[0].seconds(kRate), 0.65);
+    EXPECT_NEAR(
+        dominantFrequency(capture.left, bursts[0].begin + 1000, bursts[0].end - 1000, kRate), 440,
+        13);
+    // 0.1 s of the first effect (a pass more or less), then the whole second one.
+    EXPECT_GE(bursts[1].seconds(kRate), 0.15);
+    EXPECT_LE(bursts[1].seconds(kRate), 0.45);
+    const size_t second = bursts[1].end - static_cast<size_t>(0.15 * kRate);
+    EXPECT_NEAR(dominantFrequency(capture.left, bursts[1].begin + 500,
+                                  bursts[1].begin + static_cast<size_t>(0.07 * kRate), kRate),
+                700, 21);
+    EXPECT_NEAR(dominantFrequency(capture.left, second, bursts[1].end - 1000, kRate), 1500, 45);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, AudioServerTest,
+    ::testing::Values(ServerCase{"PulseAudio", SoundServerKind::PulseAudio, "pulseaudio"},
+                      ServerCase{"PipeWirePulse", SoundServerKind::PipeWire, "pulseaudio"},
+                      ServerCase{"PipeWire", SoundServerKind::PipeWire, "pipewire"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -83,6 +83,9 @@ TEST_F(MusicTest, RewoundItPlaysAgainUnrewoundItEndsAtOnce) {
     // From its end a play has nothing left to play: it ends without a sound.
     play(music);
     ASSERT_NO_FATAL_FAILURE(expectFinished(music));
+    // A pause the capture can tell apart: a mixing pass is only a few milliseconds, and
+    // the rewound play would follow the first one's end with less silence than a gap.
+    ASSERT_NO_FATAL_FAILURE(letPlay(0.1));
     backend_->rewindMusic(music);
     EXPECT_EQ(backend_->musicPositionMs(music), 0);
     play(music);

@@ -3,8 +3,8 @@
 #include "backend/sdl/X11Window.h"
 
 #include "backend/sdl/Presenter.h"
-#include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/XrandrModes.h"
+#include "backend/sdl/audio/SdlAudio.h"
 
 #include <SDL.h>
 

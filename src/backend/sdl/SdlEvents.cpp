@@ -11,10 +11,10 @@
 //   anything else                                -> nothing (the wait goes on)
 #include "backend/sdl/SdlBackend.h"
 
-#include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/TerminalSignals.h"
 #include "backend/sdl/X11Keyboard.h"
 #include "backend/sdl/X11Wait.h"
+#include "backend/sdl/audio/SdlAudio.h"
 #include "base/Utf8.h"
 
 #include <SDL.h>

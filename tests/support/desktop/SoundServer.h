@@ -1,37 +1,68 @@
-// A private PulseAudio sound server with one null sink, as a desktop's own server would
-// be: for tests that play through a real server rather than SDL's disk driver, and for
-// the measurements' --pulse.
+// A private sound server with one null sink and no sound card, as a desktop's own server
+// would be: PulseAudio, or PipeWire with its session manager (WirePlumber) and its
+// PulseAudio service (pipewire-pulse). For tests that play through a real server rather
+// than SDL's disk driver, and for the measurements' --sound-server.
 #pragma once
 
 #include "support/desktop/ChildProcess.h"
 #include "support/headless/TempDir.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace harness {
 
+enum class SoundServerKind { PulseAudio, PipeWire };
+
+// "pulseaudio" or "pipewire"; and back (nullopt for another name).
+const char* soundServerName(SoundServerKind kind);
+std::optional<SoundServerKind> soundServerNamed(const std::string& name);
+
 class SoundServer {
   public:
-    // Starts the server on a socket in a scratch folder and waits (bounded) until it
-    // listens; running() tells whether it did, error() why not.
-    SoundServer();
+    // Starts the server in a scratch folder and waits (bounded) until its PulseAudio
+    // socket listens and its sink is there; running() tells whether it did, error() why
+    // not.
+    explicit SoundServer(SoundServerKind kind = SoundServerKind::PulseAudio);
     ~SoundServer(); // stops the server
     SoundServer(const SoundServer&) = delete;
     SoundServer& operator=(const SoundServer&) = delete;
 
+    SoundServerKind kind() const { return kind_; }
     bool running() const { return error_.empty(); }
     const std::string& error() const { return error_; }
     // The value of PULSE_SERVER that names it.
     std::string address() const { return "unix:" + socket_; }
-    // The names of the clients connected to it now, pactl's own look left out, one a
-    // line; empty when none is.
-    std::string clients() const;
+    // What a client needs in its environment to play through this server: PULSE_SERVER,
+    // and for PipeWire the folder of its own socket (SDL's PipeWire driver).
+    std::map<std::string, std::string> clientEnvironment() const;
+    // The source that hears what the sink plays.
+    static constexpr const char* kMonitor = "test.monitor";
+    // The names of the clients of process `pid` connected to it now, one a line; empty
+    // when none is.
+    std::string clientsOf(pid_t pid) const;
+    // What plays on the sink now, one stream a line.
+    std::string streams() const;
+    // Records the sink's monitor into `path` (44100 Hz signed 16-bit stereo, raw, as
+    // readCapture reads it) until the recorder is stopped.
+    std::unique_ptr<ChildProcess> record(const std::string& path) const;
 
   private:
+    void startPulseAudio();
+    void startPipeWire();
+    bool waitForSink();
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& command,
+                                        const std::string& log);
+
+    SoundServerKind kind_;
     TempDir dir_;
     std::string socket_;
-    std::unique_ptr<ChildProcess> server_;
+    ChildOptions options_;
+    std::vector<std::unique_ptr<ChildProcess>> processes_; // stopped last first
     std::string error_;
 };
 

@@ -1,5 +1,5 @@
 // Loads SDL2_mixer with dlopen and fetches its functions, all of them or none.
-#include "backend/sdl/MixerLibrary.h"
+#include "backend/sdl/audio/MixerLibrary.h"
 
 #include <dlfcn.h>
 #include <link.h>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "backend/Backend.h"
+#include "backend/sdl/audio/DeviceState.h"
 
 #include <SDL_mixer.h>
 
@@ -41,7 +42,7 @@ class SdlAudio {
     void playEffect(const Pcm& pcm);
 
     // The device is closed after this much silence, and SDL's audio stopped with it,
-    // and opened again for the next sound: SDL's audio thread wakes every 23 ms while a
+    // and opened again for the next sound: SDL's audio thread wakes every pass while a
     // device is open, paused or not, and its device detection while its audio runs.
     static constexpr int64_t kCloseAfterSilenceUs = 500000;
     // When the device will close if nothing plays until then (none: it is closed, or
@@ -74,7 +75,7 @@ class SdlAudio {
     using EffectKey = std::pair<const uint8_t*, size_t>;
 
     template <typename Job> void startWorker(Job job);
-    void openFirst();
+    bool openFirst(); // loads the mixer and opens the device; false: no audio
     void setUpDevice();
     bool reopenDevice();
     bool openAsFirst(); // the device again, in the format of the first open, set up
@@ -83,6 +84,11 @@ class SdlAudio {
     void settle();
     void settleIfDone();
     bool mayClose() const;
+    // Moves the device's state on by `step` (stateLock_ held, or taken).
+    void advanceLocked(DeviceStep step) { state_ = nextDeviceState(state_, step); }
+    void advance(DeviceStep step);
+    DeviceState state() const;
+    bool deviceOpen() const { return state() == DeviceState::Open; }
     Effect* effectFor(const Pcm& pcm);
     bool convert(const Pcm& pcm, std::vector<uint8_t>& out) const;
     void freeEffects();
@@ -91,18 +97,15 @@ class SdlAudio {
 
     uint32_t wakeEventType_;
     int wakeFd_;
-    const MixerLibrary* mix_ = nullptr; // loaded by the first open
-    bool started_ = false;              // open() was called
-    bool firstOpen_ = false;            // the worker runs the first open
-    bool open_ = false;                 // audio works (its first open succeeded)
-    // The device is open now, and SDL's audio runs (set by the worker under openLock_).
-    bool deviceOpen_ = false;
-    int64_t silentSinceUs_ = -1;
+    const MixerLibrary* mix_ = nullptr;   // loaded by the first open
     std::thread worker_;                  // opens or closes the device
     std::atomic<bool> workerDone_{false}; // its work is over: joining it does not wait
-    bool opening_ = false;                // the worker opens the device
-    std::mutex openLock_;                 // deviceOpen_ and pendingEffect_ while it does
-    Mix_Chunk* pendingEffect_ = nullptr;  // the effect it starts once the device is open
+    // The worker changes the state too: both hold stateLock_ for every look and change,
+    // and for what must see the device as it is (an effect started on it).
+    mutable std::mutex stateLock_;
+    DeviceState state_ = DeviceState::Unstarted;
+    Mix_Chunk* pendingEffect_ = nullptr; // the effect started once the device is open
+    int64_t silentSinceUs_ = -1;
     std::string openError_ = "no audio device: audio was not started";
     int rate_ = 0;
     uint16_t format_ = 0;

@@ -1,8 +1,8 @@
 // The music voice: opens a tune file safely, plays it once, reports its position and end.
-#include "backend/sdl/MixerLibrary.h"
-#include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/TuneChecks.h"
 #include "backend/sdl/TuneStream.h"
+#include "backend/sdl/audio/MixerLibrary.h"
+#include "backend/sdl/audio/SdlAudio.h"
 #include "base/TuneFile.h"
 
 #include <SDL.h>
@@ -144,7 +144,7 @@ void SdlAudio::rewind(int music) {
     if (tune == nullptr) return;
     tune->atEnd = false;
     tune->restSec = 0;
-    if (music == current_ && deviceOpen_ && mix_->PlayingMusic()) mix_->RewindMusic();
+    if (music == current_ && deviceOpen() && mix_->PlayingMusic()) mix_->RewindMusic();
 }
 
 int SdlAudio::takeFinishedMusic() {

@@ -1,6 +1,6 @@
 // Opens the mixer and plays effects on its one channel; tunes live in SdlMusic.cpp.
-#include "backend/sdl/SdlAudio.h"
-#include "backend/sdl/MixerLibrary.h"
+#include "backend/sdl/audio/SdlAudio.h"
+#include "backend/sdl/audio/MixerLibrary.h"
 
 #include <SDL.h>
 
@@ -16,7 +16,11 @@ namespace backend {
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kChunkFrames = 1024; // ~23 ms per mixing pass
+// One mixing pass, 5.8 ms: an effect asked for waits at most this long for the next pass,
+// and SDL asks the sound server for a stream latency of one pass (PulseAudio's target
+// length; PipeWire's node latency). The audio thread wakes once a pass, but only while
+// a device is open: around sounds.
+constexpr int kChunkFrames = 256;
 constexpr int kEffectChannel = 0;
 // Distinct effect buffers kept converted; the game has three, so this is never hit
 // unless a caller hands in fresh buffers every time.
@@ -64,29 +68,39 @@ template <typename Job> void SdlAudio::startWorker(Job job) {
 // decoders takes milliseconds (tens from a cold disk), and the tick after the first
 // frame does not wait for it. What needs its outcome waits for it (waitOpen).
 void SdlAudio::open() {
-    if (started_) return;
-    started_ = true;
-    firstOpen_ = true;
-    startWorker([this] { openFirst(); });
+    if (state() != DeviceState::Unstarted) return;
+    advance(DeviceStep::Start);
+    startWorker([this] { advance(openFirst() ? DeviceStep::Opened : DeviceStep::Failed); });
 }
 
 bool SdlAudio::waitOpen() {
-    if (firstOpen_) settle();
-    return open_;
+    if (state() == DeviceState::Loading) settle();
+    const DeviceState now = state();
+    return now != DeviceState::Unstarted && now != DeviceState::Broken;
 }
 
-void SdlAudio::openFirst() {
+void SdlAudio::advance(DeviceStep step) {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    advanceLocked(step);
+}
+
+DeviceState SdlAudio::state() const {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return state_;
+}
+
+bool SdlAudio::openFirst() {
     std::string error;
     mix_ = loadMixerLibrary(error);
     if (mix_ == nullptr) {
         // A broken installation, not a machine without sound: it is said, once.
         openError_ = "no sound: " + error;
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, openError_.c_str());
-        return;
+        return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         openError_ = std::string("no audio device: ") + SDL_GetError();
-        return;
+        return false;
     }
     // The MP3 decoder is loaded on demand; a failure here shows up as a clear error
     // when a tune is opened.
@@ -95,17 +109,16 @@ void SdlAudio::openFirst() {
         openError_ = std::string("no audio device: ") + Mix_GetError();
         mix_->Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return false;
     }
     int channels = 0;
     mix_->QuerySpec(&rate_, &format_, &channels);
     channels_ = channels;
     wakeEventTypeForHooks = wakeEventType_;
     wakeFdForHooks = wakeFd_;
-    deviceOpen_ = true;
     setUpDevice();
-    open_ = true;
     openError_.clear();
+    return true;
 }
 
 void SdlAudio::setUpDevice() {
@@ -119,11 +132,12 @@ void SdlAudio::setUpDevice() {
 // the open for a tune, on the main thread; an effect has it done on the worker.
 bool SdlAudio::reopenDevice() {
     settle();
-    if (deviceOpen_) return true;
-    if (!openAsFirst()) return false;
-    deviceOpen_ = true;
+    if (state() != DeviceState::Closed) return deviceOpen();
+    advance(DeviceStep::OpenAsked);
+    const bool opened = openAsFirst();
+    advance(opened ? DeviceStep::Opened : DeviceStep::Failed);
     silentSinceUs_ = -1;
-    return true;
+    return opened;
 }
 
 // SDL's audio runs only while the device is open (see closeDevice): it starts again
@@ -142,7 +156,7 @@ bool SdlAudio::openAsFirst() {
 }
 
 // Opening the device takes a sound server a few milliseconds, tens on a busy machine,
-// and closing it waits for SDL's audio thread, which sleeps two mixing passes (46 ms)
+// and closing it waits for SDL's audio thread, which sleeps two mixing passes
 // before it ends: both are done on a worker thread, so that no tick waits for them.
 // The worker of a close is waited for by the next one; the main thread touches the
 // mixer again only once the worker is over (settle), except for an effect, which the
@@ -153,37 +167,37 @@ bool SdlAudio::openAsFirst() {
 // (a sink suspended after a silence, another program's sound) and ten times a second
 // on ALSA. Stopped, nothing of the audio is left to wake while the game is silent.
 void SdlAudio::closeDevice() {
-    if (!deviceOpen_) return;
+    if (!deviceOpen()) return;
+    settle();
     mix_->ChannelFinished(nullptr);
-    deviceOpen_ = false;
+    advance(DeviceStep::Silent);
     silentSinceUs_ = -1;
     startWorker([this] {
         mix_->CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        advance(DeviceStep::Shut);
     });
 }
 
+// Called with stateLock_ held, the device closed or closing: a close still at work is
+// waited for by the new worker, not by the tick.
 void SdlAudio::openDeviceFor(Mix_Chunk* effect) {
     pendingEffect_ = effect;
-    opening_ = true;
+    advanceLocked(DeviceStep::OpenAsked);
     std::thread previous = std::move(worker_);
     startWorker([this, previous = std::move(previous)]() mutable {
         if (previous.joinable()) previous.join();
         const bool opened = openAsFirst();
-        {
-            std::lock_guard<std::mutex> lock(openLock_);
-            if (opened && pendingEffect_ != nullptr)
-                mix_->PlayChannel(kEffectChannel, pendingEffect_, 0);
-            deviceOpen_ = opened;
-            pendingEffect_ = nullptr;
-        }
+        std::lock_guard<std::mutex> lock(stateLock_);
+        if (opened && pendingEffect_ != nullptr)
+            mix_->PlayChannel(kEffectChannel, pendingEffect_, 0);
+        advanceLocked(opened ? DeviceStep::Opened : DeviceStep::Failed);
+        pendingEffect_ = nullptr;
     });
 }
 
 void SdlAudio::settle() {
     if (worker_.joinable()) worker_.join();
-    opening_ = false;
-    firstOpen_ = false;
 }
 
 void SdlAudio::settleIfDone() {
@@ -201,7 +215,7 @@ bool SdlAudio::mayClose() const {
 
 std::optional<int64_t> SdlAudio::closeDeadline(int64_t nowUs) {
     settleIfDone();
-    if (worker_.joinable() || !deviceOpen_) return std::nullopt; // the worker is busy
+    if (worker_.joinable() || !deviceOpen()) return std::nullopt; // the worker is busy
     if (!mayClose()) {
         silentSinceUs_ = -1;
         return std::nullopt;
@@ -217,11 +231,12 @@ void SdlAudio::closeIfSilent(int64_t nowUs) {
 
 SdlAudio::~SdlAudio() {
     settle();
-    if (!open_) return;
+    const bool deviceWasOpen = deviceOpen();
+    if (!waitOpen()) return;
     mix_->HookMusicFinished(nullptr);
     wakeEventTypeForHooks = 0;
     wakeFdForHooks = -1;
-    if (deviceOpen_) {
+    if (deviceWasOpen) {
         mix_->ChannelFinished(nullptr);
         mix_->HaltChannel(-1);
         mix_->HaltMusic();
@@ -230,7 +245,7 @@ SdlAudio::~SdlAudio() {
         mix_->FreeMusic(tune.music);
     tunes_.clear();
     freeEffects();
-    if (deviceOpen_) {
+    if (deviceWasOpen) {
         mix_->CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -242,19 +257,22 @@ void SdlAudio::playEffect(const Pcm& pcm) {
     settleIfDone();
     Effect* effect = effectFor(pcm);
     if (effect == nullptr) return;
-    {
-        std::lock_guard<std::mutex> lock(openLock_);
-        if (deviceOpen_) {
-            // A busy channel is restarted with the new sound: the last one is cut off.
-            mix_->PlayChannel(kEffectChannel, effect->chunk, 0);
-            return;
-        }
-        if (opening_) {
-            pendingEffect_ = effect->chunk; // the latest asked for starts
-            return;
-        }
+    std::lock_guard<std::mutex> lock(stateLock_);
+    switch (state_) {
+    case DeviceState::Open:
+        // A busy channel is restarted with the new sound: the last one is cut off.
+        mix_->PlayChannel(kEffectChannel, effect->chunk, 0);
+        return;
+    case DeviceState::Opening:
+        pendingEffect_ = effect->chunk; // the latest asked for starts
+        return;
+    case DeviceState::Closed:
+    case DeviceState::Closing:
+        openDeviceFor(effect->chunk);
+        return;
+    default:
+        return;
     }
-    openDeviceFor(effect->chunk);
 }
 
 SdlAudio::Effect* SdlAudio::effectFor(const Pcm& pcm) {
