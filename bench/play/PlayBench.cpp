@@ -255,7 +255,7 @@ std::optional<RunFigures> PlayBench::run(int number) {
         }
     }
     if (!setup_.floor.empty()) {
-        if (const auto floor = side("floor", 0, {setup_.floor, "idle"})) {
+        if (const auto floor = side("floor", 0, {setup_.floor, options.floorMode})) {
             figures["floor_cpu_pct"] = floor->cpu;
             figures["floor_xserver_cpu_pct"] = floor->xcpu;
             figures["floor_peak_rss_mb"] = floor->hwm;

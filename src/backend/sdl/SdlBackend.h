@@ -117,9 +117,6 @@ class SdlBackend final : public Backend {
     // 125 looks a second while a fast mouse moves, whatever its rate; a key or click
     // then waits at most this long.
     static constexpr int64_t kMotionCalmUs = 8000;
-    // The last pointer motion read past SDL waits at the head of Xlib's queue for SDL's
-    // next pump (see X11Wait::takeMotionOnly).
-    bool motionParked_ = false;
     int64_t lastMotionUs_ = 0;     // the last pointer motion was read
     int64_t previousMotionUs_ = 0; // and the one before it
     // While the loop's next timer is due within this (a frame at 60 Hz: the game's

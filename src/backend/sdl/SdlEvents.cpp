@@ -91,12 +91,11 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
     std::optional<X11Wait> x11 = X11Wait::forWindow(window_, wakeFd_);
     if (!x11) return waitEventSdl(out, deadlineUs);
     // One look at the X connection per wake-up: ppoll() until the deadline or input,
-    // then what came (pointer motion alone is read past SDL; anything else through
-    // SDL's pump, once), then what was queued, one event per call.
+    // then what came through SDL's pump, once, then what was queued, one event per call.
     for (;;) {
         if (takeTranslated(out)) return true;
         if (translateQueued()) continue;
-        if (x11->hasQueuedEvents(motionParked_)) {
+        if (x11->hasQueuedEvents()) {
             pump();
             continue;
         }
@@ -110,7 +109,7 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
             continue;
         }
         std::optional<int64_t> until = waitUntil(deadlineUs, now);
-        // In play (the loop's timer due within a frame) input does not wake the wait:
+        // In play (the loop's timer due within a tick) input does not wake the wait:
         // the connection is read once the wait is over, so the loop wakes once a tick.
         // Else, just after pointer motion that comes fast, the connection is left alone
         // for a moment: the moves of a fast mouse (up to 1,000 a second) then come as
@@ -125,11 +124,11 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
         if (until) timeout = *until - now;
         sendFrame(); // what the loop drew since it last waited
         const X11Wait::Woke woke = x11->wait(timeout, watch);
-        if (woke == X11Wait::Woke::Interrupted) {
-            pump(); // SDL turns the signal into a quit
+        if (woke == X11Wait::Woke::Interrupted || (watch && woke == X11Wait::Woke::Input)) {
+            pump(); // input, or a signal, which SDL turns into a quit
             continue;
         }
-        if (!watch || woke == X11Wait::Woke::Input) {
+        if (!watch) {
             readInput(*x11);
             continue;
         }
@@ -146,23 +145,15 @@ void SdlBackend::pumpWhenIdleLong() {
     if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump();
 }
 
-// Reads what the X server sent: pointer motion alone past SDL (one read), anything
-// else through SDL's pump. Nothing at all costs one read that finds nothing.
+// Reads what the X server sent through SDL's pump; when nothing came, the pump is left
+// for later (one poll that does not wait).
 void SdlBackend::readInput(X11Wait& x11) {
-    if (!SDL_GetRelativeMouseMode()) {
-        const auto place = x11.takeMotionOnly(motionParked_);
-        lastLookUs_ = nowUs();
-        if (place) {
-            motionParked_ = true;
-            queuePointerMove(place->x, place->y);
-            return;
-        }
-        if (!x11.hasQueuedEvents(motionParked_)) {
-            pumpWhenIdleLong();
-            return;
-        }
+    if (x11.inputWaiting()) {
+        pump();
+        return;
     }
-    pump();
+    lastLookUs_ = nowUs();
+    pumpWhenIdleLong();
 }
 
 // The end of a wait: the caller's deadline, or sooner when the audio device is due to
@@ -177,13 +168,19 @@ std::optional<int64_t> SdlBackend::waitUntil(std::optional<int64_t> deadlineUs, 
 
 void SdlBackend::pump() {
     SDL_PumpEvents();
-    motionParked_ = false; // SDL has taken it with the rest
     lastLookUs_ = lastPumpUs_ = nowUs();
 }
 
+// Moves that follow each other with nothing between them come as one, at the latest
+// place: a fast mouse sends many between two reads.
 void SdlBackend::queuePointerMove(int x, int y) {
     previousMotionUs_ = lastMotionUs_;
     lastMotionUs_ = nowUs();
+    if (!pending_.empty() && pending_.back().kind == Event::Kind::MouseMove) {
+        pending_.back().x = x;
+        pending_.back().y = y;
+        return;
+    }
     Event out;
     out.kind = Event::Kind::MouseMove;
     out.x = x;
