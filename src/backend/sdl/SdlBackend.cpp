@@ -1,11 +1,11 @@
 // Starting and stopping SDL, the clock, the timer count and the hand-off to the voices.
 #include "backend/sdl/SdlBackend.h"
-#include "backend/sdl/X11Window.h"
+#include "backend/sdl/x11/X11Window.h"
 
 #include "backend/sdl/Presenter.h"
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/TerminalSignals.h"
-#include "backend/sdl/XrandrModes.h"
+#include "backend/sdl/x11/XrandrModes.h"
 
 #include <SDL.h>
 

@@ -1,8 +1,8 @@
 // Display modes through XRandR when SDL runs on X11, and keeping the window over the screen.
 #include "backend/sdl/SdlBackend.h"
 
-#include "backend/sdl/X11Window.h"
-#include "backend/sdl/XrandrModes.h"
+#include "backend/sdl/x11/X11Window.h"
+#include "backend/sdl/x11/XrandrModes.h"
 
 #include <SDL.h>
 

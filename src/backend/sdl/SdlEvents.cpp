@@ -11,8 +11,8 @@
 #include "backend/sdl/SdlBackend.h"
 
 #include "backend/sdl/SdlAudio.h"
-#include "backend/sdl/X11Keyboard.h"
-#include "backend/sdl/X11Wait.h"
+#include "backend/sdl/x11/X11Keyboard.h"
+#include "backend/sdl/x11/X11Wait.h"
 #include "base/Utf8.h"
 
 #include <SDL.h>

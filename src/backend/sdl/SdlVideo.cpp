@@ -2,7 +2,7 @@
 #include "backend/sdl/SdlBackend.h"
 
 #include "backend/sdl/Presenter.h"
-#include "backend/sdl/X11Window.h"
+#include "backend/sdl/x11/X11Window.h"
 
 #include <SDL.h>
 

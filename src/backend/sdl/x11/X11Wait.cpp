@@ -1,6 +1,6 @@
 // The X connection's descriptor from SDL's window, and the ppoll() on it.
-#include "backend/sdl/X11Wait.h"
-#include "backend/sdl/X11Window.h"
+#include "backend/sdl/x11/X11Wait.h"
+#include "backend/sdl/x11/X11Window.h"
 
 #include <X11/Xlib.h>
 

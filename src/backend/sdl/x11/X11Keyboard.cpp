@@ -1,5 +1,5 @@
 // The right Alt key's part in the X server's keyboard map, read through XKB.
-#include "backend/sdl/X11Keyboard.h"
+#include "backend/sdl/x11/X11Keyboard.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
