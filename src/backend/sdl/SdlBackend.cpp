@@ -1,11 +1,10 @@
 // Starting and stopping SDL, the clock, the timer count and the hand-off to the voices.
 #include "backend/sdl/SdlBackend.h"
-#include "backend/sdl/x11/X11Window.h"
 
+#include "backend/sdl/DisplayDriver.h"
 #include "backend/sdl/Presenter.h"
 #include "backend/sdl/SdlAudio.h"
 #include "backend/sdl/TerminalSignals.h"
-#include "backend/sdl/x11/XrandrModes.h"
 
 #include <SDL.h>
 
@@ -61,27 +60,20 @@ std::string SdlBackend::init(VideoDriverChoice choice) {
 // Starts SDL's video on this driver alone; false with SDL's error when it does not start.
 bool SdlBackend::startVideo(const std::string& driver, std::string& error) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
-    if (driver == "x11") {
-        // Without this SDL draws the window surface through software OpenGL, which
-        // costs milliseconds per present instead of microseconds. On Wayland the same
-        // hint leaves the window with no surface at all.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        // SDL keeps the X error handler it finds when its video starts and puts it back
-        // when the video stops, closing its connections after that: an error about a
-        // window already gone, arriving then, must meet this handler and not Xlib's,
-        // which ends the process.
-        tolerateGoneWindows();
-    } else {
-        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-    }
+    std::unique_ptr<DisplayDriver> display = makeDisplayDriver(driver);
+    display->beforeVideoStart();
     SDL_ClearError();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
     }
     videoStarted_ = true;
-    driver_ = driver;
+    display_ = std::move(display);
     return true;
+}
+
+std::string SdlBackend::videoDriver() const {
+    return display_ ? display_->name() : std::string();
 }
 
 SdlAudio* SdlBackend::audio() {
@@ -100,8 +92,8 @@ void SdlBackend::shutdown() {
     if (!videoStarted_) return;
     audio_.reset();
     audioPending_ = false;
-    modes_.reset();
     closeWindow();
+    display_.reset();
     restoreHangup();
     SDL_Quit();
     if (wakeFd_ >= 0) close(wakeFd_);

@@ -10,9 +10,8 @@
 //   anything else                                -> nothing (the wait goes on)
 #include "backend/sdl/SdlBackend.h"
 
+#include "backend/sdl/DisplayDriver.h"
 #include "backend/sdl/SdlAudio.h"
-#include "backend/sdl/x11/X11Keyboard.h"
-#include "backend/sdl/x11/X11Wait.h"
 #include "base/Utf8.h"
 
 #include <SDL.h>
@@ -88,14 +87,14 @@ int waitMs(int64_t leftUs) {
 bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
     if (!videoStarted_) return false;
     if (audioPending_ && window_ != nullptr) audio(); // the first frame is out
-    std::optional<X11Wait> x11 = X11Wait::forWindow(window_, wakeFd_);
-    if (!x11) return waitEventSdl(out, deadlineUs);
+    if (!wait_) return waitEventSdl(out, deadlineUs);
+    ConnectionWait& connection = *wait_;
     // One look at the X connection per wake-up: ppoll() until the deadline or input,
     // then what came through SDL's pump, once, then what was queued, one event per call.
     for (;;) {
         if (takeTranslated(out)) return true;
         if (translateQueued()) continue;
-        if (x11->hasQueuedEvents()) {
+        if (connection.hasQueuedEvents()) {
             pump();
             continue;
         }
@@ -105,7 +104,7 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
             // is looked at only when a busy loop has not waited for a while, so that
             // input is never starved; normally the last wake-up has just looked.
             if (now - lastLookUs_ < kBusyLookUs) return false;
-            readInput(*x11);
+            readInput(connection);
             continue;
         }
         std::optional<int64_t> until = waitUntil(deadlineUs, now);
@@ -123,16 +122,17 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
         std::optional<int64_t> timeout;
         if (until) timeout = *until - now;
         sendFrame(); // what the loop drew since it last waited
-        const X11Wait::Woke woke = x11->wait(timeout, watch);
-        if (woke == X11Wait::Woke::Interrupted || (watch && woke == X11Wait::Woke::Input)) {
+        const ConnectionWait::Woke woke = connection.wait(timeout, watch);
+        if (woke == ConnectionWait::Woke::Interrupted ||
+            (watch && woke == ConnectionWait::Woke::Input)) {
             pump(); // input, or a signal, which SDL turns into a quit
             continue;
         }
         if (!watch) {
-            readInput(*x11);
+            readInput(connection);
             continue;
         }
-        if (woke == X11Wait::Woke::Deadline) {
+        if (woke == ConnectionWait::Woke::Deadline) {
             lastLookUs_ = nowUs();
             pumpWhenIdleLong();
         }
@@ -147,8 +147,8 @@ void SdlBackend::pumpWhenIdleLong() {
 
 // Reads what the X server sent through SDL's pump; when nothing came, the pump is left
 // for later (one poll that does not wait).
-void SdlBackend::readInput(X11Wait& x11) {
-    if (x11.inputWaiting()) {
+void SdlBackend::readInput(ConnectionWait& connection) {
+    if (connection.inputWaiting()) {
         pump();
         return;
     }
@@ -210,7 +210,7 @@ bool SdlBackend::translateQueued() {
     return got > 0;
 }
 
-// SDL's own wait, where the window is no X11 window (Wayland).
+// SDL's own wait, where the driver has none of its own (Wayland).
 bool SdlBackend::waitEventSdl(Event& out, std::optional<int64_t> deadlineUs) {
     for (;;) {
         if (takeTranslated(out)) return true;
@@ -294,7 +294,7 @@ void SdlBackend::translate(const SDL_Event& e) {
 bool SdlBackend::rightAltIsAltGr() {
     if (!rightAltKnown_ && window_ != nullptr) {
         rightAltKnown_ = true;
-        rightAltIsAltGr_ = x11RightAltIsAltGr(window_).value_or(true);
+        rightAltIsAltGr_ = display_->rightAltIsAltGr(window_).value_or(true);
     }
     return rightAltKnown_ ? rightAltIsAltGr_ : true;
 }

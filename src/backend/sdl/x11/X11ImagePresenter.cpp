@@ -3,7 +3,7 @@
 // changed rectangle is converted from 0x00RRGGBB to the visual's channel masks first
 // (SDL's X11 window surface knows only the pixel formats SDL has names for; a depth-30
 // screen, 10 bits a channel, or an 8-bit true-colour visual has none).
-#include "backend/sdl/Presenter.h"
+#include "backend/sdl/x11/X11ImagePresenter.h"
 #include "backend/sdl/x11/X11Window.h"
 
 #include <X11/Xlib.h>

@@ -10,11 +10,11 @@
 
 namespace backend {
 
-std::optional<X11Wait> X11Wait::forWindow(SDL_Window* window, int wakeFd) {
+std::unique_ptr<X11Wait> X11Wait::forWindow(SDL_Window* window, int wakeFd) {
     Display* display = nullptr;
     unsigned long xwindow = 0;
-    if (!x11WindowOf(window, display, xwindow) || display == nullptr) return std::nullopt;
-    return X11Wait(display, ConnectionNumber(display), wakeFd);
+    if (!x11WindowOf(window, display, xwindow) || display == nullptr) return nullptr;
+    return std::unique_ptr<X11Wait>(new X11Wait(display, ConnectionNumber(display), wakeFd));
 }
 
 bool X11Wait::hasQueuedEvents() const {
@@ -26,7 +26,7 @@ bool X11Wait::inputWaiting() const {
     return hasQueuedEvents() || poll(&connection, 1, 0) > 0;
 }
 
-X11Wait::Woke X11Wait::wait(std::optional<int64_t> timeoutUs, bool watchConnection) {
+ConnectionWait::Woke X11Wait::wait(std::optional<int64_t> timeoutUs, bool watchConnection) {
     // Requests still held by Xlib would otherwise wait with us. XFlush reads what the
     // server has sent as well, into Xlib's queue, where no wait on the socket sees it.
     XFlush(display_);

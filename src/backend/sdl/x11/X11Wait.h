@@ -4,7 +4,10 @@
 // SDL's pump is then run once per wake-up.
 #pragma once
 
+#include "backend/sdl/DisplayDriver.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 struct SDL_Window;
@@ -12,23 +15,19 @@ struct _XDisplay;
 
 namespace backend {
 
-class X11Wait {
+class X11Wait final : public ConnectionWait {
   public:
-    // Null when the window is not an X11 window (Wayland, or no window yet).
-    static std::optional<X11Wait> forWindow(SDL_Window* window, int wakeFd);
+    // Null when the window is not an X11 window.
+    static std::unique_ptr<X11Wait> forWindow(SDL_Window* window, int wakeFd);
 
-    // Events that Xlib has read already (while it waited for a reply, for instance):
-    // they are in no socket any more, so a wait on it would not see them. No system call.
-    bool hasQueuedEvents() const;
-
-    enum class Woke { Deadline, Input, Wake, Interrupted };
-    // Sends what Xlib holds (XFlush, which also reads what the server has sent: then
-    // the wait ends at once), then waits until the deadline (none: for ever) for the X
-    // server (unless `watchConnection` is false) or the wake descriptor.
-    Woke wait(std::optional<int64_t> timeoutUs, bool watchConnection = true);
-    // Whether the server has sent anything not yet handled: queued in Xlib, or waiting
-    // in the socket (a poll that does not wait).
-    bool inputWaiting() const;
+    // Events that Xlib has read already (while it waited for a reply, for instance). No
+    // system call.
+    bool hasQueuedEvents() const override;
+    // Queued in Xlib, or waiting in the socket (a poll that does not wait).
+    bool inputWaiting() const override;
+    // Sends what Xlib holds with XFlush, which also reads what the server has sent
+    // (then the wait ends at once), and ppoll()s.
+    Woke wait(std::optional<int64_t> timeoutUs, bool watchConnection) override;
 
   private:
     X11Wait(_XDisplay* display, int fd, int wakeFd) : display_(display), fd_(fd), wakeFd_(wakeFd) {}
