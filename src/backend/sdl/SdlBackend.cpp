@@ -4,12 +4,16 @@
 #include "backend/sdl/DisplayDriver.h"
 #include "backend/sdl/Presenter.h"
 #include "backend/sdl/SdlAudio.h"
+#include "backend/sdl/SdlBuild.h"
 #include "backend/sdl/TerminalSignals.h"
+#include "backend/sdl/VideoStartGuard.h"
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -63,10 +67,16 @@ bool SdlBackend::startVideo(const std::string& driver, std::string& error) {
     std::unique_ptr<DisplayDriver> display = makeDisplayDriver(driver);
     display->beforeVideoStart();
     SDL_ClearError();
+    const std::string sdl = sdlIsSdl3Underneath() ? "SDL 3 (under sdl2-compat)" : "SDL";
+    std::optional<VideoStartGuard> guard;
+    guard.emplace(std::string(program_invocation_short_name) +
+                  ": cannot start the video: " + driver + " on " + videoDriverDisplay(driver) +
+                  ": " + sdl + " crashed as its video started\n");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
     }
+    guard.reset();
     videoStarted_ = true;
     display_ = std::move(display);
     return true;

@@ -4,6 +4,7 @@
 //   Escape, Return, keypad Enter, Tab, Space, arrows, F4 -> KeyDown with modifiers
 //   typed text (UTF-8)                           -> one Text event per code point, with
 //                                                   the modifiers held as its key went down
+//                                                   (with Alt held: the key's own character)
 //   quit, window close                           -> CloseRequest
 //   window size changed / exposed                -> Resized / Exposed
 //   the audio thread's wake-up after a tune ends -> MusicFinished
@@ -60,6 +61,22 @@ uint32_t modifiersOf(Uint16 mod, bool rightAltIsAltGr) {
     if (mod & KMOD_MODE) result |= ModAltGr;
     if (mod & KMOD_CAPS) result |= ModCaps;
     return result;
+}
+
+// A key pressed with Alt held (not the layout's third level) types the key's own
+// character, as SDL2 has it; SDL 3 (under sdl2-compat) types nothing then. The backend
+// makes that text itself from the key, the same on both.
+bool typedWithAlt(uint32_t modifiers) {
+    return (modifiers & ModAlt) && !(modifiers & ModAltGr);
+}
+
+// The character a key's code types: SDL names such a key by the code point of its
+// first level; a letter is a capital with Shift or Caps Lock (not both).
+std::optional<uint32_t> characterOf(SDL_Keycode code, uint32_t modifiers) {
+    if ((code & SDLK_SCANCODE_MASK) || code < 0x20 || code == 0x7F) return std::nullopt;
+    const bool capital = ((modifiers & ModShift) != 0) != ((modifiers & ModCaps) != 0);
+    if (capital && code >= 'a' && code <= 'z') return static_cast<uint32_t>(code - 'a' + 'A');
+    return static_cast<uint32_t>(code);
 }
 
 std::optional<MouseButton> buttonOf(Uint8 button) {
@@ -256,8 +273,17 @@ void SdlBackend::translate(const SDL_Event& e) {
             out.modifiers = keyModifiers_;
             pending_.push_back(out);
         }
+        if (typedWithAlt(keyModifiers_)) {
+            if (const auto typed = characterOf(e.key.keysym.sym, keyModifiers_)) {
+                out.kind = Event::Kind::Text;
+                out.codepoint = *typed;
+                out.modifiers = keyModifiers_;
+                pending_.push_back(out);
+            }
+        }
         break;
     case SDL_TEXTINPUT: {
+        if (typedWithAlt(keyModifiers_)) break; // its key-down gave it
         const std::string_view text = e.text.text;
         for (size_t pos = 0; pos < text.size();) {
             out.kind = Event::Kind::Text;

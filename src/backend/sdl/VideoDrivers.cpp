@@ -231,6 +231,15 @@ std::string videoDriverProblem(const std::string& driver) {
     return "this machine";
 }
 
+std::string videoDriverDisplay(const std::string& driver) {
+    if (driver == "x11") return "display " + quoted(environment("DISPLAY"));
+    if (driver == "wayland") {
+        const std::string name = environment("WAYLAND_DISPLAY");
+        return "Wayland display " + quoted(name.empty() ? "wayland-0" : name);
+    }
+    return "this machine";
+}
+
 std::string describeVideoFailure(const std::vector<VideoDriverFailure>& failures) {
     std::string text = "cannot start the video:";
     for (size_t i = 0; i < failures.size(); ++i) {

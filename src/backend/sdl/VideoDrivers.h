@@ -33,6 +33,10 @@ VideoDriverPlan planVideoDrivers(VideoDriverChoice choice);
 // only; never empty.
 std::string videoDriverProblem(const std::string& driver);
 
+// The display the driver is to start on, for a message: display ":0", Wayland display
+// "wayland-0", or this machine for a driver of no display.
+std::string videoDriverDisplay(const std::string& driver);
+
 // The message for a start where no driver worked: every driver tried, the display it
 // tried, the cause and SDL's own error.
 struct VideoDriverFailure {
