@@ -43,6 +43,11 @@ class DisplayDriver {
     // SDL's name of the driver.
     const std::string& name() const { return name_; }
 
+    // For the message of a start that failed: the display the driver was to start on
+    // (display ":0"), and what stands in the way of it there.
+    virtual std::string displayShown() const { return "this machine"; }
+    virtual std::string problem() const { return "this machine"; }
+
     // Before SDL's video starts on this driver, and before it starts again.
     virtual void beforeVideoStart();
 

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <optional>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -39,9 +38,13 @@ std::string SdlBackend::init(VideoDriverChoice choice) {
     if (!plan.refusal.empty()) return "cannot start the video: " + plan.refusal;
     std::vector<VideoDriverFailure> failures;
     for (const std::string& driver : plan.drivers) {
+        std::unique_ptr<DisplayDriver> display = makeDisplayDriver(driver);
         std::string error;
-        if (startVideo(driver, error)) break;
-        failures.push_back({driver, videoDriverProblem(driver), error});
+        if (startVideo(*display, error)) {
+            display_ = std::move(display);
+            break;
+        }
+        failures.push_back({driver, display->problem(), error});
     }
     if (!videoStarted_) {
         SDL_Quit();
@@ -62,23 +65,24 @@ std::string SdlBackend::init(VideoDriverChoice choice) {
 }
 
 // Starts SDL's video on this driver alone; false with SDL's error when it does not start.
-bool SdlBackend::startVideo(const std::string& driver, std::string& error) {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
-    std::unique_ptr<DisplayDriver> display = makeDisplayDriver(driver);
-    display->beforeVideoStart();
+bool SdlBackend::startVideo(DisplayDriver& display, std::string& error) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, display.name().c_str(), SDL_HINT_OVERRIDE);
+    display.beforeVideoStart();
     SDL_ClearError();
     const std::string sdl = sdlIsSdl3Underneath() ? "SDL 3 (under sdl2-compat)" : "SDL";
-    std::optional<VideoStartGuard> guard;
-    guard.emplace(std::string(program_invocation_short_name) +
-                  ": cannot start the video: " + driver + " on " + videoDriverDisplay(driver) +
-                  ": " + sdl + " crashed as its video started\n");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    bool started = false;
+    {
+        const VideoStartGuard guard(std::string(program_invocation_short_name) +
+                                    ": cannot start the video: " + display.name() + " on " +
+                                    display.displayShown() + ": " + sdl +
+                                    " crashed as its video started\n");
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
         error = SDL_GetError();
         return false;
     }
-    guard.reset();
     videoStarted_ = true;
-    display_ = std::move(display);
     return true;
 }
 

@@ -80,7 +80,7 @@ class SdlBackend final : public Backend {
     bool translateQueued();
     void translate(const SDL_Event& event);
     void translateWindowEvent(const SDL_Event& event);
-    bool startVideo(const std::string& driver, std::string& error);
+    bool startVideo(DisplayDriver& display, std::string& error);
     bool rightAltIsAltGr();
     std::string openWindowOrSayWhy(const WindowSpec& spec); // empty when it opened
     std::string restartVideo();

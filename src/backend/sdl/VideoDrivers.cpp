@@ -1,6 +1,6 @@
-// Choosing SDL's video driver, and finding out why a display could not be used: the
-// display's name is read the way Xlib reads it, its socket is tried, and where a server
-// listens there, libxcb connects as SDL would.
+// Choosing SDL's video driver, and finding out why a display could not be used (each
+// display driver tells its own, DisplayDriver::problem): the display's name is read the
+// way Xlib reads it, its socket is tried, and where a server listens, libxcb connects.
 #include "backend/sdl/VideoDrivers.h"
 
 #include <arpa/inet.h>
@@ -120,7 +120,9 @@ std::string afterConnecting(const std::string& display) {
            xauthorityFile() + ")";
 }
 
-std::string x11Problem() {
+} // namespace
+
+std::string x11DisplayProblem() {
     const std::string display = environment("DISPLAY");
     if (display.empty()) return "no display (DISPLAY is not set)";
     const auto notAName =
@@ -176,7 +178,7 @@ std::string x11Problem() {
            std::strerror(error) + ")";
 }
 
-std::string waylandProblem() {
+std::string waylandDisplayProblem() {
     const std::string name = environment("WAYLAND_DISPLAY");
     const std::string shown = name.empty() ? "wayland-0" : name;
     std::string path = shown;
@@ -202,8 +204,6 @@ std::string waylandProblem() {
            ": the compositor takes connections, yet SDL's wayland driver did not start on it";
 }
 
-} // namespace
-
 VideoDriverPlan planVideoDrivers(VideoDriverChoice choice) {
     VideoDriverPlan plan;
     const std::string named = environment("SDL_VIDEODRIVER");
@@ -225,19 +225,13 @@ VideoDriverPlan planVideoDrivers(VideoDriverChoice choice) {
     return plan;
 }
 
-std::string videoDriverProblem(const std::string& driver) {
-    if (driver == "x11") return x11Problem();
-    if (driver == "wayland") return waylandProblem();
-    return "this machine";
+std::string x11DisplayShown() {
+    return "display " + quoted(environment("DISPLAY"));
 }
 
-std::string videoDriverDisplay(const std::string& driver) {
-    if (driver == "x11") return "display " + quoted(environment("DISPLAY"));
-    if (driver == "wayland") {
-        const std::string name = environment("WAYLAND_DISPLAY");
-        return "Wayland display " + quoted(name.empty() ? "wayland-0" : name);
-    }
-    return "this machine";
+std::string waylandDisplayShown() {
+    const std::string name = environment("WAYLAND_DISPLAY");
+    return "Wayland display " + quoted(name.empty() ? "wayland-0" : name);
 }
 
 std::string describeVideoFailure(const std::vector<VideoDriverFailure>& failures) {

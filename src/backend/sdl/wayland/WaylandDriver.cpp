@@ -3,6 +3,7 @@
 // the monitor.
 #include "backend/sdl/wayland/WaylandDriver.h"
 
+#include "backend/sdl/VideoDrivers.h"
 #include "backend/sdl/wayland/WaylandShmPresenter.h"
 
 #include <SDL.h>
@@ -17,6 +18,14 @@ DisplayMode describe(const SDL_DisplayMode& mode) {
 }
 
 } // namespace
+
+std::string WaylandDriver::displayShown() const {
+    return waylandDisplayShown();
+}
+
+std::string WaylandDriver::problem() const {
+    return waylandDisplayProblem();
+}
 
 // SDL's own window surface here goes through its renderer (software OpenGL without a
 // GPU), which redraws the whole window on every present; a renderer of ours that

@@ -10,6 +10,8 @@ class WaylandDriver final : public DisplayDriver {
   public:
     WaylandDriver() : DisplayDriver("wayland") {}
 
+    std::string displayShown() const override;
+    std::string problem() const override;
     std::unique_ptr<Presenter> presenter(SDL_Window* window) override;
     std::vector<DisplayMode> displayModes() override;
     std::optional<DisplayMode> currentDisplayMode(SDL_Window* window) override;

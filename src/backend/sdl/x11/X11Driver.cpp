@@ -1,6 +1,7 @@
 // The X11 driver: each part handed to the X11 code that does it.
 #include "backend/sdl/x11/X11Driver.h"
 
+#include "backend/sdl/VideoDrivers.h"
 #include "backend/sdl/x11/X11ImagePresenter.h"
 #include "backend/sdl/x11/X11Keyboard.h"
 #include "backend/sdl/x11/X11Wait.h"
@@ -16,6 +17,14 @@ namespace backend {
 X11Driver::X11Driver() : DisplayDriver("x11") {}
 
 X11Driver::~X11Driver() = default;
+
+std::string X11Driver::displayShown() const {
+    return x11DisplayShown();
+}
+
+std::string X11Driver::problem() const {
+    return x11DisplayProblem();
+}
 
 void X11Driver::beforeVideoStart() {
     // Without this SDL draws the window surface through software OpenGL, which costs

@@ -18,6 +18,8 @@ class X11Driver final : public DisplayDriver {
     void beforeVideoStart() override;
     void setWindowClass(SDL_Window* window, const std::string& name) override;
     bool markFullscreen(SDL_Window* window) override;
+    std::string displayShown() const override;
+    std::string problem() const override;
     std::unique_ptr<Presenter> presenter(SDL_Window* window) override;
     std::unique_ptr<Presenter> presenterWithoutSurface(SDL_Window* window,
                                                        std::string& error) override;
