@@ -29,9 +29,6 @@ namespace play {
 
 namespace {
 
-// The timer's periods in a second: the system calls are counted per period.
-constexpr double kTicksPerSecond = 64;
-
 std::string orNA(const std::optional<double>& value, int decimals) {
     return value ? fixed(*value, decimals) : "NA";
 }

@@ -83,8 +83,8 @@ std::string usageText(const std::string& program, const std::string& defaultBina
       --pulse           start a private PulseAudio server with a null sink and play
                         through it (a real sound server, no sound card needed)
       --floor PATH      the floor program (default: built from ../shared/tools/floor.c)
-      --floor-mode MODE what the floor does: idle (waits for events, the default) or
-                        tick64 (the cheapest honest 64 Hz game)
+      --floor-mode MODE what the floor does: tick64 (the cheapest honest 64 Hz game,
+                        the default) or idle (only waits for events)
       --no-floor        no floor run, no ratios
       --pointer-rate N  also play with N pointer moves a second on top (e.g. 1000)
       --pointer-stream PATH  the program that makes them (default: built from

@@ -16,8 +16,8 @@ struct PlayOptions {
     int boxSeconds = 10; // of counting wake-ups while the box waits
     int width = 1024, height = 768;
     Audio audio = Audio::Dummy;
-    std::string floor;              // empty: built from the shared tools
-    std::string floorMode = "idle"; // what the floor program does (idle, tick64, ...)
+    std::string floor;                // empty: built from the shared tools
+    std::string floorMode = "tick64"; // what the floor program does (tick64, idle, ...)
     bool noFloor = false;
     int pointerRate = 0;       // 0: no pointer stream
     std::string pointerStream; // empty: built from the shared tools
