@@ -29,6 +29,7 @@ struct Limit {
     const char* figure;
     bool worstRun; // checked on the worst run instead of the median
     double limit;
+    double per = 1; // the figure is checked divided by this
 };
 
 constexpr Limit kBudget[] = {
@@ -37,7 +38,7 @@ constexpr Limit kBudget[] = {
     {"peak_rss_mb", "peak_rss_mb", false, 25},
     {"first_frame_ms_worst", "first_frame_ms", true, 100},
     {"box_all_wakeups_hz", "box_all_wakeups_hz", false, 2},
-    {"main_syscalls_per_tick", "main_syscalls_per_tick", false, 4},
+    {"main_wakeups_per_tick", "main_wakeups_hz", false, 1.2, kTicksPerSecond},
     {"stream_extra_ratio", "stream_extra_ratio", false, 1.0},
 };
 
@@ -105,10 +106,12 @@ std::string medianLine(const std::vector<RunFigures>& runs) {
 
 std::string budgetLine(const std::vector<RunFigures>& runs) {
     std::vector<BudgetItem> items;
-    for (const Limit& limit : kBudget)
-        items.push_back({limit.shown,
-                         limit.worstRun ? worst(runs, limit.figure) : median(runs, limit.figure),
-                         limit.limit});
+    for (const Limit& limit : kBudget) {
+        std::optional<double> value =
+            limit.worstRun ? worst(runs, limit.figure) : median(runs, limit.figure);
+        if (value) *value /= limit.per;
+        items.push_back({limit.shown, value, limit.limit});
+    }
     return budgetVerdict(items);
 }
 

@@ -11,6 +11,10 @@
 
 namespace play {
 
+// The game's timer periods in a second: the system calls and the wake-ups of play are
+// counted per period.
+inline constexpr double kTicksPerSecond = 64;
+
 // The figures in the order they are printed, after run=, status= and load=.
 inline constexpr std::array<const char*, 26> kFigureNames = {"cpu_pct",
                                                              "xserver_cpu_pct",

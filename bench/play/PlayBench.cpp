@@ -32,9 +32,6 @@ namespace play {
 
 namespace {
 
-// The timer's periods in a second: the system calls are counted per period.
-constexpr double kTicksPerSecond = 64;
-
 std::string orNA(const std::optional<double>& value, int decimals) {
     return value ? fixed(*value, decimals) : "NA";
 }
@@ -280,7 +277,7 @@ void PlayBench::playBeside(RunFigures& figures) {
         }
     }
     if (!setup_.floor.empty()) {
-        if (const auto floor = side("floor", 0, {setup_.floor, "idle"})) {
+        if (const auto floor = side("floor", 0, {setup_.floor, options.floorMode})) {
             figures["floor_cpu_pct"] = floor->cpu;
             figures["floor_xserver_cpu_pct"] = floor->xcpu;
             figures["floor_peak_rss_mb"] = floor->hwm;

@@ -35,6 +35,7 @@ ParsedOptions parsePlayOptions(const std::vector<std::string>& args,
         {"-g", &size},
         {"--size", &size},
         {"--floor", &options.floor},
+        {"--floor-mode", &options.floorMode},
         {"--pointer-rate", &rate},
         {"--pointer-stream", &options.pointerStream},
         {"--sound-server", &options.soundServer},
@@ -100,6 +101,8 @@ std::string usageText(const std::string& program, const std::string& defaultBina
                         effect is heard after its request, on --sound-server (default
                         pulseaudio); its silence counted over --box-seconds
       --floor PATH      the floor program (default: built from ../shared/tools/floor.c)
+      --floor-mode MODE what the floor does: tick64 (the cheapest honest 64 Hz game,
+                        the default) or idle (only waits for events)
       --no-floor        no floor run, no ratios
       --pointer-rate N  also play with N pointer moves a second on top (e.g. 1000)
       --pointer-stream PATH  the program that makes them (default: built from

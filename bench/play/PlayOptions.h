@@ -18,7 +18,8 @@ struct PlayOptions {
     Audio audio = Audio::Dummy;
     std::string soundServer;              // with Audio::Server: "pulseaudio" or "pipewire"
     std::string sdlDriver = "pulseaudio"; // SDL's audio driver with Audio::Server
-    std::string floor;                    // empty: built from the shared tools
+    std::string floor;                    // empty: the project's own, built with it
+    std::string floorMode = "tick64";     // what the floor program does (tick64, idle, ...)
     bool noFloor = false;
     int pointerRate = 0;       // 0: no pointer stream
     std::string pointerStream; // empty: built from the shared tools

@@ -15,9 +15,10 @@
 //      thread's context switches over --box-seconds: its wake-ups while the box waits
 //      (and those of all threads, threads that ended meanwhile left out);
 //   6. Esc answers the box with No, which ends the game.
-// Then, in the same run and with the same input, the team's waiting floor program
-// (`floor idle`: an SDL2 program that only waits for events and redraws its window
-// after each batch of them), and with --pointer-rate also the game with a steady
+// Then, in the same run and with the same input, the team's floor program (`floor
+// tick64`, the cheapest honest 64 Hz game: a ball moved every 1/64 s, only the changed
+// rectangles presented; or with --floor-mode idle, `floor idle`, which only waits for
+// events), and with --pointer-rate also the game with a steady
 // stream of pointer moves on top of the play's: their CPU beside the game's, as ratios.
 // As root, with perf, the CPU of every thread (those that ended during the play too)
 // and the system calls and context switches of the main thread and of all threads
@@ -55,7 +56,8 @@
 //                    period (1/64 s); all_syscalls_per_tick the same for all threads
 //                    (with the probes on, from the play without them: on Linux 6.11
 //                    and later a return probe returns through a system call)
-//   main_wakeups_hz all_wakeups_hz  context switches a second during the play (the same)
+//   main_wakeups_hz all_wakeups_hz  context switches a second during the play (the same);
+//                    the budget line checks the main thread's per timer period
 //   floor_cpu_pct floor_xserver_cpu_pct floor_peak_rss_mb  the floor program, same input
 //   cpu_ratio        game CPU / floor CPU; total_ratio (game + X) / (floor + X)
 //   stream_cpu_pct stream_xserver_cpu_pct  the game with --pointer-rate moves a second

@@ -76,7 +76,7 @@ RunFigures withinBudget() {
                     {"peak_rss_mb", "22.0"},
                     {"first_frame_ms", "36.3"},
                     {"box_all_wakeups_hz", "0.5"},
-                    {"main_syscalls_per_tick", "3.1"},
+                    {"main_wakeups_hz", "68"},
                     {"stream_extra_ratio", "0.45"}});
 }
 
@@ -84,17 +84,17 @@ TEST(Budget, AllWithinTheLimits) {
     EXPECT_EQ(play::budgetLine({withinBudget()}),
               "budget: cpu_ratio=ok(0.97<=1) total_ratio=ok(0.62<=1) peak_rss_mb=ok(22<=25) "
               "first_frame_ms_worst=ok(36.3<=100) box_all_wakeups_hz=ok(0.5<=2) "
-              "main_syscalls_per_tick=ok(3.1<=4) stream_extra_ratio=ok(0.45<=1) "
+              "main_wakeups_per_tick=ok(1.0625<=1.2) stream_extra_ratio=ok(0.45<=1) "
               "-> within budget");
 }
 
 TEST(Budget, AMedianOverItsLimitIsOverAndALimitItselfIsWithin) {
     RunFigures run = withinBudget();
-    run["main_syscalls_per_tick"] = "7.2";
+    run["main_wakeups_hz"] = "80"; // 1.25 a tick
     run["cpu_ratio"] = "1.00";
     const std::string line = play::budgetLine({run});
     EXPECT_NE(line.find(" cpu_ratio=ok(1<=1) "), std::string::npos) << line;
-    EXPECT_NE(line.find(" main_syscalls_per_tick=OVER(7.2<=4) "), std::string::npos) << line;
+    EXPECT_NE(line.find(" main_wakeups_per_tick=OVER(1.25<=1.2) "), std::string::npos) << line;
     EXPECT_TRUE(endsWith(line, " -> over budget")) << line;
 }
 

@@ -25,6 +25,7 @@ TEST(PlayOptions, TheDefaults) {
     EXPECT_EQ(options.height, 768);
     EXPECT_EQ(options.audio, play::Audio::Dummy);
     EXPECT_EQ(options.pointerRate, 0);
+    EXPECT_EQ(options.floorMode, "tick64");
     EXPECT_TRUE(options.probes);
     EXPECT_FALSE(options.noFloor || options.keep || options.verbose || options.help);
 }
@@ -43,6 +44,8 @@ TEST(PlayOptions, EveryOptionShortAndLong) {
                                               "--pulse",
                                               "--floor",
                                               "f",
+                                              "--floor-mode",
+                                              "idle",
                                               "--pointer-rate",
                                               "1000",
                                               "--pointer-stream",
@@ -61,6 +64,7 @@ TEST(PlayOptions, EveryOptionShortAndLong) {
     EXPECT_EQ(options.audio, play::Audio::Server);
     EXPECT_EQ(options.soundServer, "pulseaudio");
     EXPECT_EQ(options.floor, "f");
+    EXPECT_EQ(options.floorMode, "idle");
     EXPECT_EQ(options.pointerRate, 1000);
     EXPECT_EQ(options.pointerStream, "s");
     EXPECT_FALSE(options.probes);

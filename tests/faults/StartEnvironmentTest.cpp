@@ -3,6 +3,7 @@
 // the game's authorisation, no Wayland socket, and X screens of depth 8, 16, 24 and 30.
 // Every start ends in a window that plays or in exit code 1 with a message naming the
 // display and the cause, within a few seconds; none leaves a process behind.
+#include "backend/sdl/SdlBuild.h"
 #include "support/desktop/GameProcess.h"
 #include "support/desktop/Process.h"
 #include "support/desktop/ScreenWatch.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <dlfcn.h>
 #include <memory>
 #include <ostream>
 #include <sys/stat.h>
@@ -37,6 +39,9 @@ struct StartCase {
     bool authorisation = false;           // it asks for a cookie the game does not have
     GameProcess::Environment environment; // changes on top of a player's environment
     const char* cause = nullptr;          // the failure's cause; null: a window that plays
+    // SDL 3 (under sdl2-compat) cannot start its video on this screen: there the start
+    // fails with the message of a failed start instead.
+    bool sdl3CannotStart = false;
 };
 
 std::string caseName(const testing::TestParamInfo<StartCase>& info) {
@@ -52,6 +57,16 @@ GameProcess::Environment playersEnvironment() {
     return {{"SDL_VIDEODRIVER", std::nullopt},
             {"WAYLAND_DISPLAY", std::nullopt},
             {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+// The game loads this machine's libSDL2; loaded here as well, it tells whether it is
+// sdl2-compat, which loads SDL 3 as it loads.
+bool gameRunsOnSdl3() {
+    static const bool sdl3 = [] {
+        (void)dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        return backend::sdlIsSdl3Underneath();
+    }();
+    return sdl3;
 }
 
 int countDark(const std::vector<uint32_t>& pixels) {
@@ -105,7 +120,9 @@ TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
     GameProcess game(environment, dir_.path());
     ASSERT_TRUE(game.started());
 
-    if (c.cause != nullptr) {
+    const char* cause = c.cause;
+    if (c.sdl3CannotStart && gameRunsOnSdl3()) cause = "x11 on display \"";
+    if (cause != nullptr) {
         const std::optional<GameExit> end = game.waitForExit(kFailureLimit);
         ASSERT_TRUE(end.has_value()) << "still running after 5 s (an invisible game?)\n"
                                      << game.output();
@@ -115,7 +132,7 @@ TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
         EXPECT_NE(output.find(std::string(harness::kProgramName) + ": cannot start the video: "),
                   std::string::npos)
             << output;
-        EXPECT_NE(output.find(c.cause), std::string::npos) << "the cause is not named:\n" << output;
+        EXPECT_NE(output.find(cause), std::string::npos) << "the cause is not named:\n" << output;
         EXPECT_EQ(output.find("()"), std::string::npos) << "an empty reason:\n" << output;
         std::printf("start: %s -> exit %d; %s", c.name, end->code, output.c_str());
         return;
@@ -191,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                               false,
                               {{"SDL_VIDEODRIVER", "offscreen"}},
                               "shows no window"},
-                    StartCase{"Depth8", true, 8, false, {}, nullptr},
+                    StartCase{"Depth8", true, 8, false, {}, nullptr, true},
                     StartCase{"Depth16", true, 16, false, {}, nullptr},
                     StartCase{"Depth24", true, 24, false, {}, nullptr},
                     StartCase{"Depth30", true, 30, false, {}, nullptr}),

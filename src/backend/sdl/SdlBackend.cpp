@@ -1,13 +1,15 @@
 // Starting and stopping SDL, the clock, the timer count and the hand-off to the voices.
 #include "backend/sdl/SdlBackend.h"
-#include "backend/sdl/X11Window.h"
 
+#include "backend/sdl/DisplayDriver.h"
 #include "backend/sdl/Presenter.h"
-#include "backend/sdl/XrandrModes.h"
+#include "backend/sdl/SdlBuild.h"
+#include "backend/sdl/VideoStartGuard.h"
 #include "backend/sdl/audio/SdlAudio.h"
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <sys/eventfd.h>
@@ -35,9 +37,13 @@ std::string SdlBackend::init(VideoDriverChoice choice) {
     if (!plan.refusal.empty()) return "cannot start the video: " + plan.refusal;
     std::vector<VideoDriverFailure> failures;
     for (const std::string& driver : plan.drivers) {
+        std::unique_ptr<DisplayDriver> display = makeDisplayDriver(driver);
         std::string error;
-        if (startVideo(driver, error)) break;
-        failures.push_back({driver, videoDriverProblem(driver), error});
+        if (startVideo(*display, error)) {
+            display_ = std::move(display);
+            break;
+        }
+        failures.push_back({driver, display->problem(), error});
     }
     if (!videoStarted_) {
         SDL_Quit();
@@ -57,29 +63,29 @@ std::string SdlBackend::init(VideoDriverChoice choice) {
 }
 
 // Starts SDL's video on this driver alone; false with SDL's error when it does not start.
-bool SdlBackend::startVideo(const std::string& driver, std::string& error) {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
-    if (driver == "x11") {
-        // Without this SDL draws the window surface through software OpenGL, which
-        // costs milliseconds per present instead of microseconds. On Wayland the same
-        // hint leaves the window with no surface at all.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        // SDL keeps the X error handler it finds when its video starts and puts it back
-        // when the video stops, closing its connections after that: an error about a
-        // window already gone, arriving then, must meet this handler and not Xlib's,
-        // which ends the process.
-        tolerateGoneWindows();
-    } else {
-        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-    }
+bool SdlBackend::startVideo(DisplayDriver& display, std::string& error) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, display.name().c_str(), SDL_HINT_OVERRIDE);
+    display.beforeVideoStart();
     SDL_ClearError();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const std::string sdl = sdlIsSdl3Underneath() ? "SDL 3 (under sdl2-compat)" : "SDL";
+    bool started = false;
+    {
+        const VideoStartGuard guard(std::string(program_invocation_short_name) +
+                                    ": cannot start the video: " + display.name() + " on " +
+                                    display.displayShown() + ": " + sdl +
+                                    " crashed as its video started\n");
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
         error = SDL_GetError();
         return false;
     }
     videoStarted_ = true;
-    driver_ = driver;
     return true;
+}
+
+std::string SdlBackend::videoDriver() const {
+    return display_ ? display_->name() : std::string();
 }
 
 SdlAudio* SdlBackend::audio() {
@@ -98,8 +104,8 @@ void SdlBackend::shutdown() {
     if (!videoStarted_) return;
     audio_.reset();
     audioPending_ = false;
-    modes_.reset();
     closeWindow();
+    display_.reset();
     SDL_Quit();
     if (wakeFd_ >= 0) close(wakeFd_);
     wakeFd_ = -1;

@@ -13,10 +13,10 @@ union SDL_Event;
 
 namespace backend {
 
+class ConnectionWait;
+class DisplayDriver;
 class Presenter;
 class SdlAudio;
-class X11Wait;
-class XrandrModes;
 
 class SdlBackend final : public Backend {
   public:
@@ -33,7 +33,7 @@ class SdlBackend final : public Backend {
     // SDL's error.
     std::string init(VideoDriverChoice choice = VideoDriverChoice::Windowed);
     // The video driver SDL runs on, and what the window is presented through.
-    std::string videoDriver() const { return driver_; }
+    std::string videoDriver() const;
     // Opens the audio device now and waits for it, if it is not yet open (else the
     // first sound or the first wait with a window opens it, without waiting).
     void startAudio();
@@ -73,14 +73,14 @@ class SdlBackend final : public Backend {
     void pumpWhenIdleLong();
     void presentNow(std::span<const Rect> rects);
     void sendFrame(); // what was drawn since the last, in one write
-    void readInput(X11Wait& x11);
+    void readInput(ConnectionWait& connection);
     bool fastMotion(int64_t now) const;
     void queuePointerMove(int x, int y);
     bool takeTranslated(Event& out);
     bool translateQueued();
     void translate(const SDL_Event& event);
     void translateWindowEvent(const SDL_Event& event);
-    bool startVideo(const std::string& driver, std::string& error);
+    bool startVideo(DisplayDriver& display, std::string& error);
     bool rightAltIsAltGr();
     std::string openWindowOrSayWhy(const WindowSpec& spec); // empty when it opened
     std::string restartVideo();
@@ -88,14 +88,12 @@ class SdlBackend final : public Backend {
     bool drawable() const;
     void fetchSurface();
     void convertShadow(const Rect& rect);
-    void fitWindowToScreen(const Rect& monitor);
-    bool changeWaylandMode(int width, int height);
-    XrandrModes* modes();
 
     std::string appId_;
     bool videoStarted_ = false;
-    std::string driver_;
-    std::unique_ptr<Presenter> presenter_; // when SDL's window surface is not used
+    std::unique_ptr<DisplayDriver> display_; // what the display system SDL runs on needs
+    std::unique_ptr<ConnectionWait> wait_;   // the window's, where SDL's own wait is not used
+    std::unique_ptr<Presenter> presenter_;   // when SDL's window surface is not used
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr; // the window surface handed out last
     std::vector<uint32_t> shadow_;   // used when the surface is not 32-bit XRGB, or by presenter_
@@ -117,24 +115,21 @@ class SdlBackend final : public Backend {
     // 125 looks a second while a fast mouse moves, whatever its rate; a key or click
     // then waits at most this long.
     static constexpr int64_t kMotionCalmUs = 8000;
-    // The last pointer motion read past SDL waits at the head of Xlib's queue for SDL's
-    // next pump (see X11Wait::takeMotionOnly).
-    bool motionParked_ = false;
     int64_t lastMotionUs_ = 0;     // the last pointer motion was read
     int64_t previousMotionUs_ = 0; // and the one before it
-    // While the loop's next timer is due within this (a frame at 60 Hz: the game's
-    // tick), the wait does not wake for input: the connection is read when the timer is
-    // due, and what came is drawn with the timer's frame, as it would be anyway.
-    static constexpr int64_t kReadAtDeadlineUs = 16667;
-    // What is presented waits for the loop's next wait, but never longer than this.
-    static constexpr int64_t kLongestHoldUs = 16667;
+    // The period of the game's timer, 64 Hz.
+    static constexpr int64_t kTickUs = 15625;
+    // While the loop's next timer is due within a tick, the wait does not wake for
+    // input: the connection is read when the timer is due, and what came is drawn with
+    // the timer's frame, as it would be anyway.
+    static constexpr int64_t kReadAtDeadlineUs = kTickUs;
+    // What is presented waits for the loop's next wait, but never longer than a tick.
+    static constexpr int64_t kLongestHoldUs = kTickUs;
     std::vector<Rect> held_; // presented, not yet sent
     int64_t heldSinceUs_ = 0;
     int timersReserved_ = 0;
     std::unique_ptr<SdlAudio> audio_;
-    bool audioPending_ = false; // audio_ is made, its device not yet opened
-    std::unique_ptr<XrandrModes> modes_;
-    bool modesTried_ = false;
+    bool audioPending_ = false;  // audio_ is made, its device not yet opened
     bool screenChanged_ = false; // since SDL's video started
     bool pointerVisible_ = true;
 };

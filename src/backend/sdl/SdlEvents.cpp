@@ -4,6 +4,7 @@
 //   Escape, Return, keypad Enter, Tab, Space, arrows, F4 -> KeyDown with modifiers
 //   typed text (UTF-8)                           -> one Text event per code point, with
 //                                                   the modifiers held as its key went down
+//                                                   (with Alt held: the key's own character)
 //   quit, window close, an end signal            -> CloseRequest, and the end's
 //                                                   deadline starts (TerminalSignals.h)
 //   window size changed / exposed                -> Resized / Exposed
@@ -11,9 +12,8 @@
 //   anything else                                -> nothing (the wait goes on)
 #include "backend/sdl/SdlBackend.h"
 
+#include "backend/sdl/DisplayDriver.h"
 #include "backend/sdl/TerminalSignals.h"
-#include "backend/sdl/X11Keyboard.h"
-#include "backend/sdl/X11Wait.h"
 #include "backend/sdl/audio/SdlAudio.h"
 #include "base/Utf8.h"
 
@@ -67,6 +67,22 @@ uint32_t modifiersOf(Uint16 mod, bool rightAltIsAltGr) {
     return result;
 }
 
+// A key pressed with Alt held (not the layout's third level) types the key's own
+// character, as SDL2 has it; SDL 3 (under sdl2-compat) types nothing then. The backend
+// makes that text itself from the key, the same on both.
+bool typedWithAlt(uint32_t modifiers) {
+    return (modifiers & ModAlt) && !(modifiers & ModAltGr);
+}
+
+// The character a key's code types: SDL names such a key by the code point of its
+// first level; a letter is a capital with Shift or Caps Lock (not both).
+std::optional<uint32_t> characterOf(SDL_Keycode code, uint32_t modifiers) {
+    if ((code & SDLK_SCANCODE_MASK) || code < 0x20 || code == 0x7F) return std::nullopt;
+    const bool capital = ((modifiers & ModShift) != 0) != ((modifiers & ModCaps) != 0);
+    if (capital && code >= 'a' && code <= 'z') return static_cast<uint32_t>(code - 'a' + 'A');
+    return static_cast<uint32_t>(code);
+}
+
 std::optional<MouseButton> buttonOf(Uint8 button) {
     switch (button) {
     case SDL_BUTTON_LEFT:
@@ -102,16 +118,15 @@ Event closeRequest() {
 bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
     if (!videoStarted_) return false;
     if (audioPending_ && window_ != nullptr) audio(); // the first frame is out
-    std::optional<X11Wait> x11 = X11Wait::forWindow(window_, wakeFd_);
-    if (!x11) return waitEventSdl(out, deadlineUs);
+    if (!wait_) return waitEventSdl(out, deadlineUs);
+    ConnectionWait& connection = *wait_;
     // One look at the X connection per wake-up: ppoll() until the deadline or input,
-    // then what came (pointer motion alone is read past SDL; anything else through
-    // SDL's pump, once), then what was queued, one event per call.
+    // then what came through SDL's pump, once, then what was queued, one event per call.
     for (;;) {
         if (takeEndRequest()) pending_.push_back(closeRequest());
         if (takeTranslated(out)) return true;
         if (translateQueued()) continue;
-        if (x11->hasQueuedEvents(motionParked_)) {
+        if (connection.hasQueuedEvents()) {
             pump();
             continue;
         }
@@ -121,11 +136,11 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
             // is looked at only when a busy loop has not waited for a while, so that
             // input is never starved; normally the last wake-up has just looked.
             if (now - lastLookUs_ < kBusyLookUs) return false;
-            readInput(*x11);
+            readInput(connection);
             continue;
         }
         std::optional<int64_t> until = waitUntil(deadlineUs, now);
-        // In play (the loop's timer due within a frame) input does not wake the wait:
+        // In play (the loop's timer due within a tick) input does not wake the wait:
         // the connection is read once the wait is over, so the loop wakes once a tick.
         // Else, just after pointer motion that comes fast, the connection is left alone
         // for a moment: the moves of a fast mouse (up to 1,000 a second) then come as
@@ -139,16 +154,17 @@ bool SdlBackend::waitEvent(Event& out, std::optional<int64_t> deadlineUs) {
         std::optional<int64_t> timeout;
         if (until) timeout = *until - now;
         sendFrame(); // what the loop drew since it last waited
-        const X11Wait::Woke woke = x11->wait(timeout, watch);
-        if (woke == X11Wait::Woke::Interrupted) {
-            pump(); // SDL turns the signal into a quit
+        const ConnectionWait::Woke woke = connection.wait(timeout, watch);
+        if (woke == ConnectionWait::Woke::Interrupted ||
+            (watch && woke == ConnectionWait::Woke::Input)) {
+            pump(); // input, or a signal, which SDL turns into a quit
             continue;
         }
-        if (!watch || woke == X11Wait::Woke::Input) {
-            readInput(*x11);
+        if (!watch) {
+            readInput(connection);
             continue;
         }
-        if (woke == X11Wait::Woke::Deadline) {
+        if (woke == ConnectionWait::Woke::Deadline) {
             lastLookUs_ = nowUs();
             pumpWhenIdleLong();
         }
@@ -161,23 +177,15 @@ void SdlBackend::pumpWhenIdleLong() {
     if (lastLookUs_ - lastPumpUs_ >= kIdlePumpUs) pump();
 }
 
-// Reads what the X server sent: pointer motion alone past SDL (one read), anything
-// else through SDL's pump. Nothing at all costs one read that finds nothing.
-void SdlBackend::readInput(X11Wait& x11) {
-    if (!SDL_GetRelativeMouseMode()) {
-        const auto place = x11.takeMotionOnly(motionParked_);
-        lastLookUs_ = nowUs();
-        if (place) {
-            motionParked_ = true;
-            queuePointerMove(place->x, place->y);
-            return;
-        }
-        if (!x11.hasQueuedEvents(motionParked_)) {
-            pumpWhenIdleLong();
-            return;
-        }
+// Reads what the X server sent through SDL's pump; when nothing came, the pump is left
+// for later (one poll that does not wait).
+void SdlBackend::readInput(ConnectionWait& connection) {
+    if (connection.inputWaiting()) {
+        pump();
+        return;
     }
-    pump();
+    lastLookUs_ = nowUs();
+    pumpWhenIdleLong();
 }
 
 // The end of a wait: the caller's deadline, or sooner when the audio device is due to
@@ -192,13 +200,19 @@ std::optional<int64_t> SdlBackend::waitUntil(std::optional<int64_t> deadlineUs, 
 
 void SdlBackend::pump() {
     SDL_PumpEvents();
-    motionParked_ = false; // SDL has taken it with the rest
     lastLookUs_ = lastPumpUs_ = nowUs();
 }
 
+// Moves that follow each other with nothing between them come as one, at the latest
+// place: a fast mouse sends many between two reads.
 void SdlBackend::queuePointerMove(int x, int y) {
     previousMotionUs_ = lastMotionUs_;
     lastMotionUs_ = nowUs();
+    if (!pending_.empty() && pending_.back().kind == Event::Kind::MouseMove) {
+        pending_.back().x = x;
+        pending_.back().y = y;
+        return;
+    }
     Event out;
     out.kind = Event::Kind::MouseMove;
     out.x = x;
@@ -228,7 +242,7 @@ bool SdlBackend::translateQueued() {
     return got > 0;
 }
 
-// SDL's own wait, where the window is no X11 window (Wayland).
+// SDL's own wait, where the driver has none of its own (Wayland).
 bool SdlBackend::waitEventSdl(Event& out, std::optional<int64_t> deadlineUs) {
     for (;;) {
         if (takeEndRequest()) pending_.push_back(closeRequest());
@@ -274,8 +288,17 @@ void SdlBackend::translate(const SDL_Event& e) {
             out.modifiers = keyModifiers_;
             pending_.push_back(out);
         }
+        if (typedWithAlt(keyModifiers_)) {
+            if (const auto typed = characterOf(e.key.keysym.sym, keyModifiers_)) {
+                out.kind = Event::Kind::Text;
+                out.codepoint = *typed;
+                out.modifiers = keyModifiers_;
+                pending_.push_back(out);
+            }
+        }
         break;
     case SDL_TEXTINPUT: {
+        if (typedWithAlt(keyModifiers_)) break; // its key-down gave it
         const std::string_view text = e.text.text;
         for (size_t pos = 0; pos < text.size();) {
             out.kind = Event::Kind::Text;
@@ -311,7 +334,7 @@ void SdlBackend::translate(const SDL_Event& e) {
 bool SdlBackend::rightAltIsAltGr() {
     if (!rightAltKnown_ && window_ != nullptr) {
         rightAltKnown_ = true;
-        rightAltIsAltGr_ = x11RightAltIsAltGr(window_).value_or(true);
+        rightAltIsAltGr_ = display_->rightAltIsAltGr(window_).value_or(true);
     }
     return rightAltKnown_ ? rightAltIsAltGr_ : true;
 }

@@ -1,8 +1,8 @@
 // The window: borderless over the whole monitor, its software surface, presenting rectangles.
 #include "backend/sdl/SdlBackend.h"
 
+#include "backend/sdl/DisplayDriver.h"
 #include "backend/sdl/Presenter.h"
-#include "backend/sdl/X11Window.h"
 
 #include <SDL.h>
 
@@ -17,30 +17,17 @@ std::string SdlBackend::openWindowOrSayWhy(const WindowSpec& spec) {
         if (std::string error = restartVideo(); !error.empty()) return error;
     }
     if (std::string error = makeWindow(spec); !error.empty()) return error;
-    // On X11 with an ordinary 24-bit visual the game draws into an X image of ours,
-    // sent with no round trip per present (see Presenter.h).
-    if (driver_ == "x11") presenter_ = createX11DirectPresenter(window_);
-    // On Wayland SDL has no window surface of its own and makes one through its
-    // renderer (software OpenGL without a GPU), which redraws the whole window on every
-    // present; a renderer of ours that uploads only the changed rectangles measured no
-    // cheaper. Buffers of our own in shared memory carry only what changed; SDL's
-    // surface stays for a compositor without them.
-    if (driver_ == "wayland") {
-        std::string ignored;
-        presenter_ = createWaylandShmPresenter(window_, ignored);
-    }
+    presenter_ = display_->presenter(window_);
     if (!presenter_) fetchSurface();
-    if (surface_ == nullptr && !presenter_ && driver_ == "x11") {
-        // A screen whose pixel format SDL has no name for (depth 30, 8-bit true
-        // colour): the picture goes through X images in the window's visual.
+    if (surface_ == nullptr && !presenter_) {
         std::string surfaceError = SDL_GetError();
         if (surfaceError.empty()) surfaceError = "no surface and no error given";
         std::string error;
-        presenter_ = createX11ImagePresenter(window_, error);
+        presenter_ = display_->presenterWithoutSurface(window_, error);
         if (!presenter_) {
             closeWindow();
-            return "cannot draw into the window (x11): SDL's window surface: " + surfaceError +
-                   "; X images: " + error;
+            return "cannot draw into the window (" + display_->name() +
+                   "): SDL's window surface: " + surfaceError + "; " + error;
         }
     }
     fetchSurface();
@@ -48,16 +35,16 @@ std::string SdlBackend::openWindowOrSayWhy(const WindowSpec& spec) {
         std::string error = SDL_GetError();
         if (error.empty()) error = "the window has no pixels";
         closeWindow();
-        return "cannot draw into the window (" + driver_ + "): " + error;
+        return "cannot draw into the window (" + display_->name() + "): " + error;
     }
+    wait_ = display_->waitFor(window_, wakeFd_);
     return {};
 }
 
 std::string SdlBackend::makeWindow(const WindowSpec& spec) {
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(0, &bounds) != 0) {
-        return std::string("cannot open the window (") + driver_ +
-               "): no monitor: " + SDL_GetError();
+        return "cannot open the window (" + display_->name() + "): no monitor: " + SDL_GetError();
     }
     // Without a window manager SDL's desktop full screen keeps the window's first size,
     // so it is made at the monitor's place and size from the start.
@@ -65,14 +52,14 @@ std::string SdlBackend::makeWindow(const WindowSpec& spec) {
                                SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         const std::string error = SDL_GetError();
-        return "cannot open the window (" + driver_ +
+        return "cannot open the window (" + display_->name() +
                "): " + (error.empty() ? "SDL gave no reason" : error);
     }
     // SDL takes the window class only from SDL_VIDEO_X11_WMCLASS, read once when its
     // video starts. Setting that variable here would race with SDL's audio thread,
     // which reads the environment as it starts (a crash seen in the tests), so the
     // class is set on the window itself before it is mapped.
-    setX11WindowClass(window_, spec.windowClass);
+    display_->setWindowClass(window_, spec.windowClass);
 
     const IconImage* icon = spec.icon;
     if (icon != nullptr && icon->width > 0 && icon->height > 0 &&
@@ -85,7 +72,7 @@ std::string SdlBackend::makeWindow(const WindowSpec& spec) {
             SDL_FreeSurface(picture);
         }
     }
-    if (!setX11FullscreenState(window_)) {
+    if (!display_->markFullscreen(window_)) {
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     SDL_StartTextInput();
@@ -102,11 +89,10 @@ bool SdlBackend::drawable() const {
 std::string SdlBackend::restartVideo() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     screenChanged_ = false;
-    // The driver stays the one chosen at the start (its hint is kept); the X error
-    // handler goes in first again, as at the start.
-    if (driver_ == "x11") tolerateGoneWindows();
+    // The driver stays the one chosen at the start (its hint is kept).
+    display_->beforeVideoStart();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return "cannot open the window: the video (" + driver_ +
+        return "cannot open the window: the video (" + display_->name() +
                ") did not start again: " + SDL_GetError();
     }
     setPointerVisible(pointerVisible_);
@@ -114,19 +100,16 @@ std::string SdlBackend::restartVideo() {
 }
 
 void SdlBackend::showWindow() {
-    if (window_ == nullptr) return;
-    // On X11 SDL's show blocks until the window is mapped, for ever if a window manager
-    // lost the request; the window is mapped here first, and a window still unmapped
-    // after that is left to show when the manager gets to it (SDL hears of it then).
-    if (driver_ == "x11" && !mapX11Window(window_, std::chrono::seconds(2))) return;
+    if (window_ == nullptr || !display_->show(window_)) return;
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
 }
 
 void SdlBackend::closeWindow() {
     if (window_ == nullptr) return;
+    wait_.reset();
     presenter_.reset();
-    destroyWindowAndSettle(window_);
+    display_->destroyWindow(window_);
     window_ = nullptr;
     surface_ = nullptr;
     shadow_.clear();
@@ -204,14 +187,15 @@ void SdlBackend::convertShadow(const Rect& r) {
                       surface_->format->format, target, surface_->pitch);
 }
 
-// On X11 what is drawn between two waits of the loop goes out in one write, when the
-// loop next waits (see waitEvent): at a tick, the frame of the input read then and the
-// tick's own frame are one. A frame is never kept longer than a frame's time.
+// With a wait of our own (X11) what is drawn between two waits of the loop goes out in
+// one present, when the loop next waits (see waitEvent): at a tick, the frame of the
+// input read then and the tick's own frame are one. A frame is never kept longer than
+// a tick.
 void SdlBackend::present(std::span<const Rect> rects) {
     if (!drawable()) return;
     if (held_.empty()) heldSinceUs_ = nowUs();
     held_.insert(held_.end(), rects.begin(), rects.end());
-    if (driver_ != "x11" || nowUs() - heldSinceUs_ >= kLongestHoldUs) sendFrame();
+    if (!wait_ || nowUs() - heldSinceUs_ >= kLongestHoldUs) sendFrame();
 }
 
 void SdlBackend::sendFrame() {

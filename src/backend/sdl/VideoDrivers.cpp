@@ -1,6 +1,6 @@
-// Choosing SDL's video driver, and finding out why a display could not be used: the
-// display's name is read the way Xlib reads it, its socket is tried, and an X server
-// that takes the connection is asked, without credentials, why it turns clients away.
+// Choosing SDL's video driver, and finding out why a display could not be used (each
+// display driver tells its own, DisplayDriver::problem): the display's name is read the
+// way Xlib reads it, its socket is tried, and where a server listens, libxcb connects.
 #include "backend/sdl/VideoDrivers.h"
 
 #include <arpa/inet.h>
@@ -15,9 +15,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cctype>
-#include <optional>
 
 namespace backend {
 
@@ -97,41 +97,6 @@ int connectUnix(int fd, const std::string& path, bool abstract) {
     return connectWithin(fd, reinterpret_cast<const sockaddr*>(&address), length);
 }
 
-bool readAll(int fd, void* buffer, size_t size) {
-    auto* bytes = static_cast<char*>(buffer);
-    while (size > 0) {
-        pollfd wait{fd, POLLIN, 0};
-        if (poll(&wait, 1, kWaitMs) != 1) return false;
-        const ssize_t got = read(fd, bytes, size);
-        if (got <= 0) return false;
-        bytes += got;
-        size -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-// Opens the X11 connection handshake without credentials and reads the server's answer:
-// nullopt when it accepts such a client, else the reason it gives.
-std::optional<std::string> xServerRefusal(int fd) {
-    // Byte order 'l' (least significant first), protocol 11.0, no authorisation.
-    const unsigned char request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    if (write(fd, request, sizeof request) != static_cast<ssize_t>(sizeof request))
-        return "it closed the connection at once";
-    unsigned char head[8];
-    if (!readAll(fd, head, sizeof head)) return "it gave no answer";
-    if (head[0] == 1) return std::nullopt; // accepted
-    // Refused (0) has the reason's length in byte 1; asked to authenticate (2) has
-    // none, and the reason fills the rest. The rest's length, in 4-byte units, is at 6.
-    const size_t rest = 4u * (head[6] | (head[7] << 8));
-    std::string reason(rest, '\0');
-    if (!readAll(fd, reason.data(), rest)) return "it refused without a reason";
-    if (head[0] == 0) reason.resize(std::min<size_t>(head[1], rest));
-    while (!reason.empty() &&
-           (reason.back() == '\0' || std::isspace(static_cast<unsigned char>(reason.back()))))
-        reason.pop_back();
-    return reason.empty() ? "it refused without a reason" : reason;
-}
-
 std::string xauthorityFile() {
     std::string file = environment("XAUTHORITY");
     if (!file.empty()) return file;
@@ -139,19 +104,25 @@ std::string xauthorityFile() {
     return home.empty() ? "~/.Xauthority" : home + "/.Xauthority";
 }
 
-// What the server at the other end of a connected socket says to a new client.
-std::string afterConnecting(int fd, const std::string& display) {
-    const std::optional<std::string> refusal = xServerRefusal(fd);
-    if (!refusal) {
+// A server listens at the display: what it says to a client with the cookies SDL would
+// use. libxcb writes the server's own reason for a refusal on stderr.
+std::string afterConnecting(const std::string& display) {
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const int error = xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    if (error == 0) {
         return "display " + quoted(display) +
                ": the X server there accepts connections, yet SDL's x11 driver did not start on it";
     }
     return "display " + quoted(display) +
-           ": the X server refused the connection: authorisation refused (" + *refusal +
-           "; the cookies were looked for in " + xauthorityFile() + ")";
+           ": the X server refused the connection: authorisation refused (the cookies were "
+           "looked for in " +
+           xauthorityFile() + ")";
 }
 
-std::string x11Problem() {
+} // namespace
+
+std::string x11DisplayProblem() {
     const std::string display = environment("DISPLAY");
     if (display.empty()) return "no display (DISPLAY is not set)";
     const auto notAName =
@@ -171,11 +142,10 @@ std::string x11Problem() {
     if (host.empty() || host == "unix") {
         const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
         Socket abstract(socket(AF_UNIX, SOCK_STREAM, 0));
-        if (connectUnix(abstract.fd(), path, true) == 0)
-            return afterConnecting(abstract.fd(), display);
+        if (connectUnix(abstract.fd(), path, true) == 0) return afterConnecting(display);
         Socket named(socket(AF_UNIX, SOCK_STREAM, 0));
         const int error = connectUnix(named.fd(), path, false);
-        if (error == 0) return afterConnecting(named.fd(), display);
+        if (error == 0) return afterConnecting(display);
         struct stat info {};
         if (stat(path.c_str(), &info) != 0) {
             return "display " + quoted(display) + ": no such display (no X server has the socket " +
@@ -198,7 +168,7 @@ std::string x11Problem() {
     for (addrinfo* a = found; a != nullptr && answer.empty(); a = a->ai_next) {
         Socket tcp(socket(a->ai_family, a->ai_socktype, a->ai_protocol));
         error = connectWithin(tcp.fd(), a->ai_addr, a->ai_addrlen);
-        if (error == 0) answer = afterConnecting(tcp.fd(), display);
+        if (error == 0) answer = afterConnecting(display);
     }
     freeaddrinfo(found);
     if (!answer.empty()) return answer;
@@ -208,7 +178,7 @@ std::string x11Problem() {
            std::strerror(error) + ")";
 }
 
-std::string waylandProblem() {
+std::string waylandDisplayProblem() {
     const std::string name = environment("WAYLAND_DISPLAY");
     const std::string shown = name.empty() ? "wayland-0" : name;
     std::string path = shown;
@@ -234,8 +204,6 @@ std::string waylandProblem() {
            ": the compositor takes connections, yet SDL's wayland driver did not start on it";
 }
 
-} // namespace
-
 VideoDriverPlan planVideoDrivers(VideoDriverChoice choice) {
     VideoDriverPlan plan;
     const std::string named = environment("SDL_VIDEODRIVER");
@@ -257,10 +225,13 @@ VideoDriverPlan planVideoDrivers(VideoDriverChoice choice) {
     return plan;
 }
 
-std::string videoDriverProblem(const std::string& driver) {
-    if (driver == "x11") return x11Problem();
-    if (driver == "wayland") return waylandProblem();
-    return "this machine";
+std::string x11DisplayShown() {
+    return "display " + quoted(environment("DISPLAY"));
+}
+
+std::string waylandDisplayShown() {
+    const std::string name = environment("WAYLAND_DISPLAY");
+    return "Wayland display " + quoted(name.empty() ? "wayland-0" : name);
 }
 
 std::string describeVideoFailure(const std::vector<VideoDriverFailure>& failures) {

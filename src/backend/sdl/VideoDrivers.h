@@ -27,17 +27,22 @@ struct VideoDriverPlan {
 // Xwayland as on any X desktop.
 VideoDriverPlan planVideoDrivers(VideoDriverChoice choice);
 
-// What stands in the way of the driver on this machine, for the message of a failed
-// start: the display it tried and the cause ("no X server runs on :987", "connection
-// refused", "authorisation refused", "no Wayland socket ..."). Looks at the sockets
-// only; never empty.
-std::string videoDriverProblem(const std::string& driver);
+// What stands in the way of SDL's x11 or wayland driver on this machine, for the
+// message of a failed start: the display it tried and the cause ("no X server runs on
+// :987", "connection refused", "authorisation refused", "no Wayland socket ...").
+// Looks at the sockets only; never empty.
+std::string x11DisplayProblem();
+std::string waylandDisplayProblem();
+// The display each is to start on, for a message: display ":0", Wayland display
+// "wayland-0".
+std::string x11DisplayShown();
+std::string waylandDisplayShown();
 
 // The message for a start where no driver worked: every driver tried, the display it
 // tried, the cause and SDL's own error.
 struct VideoDriverFailure {
     std::string driver;
-    std::string problem;  // from videoDriverProblem
+    std::string problem;  // from the display driver: DisplayDriver::problem
     std::string sdlError; // SDL_GetError after the driver failed
 };
 std::string describeVideoFailure(const std::vector<VideoDriverFailure>& failures);

@@ -3,7 +3,7 @@
 // through its OpenGL renderer, which without a GPU redraws the whole window in software
 // on every present; here a present copies only what changed, and the compositor copies
 // only the damage.
-#include "backend/sdl/Presenter.h"
+#include "backend/sdl/wayland/WaylandShmPresenter.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

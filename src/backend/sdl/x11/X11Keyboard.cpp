@@ -1,8 +1,6 @@
 // The right Alt key's part in the X server's keyboard map, read through XKB.
-#include "backend/sdl/X11Keyboard.h"
-
-#include <SDL.h>
-#include <SDL_syswm.h>
+#include "backend/sdl/x11/X11Keyboard.h"
+#include "backend/sdl/x11/X11Window.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -12,13 +10,9 @@
 namespace backend {
 
 std::optional<bool> x11RightAltIsAltGr(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
-        info.subsystem != SDL_SYSWM_X11) {
-        return std::nullopt;
-    }
-    Display* display = info.info.x11.display;
+    Display* display = nullptr;
+    unsigned long xwindow = 0;
+    if (!x11WindowOf(window, display, xwindow)) return std::nullopt;
     // The key is found by its XKB name, which names the same physical key whatever the
     // keycodes of the server.
     XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd);

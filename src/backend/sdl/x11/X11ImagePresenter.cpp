@@ -3,10 +3,8 @@
 // changed rectangle is converted from 0x00RRGGBB to the visual's channel masks first
 // (SDL's X11 window surface knows only the pixel formats SDL has names for; a depth-30
 // screen, 10 bits a channel, or an 8-bit true-colour visual has none).
-#include "backend/sdl/Presenter.h"
-#include "backend/sdl/X11PictureConnection.h"
-#include "backend/sdl/X11Wait.h"
-#include "backend/sdl/X11Window.h"
+#include "backend/sdl/x11/X11ImagePresenter.h"
+#include "backend/sdl/x11/X11Window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -41,7 +39,6 @@ class X11ImagePresenter final : public Presenter {
           red_(channelTable(visual->red_mask)), green_(channelTable(visual->green_mask)),
           blue_(channelTable(visual->blue_mask)) {
         gc_ = XCreateGC(display_, window_, 0, nullptr);
-        picture_ = X11PictureConnection::open(display_, window_, depth_);
     }
     ~X11ImagePresenter() override {
         dropImage();
@@ -75,17 +72,11 @@ class X11ImagePresenter final : public Presenter {
                 convertRow(from, row, r.x, r.w);
             }
         }
-        if (picture_ &&
-            picture_->putImage(data_.data(), image_->bytes_per_line, bitsPerPixel_, rects)) {
-            settleLastRequest();
-            return;
-        }
         for (const Rect& r : rects)
             XPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y,
                       static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
-        // Sent without reading the connection, as XFlush would: nothing waits for the
-        // server's answer.
-        sendPendingRequests(display_);
+        // Sent now, in one write as a rule; nothing waits for the server's answer.
+        XFlush(display_);
     }
 
     uint32_t* ownPixels() override {
@@ -93,18 +84,6 @@ class X11ImagePresenter final : public Presenter {
     }
 
   private:
-    // Xlib keeps looking for an answer to the last request sent on its connection, one
-    // more read at every look for events, until the server has handled a later one.
-    // With the picture on its own connection nothing later comes during play; a NoOp,
-    // which has no answer, after whatever SDL sent last settles it. It goes out with the
-    // next write of SDL's connection (the wait sends what Xlib holds).
-    void settleLastRequest() {
-        const unsigned long last = XNextRequest(display_) - 1;
-        if (last == settledRequest_) return;
-        XNoOp(display_);
-        settledRequest_ = XNextRequest(display_) - 1;
-    }
-
     uint32_t convert(uint32_t p) const {
         return red_[(p >> 16) & 0xFF] | green_[(p >> 8) & 0xFF] | blue_[p & 0xFF];
     }
@@ -145,9 +124,6 @@ class X11ImagePresenter final : public Presenter {
     bool direct_; // the visual takes the game's 0x00RRGGBB words as they are
     std::array<uint32_t, 256> red_, green_, blue_;
     GC gc_ = nullptr;
-    // The picture's own connection, one write a present; without it, Xlib's.
-    std::unique_ptr<X11PictureConnection> picture_;
-    unsigned long settledRequest_ = 0; // the NoOp sent last on SDL's connection
     XImage* image_ = nullptr;
     std::vector<uint8_t> data_;
 };

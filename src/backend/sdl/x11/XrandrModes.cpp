@@ -1,5 +1,5 @@
 // Lists and changes the primary monitor's mode through XRandR, on a connection of our own.
-#include "backend/sdl/XrandrModes.h"
+#include "backend/sdl/x11/XrandrModes.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>

@@ -1,5 +1,5 @@
 // Direct X11 requests on SDL's window: class hint, full-screen state, area after a mode change.
-#include "backend/sdl/X11Window.h"
+#include "backend/sdl/x11/X11Window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
