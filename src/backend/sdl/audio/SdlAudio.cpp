@@ -8,7 +8,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace backend {
@@ -55,13 +58,23 @@ SdlAudio::SdlAudio(uint32_t wakeEventType, int wakeFd)
 // Runs `job` on the worker thread. SDL keeps state of its own for every thread that calls
 // it (its error text), and frees it by itself only in threads it made: the worker frees
 // it before it ends.
-template <typename Job> void SdlAudio::startWorker(Job job) {
+// False when no thread could be made (the process is at its limit of threads or of
+// address space); the job has not run then, and what it holds is the caller's again.
+template <typename Job> bool SdlAudio::startWorker(std::shared_ptr<Job> job) {
     workerDone_ = false;
-    worker_ = std::thread([this, job = std::move(job)]() mutable {
-        job();
-        SDL_TLSCleanup();
+    try {
+        worker_ = std::thread([this, job] {
+            (*job)();
+            SDL_TLSCleanup();
+            workerDone_ = true;
+        });
+        return true;
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "%s: no thread for the audio: %s\n", program_invocation_short_name,
+                     error.what());
         workerDone_ = true;
-    });
+        return false;
+    }
 }
 
 // The first open runs on the worker, as later ones do: loading the mixer and its
@@ -70,7 +83,12 @@ template <typename Job> void SdlAudio::startWorker(Job job) {
 void SdlAudio::open() {
     if (state() != DeviceState::Unstarted) return;
     advance(DeviceStep::Start);
-    startWorker([this] { advance(openFirst() ? DeviceStep::Opened : DeviceStep::Failed); });
+    auto job = std::make_shared<std::function<void()>>(
+        [this] { advance(openFirst() ? DeviceStep::Opened : DeviceStep::Failed); });
+    if (!startWorker(job)) {
+        openError_ = "no audio device: no thread could be started for it";
+        advance(DeviceStep::Failed);
+    }
 }
 
 bool SdlAudio::waitOpen() {
@@ -172,11 +190,13 @@ void SdlAudio::closeDevice() {
     mix_->ChannelFinished(nullptr);
     advance(DeviceStep::Silent);
     silentSinceUs_ = -1;
-    startWorker([this] {
+    auto job = std::make_shared<std::function<void()>>([this] {
         mix_->CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         advance(DeviceStep::Shut);
     });
+    // Without a worker the close is made here: the tick waits for it once.
+    if (!startWorker(job)) (*job)();
 }
 
 // Called with stateLock_ held, the device closed or closing: a close still at work is
@@ -184,9 +204,9 @@ void SdlAudio::closeDevice() {
 void SdlAudio::openDeviceFor(Mix_Chunk* effect) {
     pendingEffect_ = effect;
     advanceLocked(DeviceStep::OpenAsked);
-    std::thread previous = std::move(worker_);
-    startWorker([this, previous = std::move(previous)]() mutable {
-        if (previous.joinable()) previous.join();
+    auto previous = std::make_shared<std::thread>(std::move(worker_));
+    auto job = std::make_shared<std::function<void()>>([this, previous] {
+        if (previous->joinable()) previous->join();
         const bool opened = openAsFirst();
         std::lock_guard<std::mutex> lock(stateLock_);
         if (opened && pendingEffect_ != nullptr)
@@ -194,6 +214,13 @@ void SdlAudio::openDeviceFor(Mix_Chunk* effect) {
         advanceLocked(opened ? DeviceStep::Opened : DeviceStep::Failed);
         pendingEffect_ = nullptr;
     });
+    if (!startWorker(job)) {
+        // This effect goes unheard; the next sound tries again, after the close still
+        // at work (kept as the worker to wait for).
+        worker_ = std::move(*previous);
+        pendingEffect_ = nullptr;
+        advanceLocked(DeviceStep::Failed);
+    }
 }
 
 void SdlAudio::settle() {

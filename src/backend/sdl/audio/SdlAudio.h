@@ -74,7 +74,7 @@ class SdlAudio {
     };
     using EffectKey = std::pair<const uint8_t*, size_t>;
 
-    template <typename Job> void startWorker(Job job);
+    template <typename Job> bool startWorker(std::shared_ptr<Job> job);
     bool openFirst(); // loads the mixer and opens the device; false: no audio
     void setUpDevice();
     bool reopenDevice();
