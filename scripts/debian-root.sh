@@ -100,6 +100,7 @@ make_tarball() {
 ) 9>"$cache/debian-$release.lock"
 
 root=$(mktemp -d "${PALUMEK_ROOT_TMP:-/var/tmp}/palumek-$release.XXXXXX")
+archives=""
 mounted=()
 mount_in() { # mount_in TARGET MOUNT-ARGS...
   local target=$root$1
@@ -113,6 +114,11 @@ mount_in() { # mount_in TARGET MOUNT-ARGS...
 # removes the root only once nothing of the host is mounted in it any more.
 cleanup() {
   local status=$? pid i
+  local deb
+  for deb in ${archives:+"$archives"/*.deb}; do
+    [ -e "$cache/apt-$release/${deb##*/}" ] || cp -l "$deb" "$cache/apt-$release/" 2>/dev/null ||
+      cp "$deb" "$cache/apt-$release/" || true
+  done
   for pid in /proc/[0-9]*; do
     [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] && kill -KILL "${pid#/proc/}" 2>/dev/null
   done
@@ -139,7 +145,11 @@ mount_in /sys -t sysfs sysfs
 mount_in /dev --bind /dev
 mount_in /dev/pts --bind /dev/pts
 mount_in /dev/shm -t tmpfs -o mode=1777,nosuid,nodev tmpfs
-mount_in /var/cache/apt/archives --bind "$cache/apt-$release"
+# apt's downloads: the kept ones linked in, the new ones kept at the end. Each root has
+# its own folder, since apt locks it while it works.
+archives=$root/var/cache/apt/archives
+find "$cache/apt-$release" -maxdepth 1 -name '*.deb' -exec cp -n -l -t "$archives" {} + 2>/dev/null ||
+  find "$cache/apt-$release" -maxdepth 1 -name '*.deb' -exec cp -n -t "$archives" {} +
 
 # The clone, owned by whoever runs the command, in that one's home.
 home=/root

@@ -1,6 +1,7 @@
 // What `cmake --install` puts under a prefix: the program, its menu entry, icons and metadata.
 #include "support/InstalledTree.h"
 
+#include "assets/IconFile.h"
 #include "support/CopyrightFile.h"
 
 #include "support/Process.h"
@@ -65,6 +66,28 @@ TEST_F(InstalledFilesTest, IconsAreTheAssetsPicturesInTheirThemeSizes) {
         const fs::path asset =
             fs::path(PALUMEK_SOURCE_DIR) / "assets" / ("mainicon-" + edge + ".png");
         EXPECT_TRUE(bytes == readBytes(asset)) << icon << " is not a copy of " << asset;
+    }
+}
+
+// A menu or a dock shows the round ball on its own background: every installed size is an
+// RGBA picture whose corners are transparent and whose middle is opaque.
+TEST_F(InstalledFilesTest, IconsAreRoundOnATransparentBackground) {
+    for (const int size : {32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const std::string edge = std::to_string(size);
+        const fs::path icon =
+            prefix_ / "share/icons/hicolor" / (edge + "x" + edge) / "apps" / "palumek.png";
+        const std::string bytes = readBytes(icon);
+        asset_test::PngHeader header{};
+        std::vector<int> alpha;
+        asset_test::readPng(asset_test::Bytes(bytes.begin(), bytes.end()), header, alpha);
+        ASSERT_EQ(header.colourType, 6u) << icon << " is not RGBA";
+        ASSERT_EQ(alpha.size(), static_cast<size_t>(size * size));
+        const auto opacity = [&](int x, int y) { return alpha[static_cast<size_t>(y) * size + x]; };
+        for (const auto& [x, y] :
+             {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}})
+            EXPECT_EQ(opacity(x, y), 0) << "the corner " << x << "," << y << " shows";
+        EXPECT_EQ(opacity(size / 2, size / 2), 255) << "the ball is not opaque";
     }
 }
 
@@ -146,8 +169,13 @@ TEST_F(MetainfoTest, ValidatesWithAppstreamcli) {
     ASSERT_TRUE(result.started && !result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     // Infos and pedantic hints still end with 0; each is a line "<letter>: <id>:<line>: …".
-    EXPECT_FALSE(std::regex_search(result.out + result.err, std::regex("(^|\\n)[A-Z]: ")))
-        << result.out << result.err;
+    // The one hint allowed is an older validator's (AppStream 0.16, Debian 12) that it
+    // does not know the <developer> element yet, which AppStream 1.0 asks for in place of
+    // <developer_name>.
+    const std::string report =
+        std::regex_replace(result.out + result.err,
+                           std::regex("(^|\\n)I: [^\\n]*: unknown-tag developer(?=\\n|$)"), "");
+    EXPECT_FALSE(std::regex_search(report, std::regex("(^|\\n)[A-Z]: "))) << report;
 }
 
 TEST_F(MetainfoTest, DescribesThisGameAndPointsAtItsEntry) {
@@ -162,7 +190,9 @@ TEST_F(MetainfoTest, DescribesThisGameAndPointsAtItsEntry) {
     // The newest release, listed first, is the version being built.
     EXPECT_EQ(element("<release version=\"([^\"]+)\""), PALUMEK_VERSION);
     EXPECT_EQ(element("<content_rating type=\"([^\"]+)\""), "oars-1.1");
-    EXPECT_NE(element("<developer_name>([^<]+)</developer_name>"), "");
+    EXPECT_EQ(element("<developer id=\"[^\"]+\">\\s*<name>([^<]+)</name>"),
+              "The Palu-Mek developers");
+    EXPECT_NE(element("<url type=\"homepage\">([^<]+)</url>"), "");
 }
 
 // The game and this entry are under the MIT licence; AppStream names it by its SPDX id.
