@@ -34,7 +34,7 @@ class InstalledFilesTest : public ::testing::Test {
 
 TEST_F(InstalledFilesTest, ProgramIsAnExecutableUnderBin) {
     const fs::path program = prefix_ / "bin/palumek";
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(stat(program.c_str(), &info), 0) << program << " is not installed";
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 0111, 0111u) << "not executable by everyone";

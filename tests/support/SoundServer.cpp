@@ -28,7 +28,7 @@ SoundServer::SoundServer() : socket_(dir_.file("native")) {
                                                                       "--exit-idle-time=-1"},
                                              options);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    struct stat info {};
+    struct stat info = {};
     while (stat(socket_.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) {
         if (!server_->running() || std::chrono::steady_clock::now() >= end) {
             error_ = "pulseaudio did not start: " + server_->output();

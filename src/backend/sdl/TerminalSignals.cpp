@@ -14,7 +14,7 @@
 namespace backend {
 namespace {
 
-struct sigaction previousHangup {};
+struct sigaction previousHangup = {};
 bool hangupTaken = false;
 
 // raise is safe in a signal handler. The SIGTERM goes to this same thread, which has
@@ -32,12 +32,12 @@ bool handled(const struct sigaction& action) {
 
 void endOnHangup() {
     if (hangupTaken) return;
-    struct sigaction hangup {};
-    struct sigaction terminate {};
+    struct sigaction hangup = {};
+    struct sigaction terminate = {};
     if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_DFL) return;
     // Without a handler of SDL's for SIGTERM the raise would end the game uncleanly.
     if (sigaction(SIGTERM, nullptr, &terminate) != 0 || !handled(terminate)) return;
-    struct sigaction handOn {};
+    struct sigaction handOn = {};
     handOn.sa_handler = handOnAsTerminate;
     sigemptyset(&handOn.sa_mask);
     // No SA_RESTART, as with SDL's handler: the signal cuts a wait for events short, so
