@@ -21,6 +21,9 @@
 # unpacks a new root under $PALUMEK_ROOT_TMP (default /var/tmp). The mirror is the one
 # this machine's apt sources name. /proc, /sys, /dev, /dev/pts and a private /dev/shm
 # are mounted for the command, and unmounted again however it ends.
+# The whole script is one block, read before it runs: a change to the file while a
+# run goes on does not reach that run.
+{
 set -euo pipefail
 
 usage() {
@@ -79,9 +82,10 @@ make_tarball() {
     echo "debian-root: no Debian mirror in /etc/apt/sources.list*" >&2
     return 1
   fi
-  command -v debootstrap >/dev/null || {
+  if ! command -v debootstrap >/dev/null; then
+    apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
-  }
+  fi
   scratch=$(mktemp -d "${PALUMEK_ROOT_TMP:-/var/tmp}/debootstrap-$release.XXXXXX")
   echo "debian-root: making a $release root with debootstrap from $mirror" >&2
   if ! debootstrap --variant=minbase --include=git,ca-certificates "$release" "$scratch" "$mirror" \
@@ -175,3 +179,5 @@ run_in_root() { # run_in_root USER COMMAND
 echo "debian-root: Debian $(cat "$root/etc/debian_version") in $root, clone in $clone" >&2
 [ -n "$setup" ] && run_in_root root "$setup"
 run_in_root "${user:-root}" "$command_line"
+exit
+}
