@@ -123,7 +123,30 @@ HeadlessSway::HeadlessSway(int outputs) {
         }
         std::this_thread::sleep_for(20ms);
     }
-    std::istringstream lines(readWhole(envFile));
+    readClientEnvironment(envFile);
+    if (variable("WAYLAND_DISPLAY").empty() || variable("SWAYSOCK").empty()) {
+        error_ = "sway gives its clients no WAYLAND_DISPLAY or SWAYSOCK";
+        return;
+    }
+    // A loaded machine may see sway's first clients start before its Xwayland does
+    // (sway 1.10): their environment then lacks DISPLAY. Ask for a client's environment
+    // again, bounded, until it has it.
+    const auto xwaylandDeadline = std::chrono::steady_clock::now() + 10s;
+    while (variable("DISPLAY").empty() && std::chrono::steady_clock::now() < xwaylandDeadline) {
+        std::this_thread::sleep_for(100ms);
+        std::error_code ignored;
+        std::filesystem::remove(envFile, ignored);
+        run({"swaymsg", "exec",
+             "env > " + envFile + ".part && mv " + envFile + ".part " + envFile});
+        const auto written = std::chrono::steady_clock::now() + 2s;
+        while (access(envFile.c_str(), R_OK) != 0 && std::chrono::steady_clock::now() < written)
+            std::this_thread::sleep_for(20ms);
+        readClientEnvironment(envFile);
+    }
+}
+
+void HeadlessSway::readClientEnvironment(const std::string& file) {
+    std::istringstream lines(readWhole(file));
     for (std::string line; std::getline(lines, line);) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
@@ -131,8 +154,6 @@ HeadlessSway::HeadlessSway(int outputs) {
         if (name == "WAYLAND_DISPLAY" || name == "DISPLAY" || name == "SWAYSOCK")
             environment_[name] = line.substr(equals + 1);
     }
-    if (variable("WAYLAND_DISPLAY").empty() || variable("SWAYSOCK").empty())
-        error_ = "sway gives its clients no WAYLAND_DISPLAY or SWAYSOCK";
 }
 
 HeadlessSway::~HeadlessSway() {
