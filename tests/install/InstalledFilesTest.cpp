@@ -49,47 +49,44 @@ uint32_t bigEndian(const std::string& bytes, size_t at) {
     return value;
 }
 
-// Every icon the theme holds is the assets' picture of that size, in the hicolor folder a
-// desktop looks in for that size.
-TEST_F(InstalledFilesTest, IconsAreTheAssetsPicturesInTheirThemeSizes) {
-    for (const int size : {32, 48, 64, 128, 256}) {
-        SCOPED_TRACE(size);
-        const std::string edge = std::to_string(size);
-        const fs::path icon =
-            prefix_ / "share/icons/hicolor" / (edge + "x" + edge) / "apps" / "palumek.png";
-        const std::string bytes = readBytes(icon);
-        ASSERT_GE(bytes.size(), 24u) << icon << " is missing or too short";
-        EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
-        EXPECT_EQ(bytes.substr(12, 4), "IHDR");
-        EXPECT_EQ(bigEndian(bytes, 16), static_cast<uint32_t>(size)) << "width";
-        EXPECT_EQ(bigEndian(bytes, 20), static_cast<uint32_t>(size)) << "height";
-        const fs::path asset =
-            fs::path(PALUMEK_SOURCE_DIR) / "assets" / ("mainicon-" + edge + ".png");
-        EXPECT_TRUE(bytes == readBytes(asset)) << icon << " is not a copy of " << asset;
+// The icon of each size the hicolor theme holds, in the folder a desktop looks in for it.
+class InstalledIcon : public InstalledFilesTest, public ::testing::WithParamInterface<int> {
+  protected:
+    std::string edge() const { return std::to_string(GetParam()); }
+    fs::path icon() const {
+        return prefix_ / "share/icons/hicolor" / (edge() + "x" + edge()) / "apps" / "palumek.png";
     }
+};
+
+TEST_P(InstalledIcon, IsTheAssetsPictureOfItsSize) {
+    const std::string bytes = readBytes(icon());
+    ASSERT_GE(bytes.size(), 24u) << icon() << " is missing or too short";
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+    EXPECT_EQ(bigEndian(bytes, 16), static_cast<uint32_t>(GetParam())) << "width";
+    EXPECT_EQ(bigEndian(bytes, 20), static_cast<uint32_t>(GetParam())) << "height";
+    const fs::path asset =
+        fs::path(PALUMEK_SOURCE_DIR) / "assets" / ("mainicon-" + edge() + ".png");
+    EXPECT_TRUE(bytes == readBytes(asset)) << icon() << " is not a copy of " << asset;
 }
 
-// A menu or a dock shows the round ball on its own background: every installed size is an
-// RGBA picture whose corners are transparent and whose middle is opaque.
-TEST_F(InstalledFilesTest, IconsAreRoundOnATransparentBackground) {
-    for (const int size : {32, 48, 64, 128, 256}) {
-        SCOPED_TRACE(size);
-        const std::string edge = std::to_string(size);
-        const fs::path icon =
-            prefix_ / "share/icons/hicolor" / (edge + "x" + edge) / "apps" / "palumek.png";
-        const std::string bytes = readBytes(icon);
-        asset_test::PngHeader header{};
-        std::vector<int> alpha;
-        asset_test::readPng(asset_test::Bytes(bytes.begin(), bytes.end()), header, alpha);
-        ASSERT_EQ(header.colourType, 6u) << icon << " is not RGBA";
-        ASSERT_EQ(alpha.size(), static_cast<size_t>(size * size));
-        const auto opacity = [&](int x, int y) { return alpha[static_cast<size_t>(y) * size + x]; };
-        for (const auto& [x, y] :
-             {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}})
-            EXPECT_EQ(opacity(x, y), 0) << "the corner " << x << "," << y << " shows";
-        EXPECT_EQ(opacity(size / 2, size / 2), 255) << "the ball is not opaque";
-    }
+// A menu or a dock shows the round ball on its own background: the picture is RGBA, its
+// corners transparent and its middle opaque.
+TEST_P(InstalledIcon, IsRoundOnATransparentBackground) {
+    const int size = GetParam();
+    const std::string bytes = readBytes(icon());
+    asset_test::PngHeader header{};
+    std::vector<int> alpha;
+    asset_test::readPng(asset_test::Bytes(bytes.begin(), bytes.end()), header, alpha);
+    ASSERT_EQ(header.colourType, 6u) << icon() << " is not RGBA";
+    ASSERT_EQ(alpha.size(), static_cast<size_t>(size * size));
+    const auto opacity = [&](int x, int y) { return alpha[static_cast<size_t>(y) * size + x]; };
+    for (const auto& [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}})
+        EXPECT_EQ(opacity(x, y), 0) << "the corner " << x << "," << y << " shows";
+    EXPECT_EQ(opacity(size / 2, size / 2), 255) << "the ball is not opaque";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, InstalledIcon, ::testing::Values(32, 48, 64, 128, 256));
 
 TEST_F(InstalledFilesTest, DesktopEntryValidates) {
     if (!haveProgram("desktop-file-validate")) GTEST_SKIP() << "desktop-file-utils is missing";
