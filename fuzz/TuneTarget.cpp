@@ -1,6 +1,6 @@
 // The prize tune's open path: the bytes become premio.mp3, which the SDL backend opens,
 // measures and plays to its end (or for a bounded time), then closes. The backend runs
-// on SDL's dummy video and its disk audio writing to /dev/null with no delay, so the
+// on SDL's dummy video and its disk audio writing into a pipe with no delay, so the
 // decoder goes through the whole file as fast as it can.
 #include "Check.h"
 
@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace fuzzing {
@@ -19,11 +21,25 @@ namespace {
 
 constexpr int64_t kPlayLimitUs = 2'000'000;
 
+// A pipe that a thread of its own empties, named as a file SDL's disk audio can open:
+// SDL opens only a regular file or a pipe there (not /dev/null), and a file would grow
+// without end at this speed.
+std::string drainedPipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) throw Finding("no pipe for the disk audio");
+    std::thread([reader = ends[0]] {
+        char buffer[65536];
+        while (read(reader, buffer, sizeof buffer) > 0) {
+        }
+    }).detach();
+    return "/proc/self/fd/" + std::to_string(ends[1]);
+}
+
 backend::SdlBackend& machine() {
     static std::unique_ptr<backend::SdlBackend> started = [] {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        setenv("SDL_DISKAUDIOFILE", drainedPipe().c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "0", 1);
         auto sdl = std::make_unique<backend::SdlBackend>();
         const std::string error = sdl->init(backend::VideoDriverChoice::AsNamed);

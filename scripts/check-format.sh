@@ -6,13 +6,16 @@
 #   scripts/check-format.sh             every C++ file git tracks
 #   scripts/check-format.sh FILE...     just these files
 #
-# CLANG_FORMAT picks the program (default clang-format-14, the version the tree is
-# formatted with; other versions format a few constructs differently).
+# CLANG_FORMAT picks the program (default the version pinned for this Debian release in
+# scripts/clang-version.sh: clang-format-14 on Debian 12, clang-format-19 on Debian 13,
+# both of which format the tree alike; other versions may format a few constructs
+# differently).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --lint
-format=${CLANG_FORMAT:-clang-format-14}
+. scripts/clang-version.sh
+format=${CLANG_FORMAT:-clang-format-$CLANG_VERSION}
 if ! command -v "$format" >/dev/null; then
   echo "check-format: $format is missing (scripts/install-deps.sh --lint installs it)" >&2
   exit 2

@@ -9,12 +9,15 @@
 # BUILD_DIR picks the build folder whose compile_commands.json it reads (default
 # build-tidy); it is configured with the tests and the benchmarks, so that their files
 # are checked too. Nothing is built: the checks need the compile commands only.
+# CLANG_TIDY and RUN_CLANG_TIDY pick the programs (default the version pinned for this
+# Debian release in scripts/clang-version.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --tests --bench --lint
-tidy=${CLANG_TIDY:-clang-tidy-14}
-runner=${RUN_CLANG_TIDY:-run-clang-tidy-14}
+. scripts/clang-version.sh
+tidy=${CLANG_TIDY:-clang-tidy-$CLANG_VERSION}
+runner=${RUN_CLANG_TIDY:-run-clang-tidy-$CLANG_VERSION}
 build=${BUILD_DIR:-build-tidy}
 
 cmake -S . -B "$build" -DPALUMEK_TESTS=ON -DPALUMEK_BENCHMARKS=ON \

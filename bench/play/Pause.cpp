@@ -14,7 +14,7 @@ volatile std::sig_atomic_t interrupted = 0;
 } // namespace
 
 void catchInterrupts() {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = [](int) { interrupted = 1; };
     sigemptyset(&action.sa_mask);
     for (const int number : {SIGINT, SIGTERM, SIGHUP})

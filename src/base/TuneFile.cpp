@@ -31,7 +31,7 @@ std::string kindOf(mode_t mode) {
 
 TuneFile TuneFile::open(const std::string& path) {
     // Looked at before it is opened: opening a FIFO for reading waits for a writer.
-    struct stat info {};
+    struct stat info = {};
     if (stat(path.c_str(), &info) != 0) {
         const int error = errno;
         return {faultOf(error), std::strerror(error)};

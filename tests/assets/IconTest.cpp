@@ -115,7 +115,8 @@ TEST_F(MainIcon, WhiteBallShadedInGreyWithStitchedSeams) {
 
 class MainIconPng : public testing::TestWithParam<int> {};
 
-// Each copy is the icon scaled by whole pixels to the nearest, in the palette's colours.
+// Each copy is the icon scaled by whole pixels to the nearest, in the palette's colours,
+// transparent where the icon is black round the ball.
 TEST_P(MainIconPng, IsTheIconScaledToTheNearestPixel) {
     const int size = GetParam();
     const IconPicture icon = readIcon(readAsset("mainicon.ico"));
@@ -125,17 +126,25 @@ TEST_P(MainIconPng, IsTheIconScaledToTheNearestPixel) {
         readPng(readAsset("mainicon-" + std::to_string(size) + ".png"), header, alpha);
     ASSERT_EQ(header.width, static_cast<std::uint32_t>(size));
     ASSERT_EQ(header.height, static_cast<std::uint32_t>(size));
-    for (int a : alpha)
-        ASSERT_EQ(a, 255) << "the icon has no transparent pixels";
+    ASSERT_EQ(alpha.size(), static_cast<std::size_t>(size * size)) << "the copy has no alpha";
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             // Either way of taking the nearest source pixel will do.
-            const Pixel floor = icon.palette[icon.indexAt(x * 32 / size, y * 32 / size)];
-            const Pixel centre =
-                icon.palette[icon.indexAt((2 * x + 1) * 16 / size, (2 * y + 1) * 16 / size)];
+            const int floorIndex = icon.indexAt(x * 32 / size, y * 32 / size);
+            const int centreIndex = icon.indexAt((2 * x + 1) * 16 / size, (2 * y + 1) * 16 / size);
             const Pixel& got = png.at(x, y);
-            ASSERT_TRUE(got == floor || got == centre)
+            ASSERT_TRUE(got == icon.palette[floorIndex] || got == icon.palette[centreIndex])
                 << "size " << size << " at " << x << "," << y;
+            // The black round the ball is transparent, the ball opaque.
+            const int opacity = alpha[static_cast<std::size_t>(y) * size + x];
+            if (opacity == 0) {
+                ASSERT_TRUE(floorIndex == Black || centreIndex == Black)
+                    << "size " << size << " at " << x << "," << y << ": a hole in the ball";
+            } else {
+                ASSERT_EQ(opacity, 255) << "size " << size << " at " << x << "," << y;
+                ASSERT_TRUE(floorIndex != Black || centreIndex != Black)
+                    << "size " << size << " at " << x << "," << y << ": black left round the ball";
+            }
         }
     }
 }

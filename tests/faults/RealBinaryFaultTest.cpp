@@ -407,7 +407,7 @@ class ClosedStreamRun : public RealBinaryFault,
 
 TEST_P(ClosedStreamRun, TheGameShowsPlaysAndEndsCleanly) {
     startServer();
-    startGame({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}},
+    startGame({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", dir_.file("audio.raw")}},
               GetParam().streams);
     ASSERT_NO_FATAL_FAILURE(waitForWindow());
     ASSERT_NO_FATAL_FAILURE(expectPlaying());

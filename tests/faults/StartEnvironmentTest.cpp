@@ -108,7 +108,7 @@ TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
         ASSERT_NO_FATAL_FAILURE(startServer(c));
     }
     if (std::string(c.name) == "DeadDisplay") {
-        struct stat info {};
+        struct stat info = {};
         if (stat("/tmp/.X11-unix/X987", &info) == 0) GTEST_SKIP() << "an X server runs on :987";
     }
     GameProcess::Environment environment = playersEnvironment();

@@ -1,6 +1,7 @@
 // What `cmake --install` puts under a prefix: the program, its menu entry, icons and metadata.
 #include "support/desktop/InstalledTree.h"
 
+#include "assets/IconFile.h"
 #include "support/headless/CopyrightFile.h"
 
 #include "support/desktop/Process.h"
@@ -33,7 +34,7 @@ class InstalledFilesTest : public ::testing::Test {
 
 TEST_F(InstalledFilesTest, ProgramIsAnExecutableUnderBin) {
     const fs::path program = prefix_ / "bin/palumek";
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(stat(program.c_str(), &info), 0) << program << " is not installed";
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 0111, 0111u) << "not executable by everyone";
@@ -48,25 +49,44 @@ uint32_t bigEndian(const std::string& bytes, size_t at) {
     return value;
 }
 
-// Every icon the theme holds is the assets' picture of that size, in the hicolor folder a
-// desktop looks in for that size.
-TEST_F(InstalledFilesTest, IconsAreTheAssetsPicturesInTheirThemeSizes) {
-    for (const int size : {32, 48, 64, 128, 256}) {
-        SCOPED_TRACE(size);
-        const std::string edge = std::to_string(size);
-        const fs::path icon =
-            prefix_ / "share/icons/hicolor" / (edge + "x" + edge) / "apps" / "palumek.png";
-        const std::string bytes = readBytes(icon);
-        ASSERT_GE(bytes.size(), 24u) << icon << " is missing or too short";
-        EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
-        EXPECT_EQ(bytes.substr(12, 4), "IHDR");
-        EXPECT_EQ(bigEndian(bytes, 16), static_cast<uint32_t>(size)) << "width";
-        EXPECT_EQ(bigEndian(bytes, 20), static_cast<uint32_t>(size)) << "height";
-        const fs::path asset =
-            fs::path(PALUMEK_SOURCE_DIR) / "assets" / ("mainicon-" + edge + ".png");
-        EXPECT_TRUE(bytes == readBytes(asset)) << icon << " is not a copy of " << asset;
+// The icon of each size the hicolor theme holds, in the folder a desktop looks in for it.
+class InstalledIcon : public InstalledFilesTest, public ::testing::WithParamInterface<int> {
+  protected:
+    std::string edge() const { return std::to_string(GetParam()); }
+    fs::path icon() const {
+        return prefix_ / "share/icons/hicolor" / (edge() + "x" + edge()) / "apps" / "palumek.png";
     }
+};
+
+TEST_P(InstalledIcon, IsTheAssetsPictureOfItsSize) {
+    const std::string bytes = readBytes(icon());
+    ASSERT_GE(bytes.size(), 24u) << icon() << " is missing or too short";
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+    EXPECT_EQ(bigEndian(bytes, 16), static_cast<uint32_t>(GetParam())) << "width";
+    EXPECT_EQ(bigEndian(bytes, 20), static_cast<uint32_t>(GetParam())) << "height";
+    const fs::path asset =
+        fs::path(PALUMEK_SOURCE_DIR) / "assets" / ("mainicon-" + edge() + ".png");
+    EXPECT_TRUE(bytes == readBytes(asset)) << icon() << " is not a copy of " << asset;
 }
+
+// A menu or a dock shows the round ball on its own background: the picture is RGBA, its
+// corners transparent and its middle opaque.
+TEST_P(InstalledIcon, IsRoundOnATransparentBackground) {
+    const int size = GetParam();
+    const std::string bytes = readBytes(icon());
+    asset_test::PngHeader header{};
+    std::vector<int> alpha;
+    asset_test::readPng(asset_test::Bytes(bytes.begin(), bytes.end()), header, alpha);
+    ASSERT_EQ(header.colourType, 6u) << icon() << " is not RGBA";
+    ASSERT_EQ(alpha.size(), static_cast<size_t>(size * size));
+    const auto opacity = [&](int x, int y) { return alpha[static_cast<size_t>(y) * size + x]; };
+    for (const auto& [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}})
+        EXPECT_EQ(opacity(x, y), 0) << "the corner " << x << "," << y << " shows";
+    EXPECT_EQ(opacity(size / 2, size / 2), 255) << "the ball is not opaque";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, InstalledIcon, ::testing::Values(32, 48, 64, 128, 256));
 
 TEST_F(InstalledFilesTest, DesktopEntryValidates) {
     if (!haveProgram("desktop-file-validate")) GTEST_SKIP() << "desktop-file-utils is missing";
@@ -146,8 +166,13 @@ TEST_F(MetainfoTest, ValidatesWithAppstreamcli) {
     ASSERT_TRUE(result.started && !result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     // Infos and pedantic hints still end with 0; each is a line "<letter>: <id>:<line>: …".
-    EXPECT_FALSE(std::regex_search(result.out + result.err, std::regex("(^|\\n)[A-Z]: ")))
-        << result.out << result.err;
+    // The one hint allowed is an older validator's (AppStream 0.16, Debian 12) that it
+    // does not know the <developer> element yet, which AppStream 1.0 asks for in place of
+    // <developer_name>.
+    const std::string report =
+        std::regex_replace(result.out + result.err,
+                           std::regex("(^|\\n)I: [^\\n]*: unknown-tag developer(?=\\n|$)"), "");
+    EXPECT_FALSE(std::regex_search(report, std::regex("(^|\\n)[A-Z]: "))) << report;
 }
 
 TEST_F(MetainfoTest, DescribesThisGameAndPointsAtItsEntry) {
@@ -162,7 +187,9 @@ TEST_F(MetainfoTest, DescribesThisGameAndPointsAtItsEntry) {
     // The newest release, listed first, is the version being built.
     EXPECT_EQ(element("<release version=\"([^\"]+)\""), PALUMEK_VERSION);
     EXPECT_EQ(element("<content_rating type=\"([^\"]+)\""), "oars-1.1");
-    EXPECT_NE(element("<developer_name>([^<]+)</developer_name>"), "");
+    EXPECT_EQ(element("<developer id=\"[^\"]+\">\\s*<name>([^<]+)</name>"),
+              "The Palu-Mek developers");
+    EXPECT_NE(element("<url type=\"homepage\">([^<]+)</url>"), "");
 }
 
 // The game and this entry are under the MIT licence; AppStream names it by its SPDX id.

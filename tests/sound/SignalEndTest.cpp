@@ -32,11 +32,13 @@ class Probe {
     explicit Probe(const std::string& folder) {
         int pipeEnds[2];
         if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+        // SDL's disk driver wants a regular file: newer SDL refuses /dev/null.
+        const std::string audioFile = folder + "/audio.raw";
         pid_ = fork();
         if (pid_ == 0) {
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "disk", 1);
-            setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+            setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
             const int quiet = open("/dev/null", O_WRONLY);
             if (chdir(folder.c_str()) != 0 || quiet < 0) _exit(126);
             dup2(pipeEnds[1], STDOUT_FILENO);

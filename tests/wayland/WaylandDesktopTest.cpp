@@ -328,16 +328,24 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
             const auto typed = desktop.run({"xdotool", "key", name});
             ASSERT_EQ(typed.exitCode, 0) << typed.out;
         }
+        // The game paints its window anew after the switch, top down: a picture taken
+        // meanwhile shows the banner scaled over a window still black below it. Done is
+        // the scaled banner with the window painted down to its output's corner.
+        bool switched = false;
         Screenshot scaled;
-        EXPECT_TRUE(waitFor([&](const Screenshot& shot) { return cyan(shot.at(offset + 700, 50)); },
-                            &scaled))
-            << "the game's output is not switched to 800 x 600\n"
+        EXPECT_TRUE(waitFor(
+            [&](const Screenshot& shot) {
+                switched = switched || cyan(shot.at(offset + 700, 50));
+                return cyan(shot.at(offset + 700, 50)) &&
+                       shot.at(offset + 1022, 766) != empty.at(offset + 1022, 766);
+            },
+            &scaled))
+            << (switched ? "the scaled game does not cover its output\n"
+                         : "the game's output is not switched to 800 x 600\n")
             << readWhole(log);
         if (!scaled.empty()) {
             EXPECT_EQ(scaled.at(other + 512, 384), empty.at(other + 512, 384))
                 << "the other output changed";
-            EXPECT_NE(scaled.at(offset + 1022, 766), empty.at(offset + 1022, 766))
-                << "the scaled game does not cover its output";
         }
     }
     // After the switch the window is out of the compositor's hands, so it is ended

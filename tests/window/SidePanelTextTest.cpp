@@ -17,13 +17,15 @@ constexpr uint32_t kSidePanel = 0xB9D1EA; // the side panel's caption-gradient c
 constexpr uint32_t kBeige = 0xEFEBDE;     // the lives strip's background
 constexpr int kTolerance = 2;             // pixels either way of the layout's width
 
+using LabelField = TLabel* Tform1::*;
+
 struct LabelCase {
     const char* name;
     const char* caption;
     int left, top; // of its box, in the window
     int width;     // the width the layout fitted the box to
     uint32_t colour;
-    TLabel* Tform1::*label;
+    LabelField label;
 };
 
 void PrintTo(const LabelCase& c, std::ostream* out) {

@@ -1,4 +1,4 @@
-// Writes a picture as an 8-bit RGB PNG, deflated with zlib.
+// Writes a picture as an 8-bit PNG, deflated with zlib: RGB, or RGBA when an alpha is given.
 #include "common/PngWriter.h"
 
 #include <stdexcept>
@@ -30,17 +30,21 @@ Bytes deflateBytes(const Bytes& raw) {
 
 } // namespace
 
-Bytes encodePng(const Image& image) {
+Bytes encodePng(const Image& image, const std::vector<std::uint8_t>& alpha) {
+    const bool withAlpha = !alpha.empty();
+    if (withAlpha && alpha.size() != static_cast<std::size_t>(image.width()) * image.height()) {
+        throw std::invalid_argument("the alpha does not match the picture's size");
+    }
     Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
     Bytes header;
     putBigU32(header, static_cast<std::uint32_t>(image.width()));
     putBigU32(header, static_cast<std::uint32_t>(image.height()));
-    header.push_back(8); // bits per channel
-    header.push_back(2); // colour type: RGB
-    header.push_back(0); // deflate
-    header.push_back(0); // adaptive filtering
-    header.push_back(0); // not interlaced
+    header.push_back(8);                 // bits per channel
+    header.push_back(withAlpha ? 6 : 2); // colour type: RGBA or RGB
+    header.push_back(0);                 // deflate
+    header.push_back(0);                 // adaptive filtering
+    header.push_back(0);                 // not interlaced
     putChunk(out, "IHDR", header);
 
     Bytes raw;
@@ -49,6 +53,7 @@ Bytes encodePng(const Image& image) {
         for (int x = 0; x < image.width(); ++x) {
             const Rgb& p = image.at(x, y);
             raw.insert(raw.end(), {p.r, p.g, p.b});
+            if (withAlpha) raw.push_back(alpha[static_cast<std::size_t>(y) * image.width() + x]);
         }
     }
     putChunk(out, "IDAT", deflateBytes(raw));
@@ -56,8 +61,8 @@ Bytes encodePng(const Image& image) {
     return out;
 }
 
-void writePng(const std::string& path, const Image& image) {
-    writeFile(path, encodePng(image));
+void writePng(const std::string& path, const Image& image, const std::vector<std::uint8_t>& alpha) {
+    writeFile(path, encodePng(image, alpha));
 }
 
 } // namespace assets

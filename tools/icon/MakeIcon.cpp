@@ -1,11 +1,13 @@
 // make_icon: writes mainicon.ico and its PNG copies: a white ball with curved seams stitched in
-// purple and dark red, shaded in grey, filling the square, its corners black.
+// purple and dark red, shaded in grey, filling the square. The icon's corners are black; the
+// PNG copies (the menus' icons) are transparent round the ball.
 #include "common/Generator.h"
 #include "common/PngWriter.h"
 #include "icon/IcoWriter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -76,11 +78,22 @@ PaletteIndex leather(const Vec& normal) {
     return Grey;
 }
 
+// Where the pixel's centre falls on the ball, from -1 to 1 across it.
+double offCentre(int at) {
+    return (at + 0.5 - ballRadius) / ballRadius;
+}
+
+bool onTheBall(int x, int y) {
+    const double dx = offCentre(x);
+    const double dy = offCentre(y);
+    return dx * dx + dy * dy <= 1;
+}
+
 PaletteIndex pixelAt(int x, int y, const std::vector<SeamPoint>& seamPoints) {
-    const double dx = (x + 0.5 - ballRadius) / ballRadius;
-    const double dy = (y + 0.5 - ballRadius) / ballRadius;
+    if (!onTheBall(x, y)) return Black;
+    const double dx = offCentre(x);
+    const double dy = offCentre(y);
     const double r2 = dx * dx + dy * dy;
-    if (r2 > 1) return Black;
     const Vec normal{dx, dy, std::sqrt(1 - r2)};
     const Vec q = turned(normal);
     double nearest = 1e9;
@@ -122,13 +135,24 @@ Image toImage(const IconPixels& pixels) {
     return image;
 }
 
+// Opaque on the ball, transparent round it, at `size` pixels scaled as the picture is.
+std::vector<std::uint8_t> ballAlpha(int size) {
+    std::vector<std::uint8_t> alpha;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            alpha.push_back(onTheBall(x * iconSide / size, y * iconSide / size) ? 255 : 0);
+        }
+    }
+    return alpha;
+}
+
 void writeIcon(const std::string& folder) {
     const IconPixels pixels = drawIcon();
     writeFile(folder + "/mainicon.ico", encodeIco(pixels));
     const Image image = toImage(pixels);
     for (int size : {32, 48, 64, 128, 256}) {
         writePng(folder + "/mainicon-" + std::to_string(size) + ".png",
-                 image.scaledNearest(size, size));
+                 image.scaledNearest(size, size), ballAlpha(size));
     }
 }
 

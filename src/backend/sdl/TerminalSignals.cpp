@@ -49,7 +49,7 @@ bool install(int number, void (*handler)(int)) {
 } // namespace
 
 void takeTerminationSignals() {
-    struct sigaction ignore {};
+    struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
@@ -62,7 +62,7 @@ void takeTerminationSignals() {
         deadlineReady.store(true);
 
     for (int number : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction before {};
+        struct sigaction before = {};
         if (sigaction(number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
             install(number, onEndSignal);
     }

@@ -146,7 +146,7 @@ std::string x11DisplayProblem() {
         Socket named(socket(AF_UNIX, SOCK_STREAM, 0));
         const int error = connectUnix(named.fd(), path, false);
         if (error == 0) return afterConnecting(display);
-        struct stat info {};
+        struct stat info = {};
         if (stat(path.c_str(), &info) != 0) {
             return "display " + quoted(display) + ": no such display (no X server has the socket " +
                    path + ")";
@@ -190,7 +190,7 @@ std::string waylandDisplayProblem() {
         }
         path = runtime + "/" + shown;
     }
-    struct stat info {};
+    struct stat info = {};
     if (stat(path.c_str(), &info) != 0) {
         return "Wayland display " + quoted(shown) + ": no Wayland socket at " + path + " (" +
                std::strerror(errno) + ")";

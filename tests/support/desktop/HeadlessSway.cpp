@@ -12,6 +12,7 @@
 #include <fstream>
 #include <grp.h>
 #include <pwd.h>
+#include <regex>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -122,7 +123,30 @@ HeadlessSway::HeadlessSway(int outputs) {
         }
         std::this_thread::sleep_for(20ms);
     }
-    std::istringstream lines(readWhole(envFile));
+    readClientEnvironment(envFile);
+    if (variable("WAYLAND_DISPLAY").empty() || variable("SWAYSOCK").empty()) {
+        error_ = "sway gives its clients no WAYLAND_DISPLAY or SWAYSOCK";
+        return;
+    }
+    // A loaded machine may see sway's first clients start before its Xwayland does
+    // (sway 1.10): their environment then lacks DISPLAY. Ask for a client's environment
+    // again, bounded, until it has it.
+    const auto xwaylandDeadline = std::chrono::steady_clock::now() + 10s;
+    while (variable("DISPLAY").empty() && std::chrono::steady_clock::now() < xwaylandDeadline) {
+        std::this_thread::sleep_for(100ms);
+        std::error_code ignored;
+        std::filesystem::remove(envFile, ignored);
+        run({"swaymsg", "exec",
+             "env > " + envFile + ".part && mv " + envFile + ".part " + envFile});
+        const auto written = std::chrono::steady_clock::now() + 2s;
+        while (access(envFile.c_str(), R_OK) != 0 && std::chrono::steady_clock::now() < written)
+            std::this_thread::sleep_for(20ms);
+        readClientEnvironment(envFile);
+    }
+}
+
+void HeadlessSway::readClientEnvironment(const std::string& file) {
+    std::istringstream lines(readWhole(file));
     for (std::string line; std::getline(lines, line);) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
@@ -130,8 +154,6 @@ HeadlessSway::HeadlessSway(int outputs) {
         if (name == "WAYLAND_DISPLAY" || name == "DISPLAY" || name == "SWAYSOCK")
             environment_[name] = line.substr(equals + 1);
     }
-    if (variable("WAYLAND_DISPLAY").empty() || variable("SWAYSOCK").empty())
-        error_ = "sway gives its clients no WAYLAND_DISPLAY or SWAYSOCK";
 }
 
 HeadlessSway::~HeadlessSway() {
@@ -147,6 +169,23 @@ std::string HeadlessSway::variable(const std::string& name) const {
     return found == environment_.end() ? "" : found->second;
 }
 
+std::string HeadlessSway::reachable(const std::string& path) {
+    if (!dropPrivileges_) return path;
+    const std::filesystem::path original(path);
+    const std::string copy = runtimeDir_ + "/" + original.filename().string();
+    std::error_code failed;
+    if (!std::filesystem::exists(copy)) {
+        std::filesystem::copy_file(original, copy, failed);
+        std::filesystem::permissions(
+            copy,
+            std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                std::filesystem::perms::others_exec,
+            failed);
+    }
+    return copy;
+}
+
 pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environment& changes,
                           int outputFd) {
     std::map<std::string, std::string> environment = environment_;
@@ -159,6 +198,17 @@ pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environmen
         else
             environment.erase(name);
     }
+    // The desktop's user may not reach the build (a checkout in root's home, mode 700):
+    // a program named by its path, and the leak suppressions, run from copies of its own.
+    const auto lsan = environment.find("LSAN_OPTIONS");
+    if (lsan != environment.end()) {
+        static const std::regex suppressions("suppressions=([^:]+)");
+        std::smatch found;
+        if (std::regex_search(lsan->second, found, suppressions))
+            lsan->second.replace(found.position(1), found.length(1), reachable(found[1].str()));
+    }
+    std::vector<std::string> words = argv;
+    if (!words.empty() && words[0].find('/') != std::string::npos) words[0] = reachable(words[0]);
     std::vector<std::string> entries;
     for (const auto& [name, value] : environment)
         entries.push_back(name + "=" + value);
@@ -166,7 +216,6 @@ pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environmen
     for (std::string& entry : entries)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::vector<std::string> words = argv;
     for (std::string& word : words)
         args.push_back(word.data());
     args.push_back(nullptr);

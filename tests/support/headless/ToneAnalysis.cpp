@@ -32,7 +32,7 @@ Capture readCapture(const std::string& path) {
 }
 
 size_t fileSize(const std::string& path) {
-    struct stat info {};
+    struct stat info = {};
     return stat(path.c_str(), &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
 }
 
