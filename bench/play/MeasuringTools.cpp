@@ -16,15 +16,15 @@ std::string built(const std::string& program) {
 
 } // namespace
 
-std::string sharedToolsFolder() {
+std::string measuringToolsFolder() {
     return std::filesystem::path(PALUMEK_FLOOR).parent_path().string();
 }
 
-std::string buildFloor(const std::string&) {
+std::string builtFloor() {
     return built(PALUMEK_FLOOR);
 }
 
-std::string buildPointerStream(const std::string&) {
+std::string builtPointerStream() {
     return built(PALUMEK_POINTER_STREAM);
 }
 

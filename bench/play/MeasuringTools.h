@@ -8,11 +8,11 @@
 namespace play {
 
 // The folder they are built in.
-std::string sharedToolsFolder();
+std::string measuringToolsFolder();
 
-// The floor (`idle`, `tick64`) or the pointer stream as built; an empty text when it is
-// not there. The folder is not used: the build has made them already.
-std::string buildFloor(const std::string& folder);
-std::string buildPointerStream(const std::string& folder);
+// The floor (run as `floor idle` or `floor tick64`) or the pointer stream as built; an
+// empty text when it is not there.
+std::string builtFloor();
+std::string builtPointerStream();
 
 } // namespace play

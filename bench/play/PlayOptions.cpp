@@ -100,13 +100,13 @@ std::string usageText(const std::string& program, const std::string& defaultBina
       --sound           the sound measurement instead of the play's: how soon each
                         effect is heard after its request, on --sound-server (default
                         pulseaudio); its silence counted over --box-seconds
-      --floor PATH      the floor program (default: built from ../shared/tools/floor.c)
+      --floor PATH      the floor program (default: the project's, bench/floors)
       --floor-mode MODE what the floor does: tick64 (the cheapest honest 64 Hz game,
                         the default) or idle (only waits for events)
       --no-floor        no floor run, no ratios
       --pointer-rate N  also play with N pointer moves a second on top (e.g. 1000)
-      --pointer-stream PATH  the program that makes them (default: built from
-                        ../shared/tools/pointer-stream.c)
+      --pointer-stream PATH  the program that makes them (default: the project's,
+                        bench/floors)
       --no-probes       no uprobes: no exact first frame and no tick figures
       --keep            keep the logs and screen grabs (printed at the end)
   -v, --verbose         progress on stderr

@@ -68,10 +68,8 @@
 //
 // The last line checks the medians against the budget (see docs/performance.md).
 //
-// The floor and the pointer stream are the team's measuring programs (floor.c and
-// pointer-stream.c in ../shared/tools beside the project): they are built from there
-// with gcc when present, or given with --floor / --pointer-stream. They are no part
-// of the project and nothing else depends on them.
+// The floor and the pointer stream are the project's own measuring programs
+// (bench/floors), built with this one; --floor / --pointer-stream run others instead.
 //
 // With --sound, the sound measurement instead (SoundBench.cpp; scripts/bench-sound.sh):
 // the game plays through the private sound server (--sound-server, SDL's driver
@@ -167,20 +165,20 @@ int measure(const std::string& program, play::PlayOptions options) {
     if (options.keep) scratch.keep();
     play::BenchSetup setup{options, program, scratch.path(), {}, {}, kernel, nullptr};
     if (!options.noFloor) {
-        setup.floor = options.floor.empty() ? play::buildFloor(scratch.path()) : options.floor;
+        setup.floor = options.floor.empty() ? play::builtFloor() : options.floor;
         if (setup.floor.empty())
-            fail("no floor program (" + play::sharedToolsFolder() +
-                     "/floor.c, or --floor): no ratios",
+            fail("no floor program (in " + play::measuringToolsFolder() +
+                     ", or --floor): no ratios",
                  0);
         else if (access(setup.floor.c_str(), X_OK) != 0)
             return fail("the floor " + setup.floor + " is no program", 2);
     }
     if (options.pointerRate > 0) {
-        setup.stream = options.pointerStream.empty() ? play::buildPointerStream(scratch.path())
-                                                     : options.pointerStream;
+        setup.stream =
+            options.pointerStream.empty() ? play::builtPointerStream() : options.pointerStream;
         if (setup.stream.empty())
-            return fail("no pointer stream (" + play::sharedToolsFolder() +
-                            "/pointer-stream.c, or --pointer-stream)",
+            return fail("no pointer stream (in " + play::measuringToolsFolder() +
+                            ", or --pointer-stream)",
                         2);
     }
     // Every program started afterwards plays through it.
