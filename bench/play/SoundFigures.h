@@ -12,12 +12,13 @@
 
 namespace play {
 
-// A request less than this long after the one before found the device open: it closes
-// only half a second after the last sound's end.
-inline constexpr double kWarmBeforeS = 0.5;
-// One at least this long after found it closed: the longest effect (0.15 s) and the half
-// second of silence were over. Requests in between are left out of both.
-inline constexpr double kColdAfterS = 0.7;
+// A request less than this long after the one before found the device open: the
+// shortest effect (38 ms) and the 30 ms of silence the device waits for before it closes
+// were not over.
+inline constexpr double kWarmBeforeS = 0.06;
+// One at least this long after found it closed: the longest effect (0.15 s), the
+// silence and the close itself were over. Requests in between are left out of both.
+inline constexpr double kColdAfterS = 0.25;
 // A sound is matched with a request at most this long before it.
 inline constexpr double kLongestWaitS = 0.2;
 

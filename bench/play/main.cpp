@@ -76,9 +76,9 @@
 // --sdl-driver) for --seconds with the same input; a uprobe on the backend's effect
 // voice times each request, and OnsetRecorder, on the sink's monitor, each sound that
 // begins after a silence. Each sound is matched with the last request before it (at most
-// 0.2 s before): "warm" requests came less than 0.5 s after the one before (the device
-// was open: it closes half a second after the last sound's end), "cold" ones at least
-// 0.7 s after (it had closed); those in between are left out. Then, the question
+// 0.2 s before): "warm" requests came less than 0.06 s after the one before (the device
+// was open: the effect before still played), "cold" ones at least 0.25 s after (it had
+// closed 30 ms after that effect's end); those in between are left out. Then, the question
 // waiting, the wake-ups of the threads other than the main one over --box-seconds.
 // Its line per run:
 //   effects heard cold warm  requests timed, sounds matched, of them cold and warm

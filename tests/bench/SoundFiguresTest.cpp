@@ -40,10 +40,11 @@ TEST_P(Match, EachSoundWithTheLastRequestBeforeIt) {
 INSTANTIATE_TEST_SUITE_P(
     Sounds, Match,
     testing::Values(
-        // The first request finds the device closed; one 0.3 s later finds it open.
-        MatchCase{"FirstColdThenWarm", {10.0, 10.3}, {10.005, 10.309}, 2, {5}, {9}},
-        // 0.5 to 0.7 s after the last: the device may be open or closing; left out.
-        MatchCase{"BetweenLeftOut", {10.0, 10.6}, {10.004, 10.608}, 2, {4}, {}},
+        // The first request finds the device closed; one 0.04 s later, while the first
+        // effect still plays, finds it open.
+        MatchCase{"FirstColdThenWarm", {10.0, 10.04}, {10.005, 10.049}, 2, {5}, {9}},
+        // 0.06 to 0.25 s after the last: the device may be open or closing; left out.
+        MatchCase{"BetweenLeftOut", {10.0, 10.1}, {10.004, 10.108}, 2, {4}, {}},
         MatchCase{"LongAfterIsCold", {10.0, 11.5}, {10.004, 11.506}, 2, {4, 6}, {}},
         // Two requests in one tick are heard as one sound: the later one's.
         MatchCase{"TheLaterOfTwo", {10.0, 12.0, 12.001}, {10.003, 12.008}, 2, {3}, {7}},

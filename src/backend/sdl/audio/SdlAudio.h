@@ -42,9 +42,11 @@ class SdlAudio {
     void playEffect(const Pcm& pcm);
 
     // The device is closed after this much silence, and SDL's audio stopped with it,
-    // and opened again for the next sound: SDL's audio thread wakes every pass while a
-    // device is open, paused or not, and its device detection while its audio runs.
-    static constexpr int64_t kCloseAfterSilenceUs = 500000;
+    // and opened again for the next sound: SDL's audio thread wakes every pass (5.8 ms)
+    // while a device is open, paused or not, and its device detection while its audio
+    // runs. The effects are short (38 to 143 ms) and an open is heard as soon as a pass
+    // is, so the device is open little more than while an effect plays.
+    static constexpr int64_t kCloseAfterSilenceUs = 30000;
     // When the device will close if nothing plays until then (none: it is closed, or
     // something plays); the main thread's wait wakes for it.
     std::optional<int64_t> closeDeadline(int64_t nowUs);
