@@ -2,9 +2,9 @@
 
 #include "play/Pause.h"
 #include "play/PlayInput.h"
-#include "support/headless/CourtPlace.h"
 #include "support/desktop/ProcReadings.h"
 #include "support/desktop/Process.h"
+#include "support/headless/CourtPlace.h"
 
 namespace play {
 

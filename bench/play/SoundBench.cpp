@@ -19,9 +19,9 @@
 #include "play/PlayScreen.h"
 #include "play/Question.h"
 #include "support/desktop/ChildProcess.h"
-#include "support/headless/CourtPlace.h"
 #include "support/desktop/ProcReadings.h"
 #include "support/desktop/Process.h"
+#include "support/headless/CourtPlace.h"
 
 #include <filesystem>
 #include <fstream>

@@ -35,7 +35,7 @@ void onEndSignal(int number) {
 }
 
 bool install(int number, void (*handler)(int)) {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     for (int other : {SIGTERM, SIGINT, SIGHUP})

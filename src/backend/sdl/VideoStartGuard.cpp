@@ -25,7 +25,7 @@ void onCrash(int) {
 
 VideoStartGuard::VideoStartGuard(std::string line) : line_(std::move(line)) {
     guardedLine = &line_;
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = onCrash;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;

@@ -44,7 +44,7 @@ constexpr const char* kWirePlumberNoDevices = R"(wireplumber.profiles = {
 )";
 
 bool isSocket(const std::string& path) {
-    struct stat info {};
+    struct stat info = {};
     return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
