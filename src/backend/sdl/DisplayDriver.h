@@ -72,6 +72,10 @@ class DisplayDriver {
     // the driver cannot tell.
     virtual std::optional<bool> rightAltIsAltGr(SDL_Window* /*window*/) { return std::nullopt; }
 
+    // True where the desktop keeps the monitor's mode for itself (Wayland, Xwayland): a
+    // mode is then shown by stretching the game's picture over its full-screen window,
+    // which stays the desktop's, with its keyboard focus and its close.
+    virtual bool scalesModes() { return false; }
     virtual std::vector<DisplayMode> displayModes() { return {}; }
     virtual std::optional<DisplayMode> currentDisplayMode(SDL_Window* /*window*/) {
         return std::nullopt;
