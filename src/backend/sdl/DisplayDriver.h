@@ -50,6 +50,9 @@ class DisplayDriver {
 
     // Before SDL's video starts on this driver, and before it starts again.
     virtual void beforeVideoStart();
+    // Why SDL's driver would not start on this display, where SDL cannot say so itself;
+    // empty when nothing is known to stand in the way.
+    virtual std::string cannotStart() { return {}; }
 
     // Done to a new window before it is shown: its window class (instance and class
     // name), and marking it full screen from the start; false when the driver cannot

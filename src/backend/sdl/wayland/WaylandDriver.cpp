@@ -2,6 +2,7 @@
 #include "backend/sdl/wayland/WaylandDriver.h"
 
 #include "backend/sdl/VideoDrivers.h"
+#include "backend/sdl/wayland/WaylandGlobals.h"
 #include "backend/sdl/wayland/WaylandShmPresenter.h"
 
 #include <SDL.h>
@@ -23,6 +24,11 @@ std::string WaylandDriver::displayShown() const {
 
 std::string WaylandDriver::problem() const {
     return waylandDisplayProblem();
+}
+
+std::string WaylandDriver::cannotStart() {
+    const std::string missing = missingWaylandInterfaces();
+    return missing.empty() ? missing : "the compositor offers no " + missing;
 }
 
 // SDL's own window surface here goes through its renderer (software OpenGL without a

@@ -13,6 +13,7 @@ class WaylandDriver final : public DisplayDriver {
     std::string displayShown() const override;
     std::string problem() const override;
     std::unique_ptr<Presenter> presenter(SDL_Window* window) override;
+    std::string cannotStart() override;
     bool scalesModes() override { return true; }
     std::optional<DisplayMode> currentDisplayMode(SDL_Window* window) override;
 };
