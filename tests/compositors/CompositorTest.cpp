@@ -1,0 +1,228 @@
+// The real game on the desktops most players use, each compositor private to its test:
+// GNOME (mutter) and KDE (kwin_wayland) through Xwayland and natively, sway with its
+// output at scale 2. On each, R makes the whole game fill the output, the notices take
+// the keys, Esc ends the game with 0 after it; where the compositor shows its picture to
+// the test (KWin's screenshot, grim on sway), the picture is checked before and after.
+// weston's headless output has no seat: the game ends with a message, not a signal.
+#include "compositors/CompositorSession.h"
+
+#include "support/CourtPlace.h"
+#include "support/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using compositors::Compositor;
+using compositors::CompositorSession;
+using compositors::Picture;
+
+constexpr const char* kGameBinary = PALUMEK_BINARY_DIR "/palumek";
+constexpr auto kLimit = 20s;
+// A key taken by the game ends it within milliseconds; this long without an end shows
+// the key went to a notice.
+constexpr auto kStillRunning = 1500ms;
+
+// How the test types on the route: mutter's remote desktop (evdev codes), xdotool on
+// Xwayland (key names).
+enum class Keys { RemoteDesktop, Xdotool };
+
+struct Route {
+    const char* name;
+    compositors::Options options;
+    Keys keys;
+};
+
+void PrintTo(const Route& route, std::ostream* out) {
+    *out << route.name;
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool cyan(uint32_t p) {
+    return ((p >> 16) & 0xFF) < 64 && ((p >> 8) & 0xFF) > 192 && (p & 0xFF) > 192;
+}
+
+// A point of the 800 x 600 layout on an output that shows it stretched over the whole.
+struct Stretched {
+    int width, height;
+    int x(int layoutX) const { return layoutX * width / 800; }
+    int y(int layoutY) const { return layoutY * height / 600; }
+};
+
+// The banner's cyan right of its text, at its layout place.
+constexpr int kBannerX = 572, kBannerY = 78;
+
+// The paddle's row, at its layout place, differs from the open court above it along at
+// least half the paddle's stretched width.
+bool paddleShown(const Picture& shot) {
+    const harness::CourtLayout& layout = harness::courtLayout();
+    const Stretched at{shot.width, shot.height};
+    const int row = at.y(layout.court.y + layout.paddleTop + 6);
+    const int above = at.y(layout.court.y + layout.paddleTop - 8);
+    if (row >= shot.height) return false;
+    int differing = 0;
+    for (int x = at.x(layout.court.x + 4); x < at.x(layout.court.x + layout.court.w - 4); ++x)
+        differing += shot.at(x, row) != shot.at(x, above) ? 1 : 0;
+    return differing >= at.x(layout.paddleWidth) / 2;
+}
+
+// A notice in the middle of the output: its frame and caption cross the output's centre
+// column above the middle, where the open court shows otherwise.
+bool noticeInTheMiddle(const Picture& shot) {
+    const Stretched at{shot.width, shot.height};
+    const uint32_t court = shot.at(at.x(100), at.y(300));
+    for (int y = at.y(220); y < at.y(300); ++y)
+        if (shot.at(shot.width / 2, y) != court) return true;
+    return false;
+}
+
+class OnTheDesktop : public testing::TestWithParam<Route> {
+  protected:
+    void SetUp() override {
+        const Route& route = GetParam();
+        const std::string missing = compositors::missingPrograms(route.options.compositor);
+        if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
+        if (route.keys == Keys::Xdotool && !harness::haveProgram("xdotool"))
+            GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_EQ(access(kGameBinary, X_OK), 0) << kGameBinary << " is not built";
+        desktop_ = std::make_unique<CompositorSession>(route.options);
+        ASSERT_TRUE(desktop_->running()) << desktop_->error();
+    }
+    void TearDown() override {
+        if (game_ > 0) harness::stopChild(game_);
+        desktop_.reset();
+    }
+
+    void key(const char* name, int code) {
+        if (GetParam().keys == Keys::RemoteDesktop) {
+            ASSERT_TRUE(desktop_->tapKey(code)) << "mutter took no key\n" << desktop_->log();
+            return;
+        }
+        const auto typed = desktop_->run({"xdotool", "key", name});
+        ASSERT_EQ(typed.exitCode, 0) << typed.out;
+    }
+    bool gameRunsAfterAWhile() { return !harness::waitForExit(game_, kStillRunning); }
+
+    // The last picture taken, once `done` holds for it or at the limit.
+    Picture waitForPicture(const std::function<bool(const Picture&)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        Picture shot;
+        while (std::chrono::steady_clock::now() < deadline) {
+            shot = desktop_->picture();
+            if (!shot.empty() && done(shot)) return shot;
+            std::this_thread::sleep_for(50ms);
+        }
+        return shot;
+    }
+
+    std::unique_ptr<CompositorSession> desktop_;
+    pid_t game_ = -1;
+};
+
+TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
+    const Route& route = GetParam();
+    const bool xwayland = route.options.xwayland;
+    const bool pictures = !desktop_->picture().empty();
+    compositors::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
+    if (!xwayland) environment["DISPLAY"] = std::nullopt;
+    const std::string log = desktop_->folder() + "/game.log";
+    game_ = desktop_->start({kGameBinary}, environment, log);
+    ASSERT_GT(game_, 0);
+
+    // R as soon as the window shows, before the first ball is lost (the paddle may be
+    // out of view) and long before the game-over question, which would take the keys.
+    // Xwayland lists the window once visible; natively the picture tells, and on
+    // mutter, which shows the test neither, a moment is allowed for the start.
+    if (xwayland) {
+        const auto shown = desktop_->run(
+            {"xdotool", "search", "--sync", "--onlyvisible", "--class", "palumek"}, {}, kLimit);
+        ASSERT_EQ(shown.exitCode, 0) << "no window\n" << readWhole(log);
+    }
+    if (!xwayland && pictures) {
+        const Picture before =
+            waitForPicture([](const Picture& shot) { return cyan(shot.at(kBannerX, kBannerY)); });
+        ASSERT_FALSE(before.empty());
+    } else if (!xwayland) {
+        std::this_thread::sleep_for(1500ms);
+    }
+
+    key("r", 19);
+    ASSERT_TRUE(gameRunsAfterAWhile()) << readWhole(log);
+    key("Escape", 1); // taken by the first notice, which closes: the switch follows
+    ASSERT_TRUE(gameRunsAfterAWhile()) << "Esc reached the game: R was lost\n" << readWhole(log);
+    if (pictures) {
+        // The whole game stretched over the output, the second notice in its middle.
+        const Picture after = waitForPicture([](const Picture& shot) {
+            const Stretched at{shot.width, shot.height};
+            return cyan(shot.at(at.x(kBannerX), at.y(kBannerY))) && paddleShown(shot) &&
+                   noticeInTheMiddle(shot);
+        });
+        const Stretched at{after.width, after.height};
+        ASSERT_TRUE(cyan(after.at(at.x(kBannerX), at.y(kBannerY))))
+            << "the banner is not stretched over the output\n"
+            << readWhole(log);
+        EXPECT_TRUE(paddleShown(after)) << "the paddle is not in view";
+        EXPECT_TRUE(noticeInTheMiddle(after)) << "no notice in the middle of the output";
+    }
+    key("Return", 28); // closes the second notice: play goes on
+    ASSERT_TRUE(gameRunsAfterAWhile()) << readWhole(log);
+    if (pictures) {
+        const Picture playing =
+            waitForPicture([](const Picture& shot) { return !noticeInTheMiddle(shot); });
+        EXPECT_FALSE(noticeInTheMiddle(playing)) << "the notice is still shown";
+    }
+    key("Escape", 1);
+    int status = 0;
+    ASSERT_TRUE(harness::waitForExit(game_, kLimit, &status)) << "Esc did not end the game";
+    game_ = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
+}
+
+compositors::Options mutter(bool xwayland) {
+    return {Compositor::Mutter, xwayland, 1};
+}
+compositors::Options kwin(bool xwayland) {
+    return {Compositor::Kwin, xwayland, 1};
+}
+compositors::Options swayAtScale2(bool xwayland) {
+    return {Compositor::Sway, xwayland, 2};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, OnTheDesktop,
+    testing::Values(Route{"GnomeThroughXwayland", mutter(true), Keys::RemoteDesktop},
+                    Route{"GnomeNatively", mutter(false), Keys::RemoteDesktop},
+                    Route{"KdeThroughXwayland", kwin(true), Keys::Xdotool},
+                    Route{"SwayAtScale2ThroughXwayland", swayAtScale2(true), Keys::Xdotool}),
+    [](const testing::TestParamInfo<Route>& info) { return info.param.name; });
+
+// weston's headless output offers no seat (no keyboard, no pointer), without which
+// SDL's Wayland driver would crash: the game says so and ends with 1.
+TEST(OnWestonHeadless, TheGameEndsWithAMessageNamingTheMissingSeat) {
+    const std::string missing = compositors::missingPrograms(Compositor::Weston);
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
+    CompositorSession weston({Compositor::Weston, false, 1});
+    ASSERT_TRUE(weston.running()) << weston.error();
+    const auto ran = weston.run({kGameBinary}, {{"SDL_AUDIODRIVER", "dummy"}}, kLimit);
+    ASSERT_TRUE(ran.finished) << "the game did not end\n" << ran.out;
+    EXPECT_EQ(ran.exitCode, 1) << ran.out;
+    EXPECT_NE(ran.out.find("cannot start the video"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("wl_seat"), std::string::npos) << ran.out;
+}
+
+} // namespace
