@@ -5,6 +5,7 @@
 #include "support/Process.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -48,9 +49,12 @@ bool testUser(uid_t& uid, gid_t& gid) {
     return false;
 }
 
-// The compositor starts this once it takes clients: the environment they get.
+// The compositor starts this once it takes clients: the environment they get, and a
+// program that lasts as long as the session (KWin ends with it). KWin puts it in a
+// process group of its own, so its number is kept, to end it with the session.
 std::string writeEnvironment(const std::string& file) {
-    return "env > " + file + ".part && mv " + file + ".part " + file + " && exec sleep 1000000";
+    return "echo $$ > " + file + ".sleeper && env > " + file + ".part && mv " + file + ".part " +
+           file + " && exec sleep 1000000";
 }
 
 } // namespace
@@ -105,7 +109,7 @@ CompositorSession::CompositorSession(const Options& options) : options_(options)
 
     const int logFd =
         open((folder_ + "/compositor.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_ = spawn(argv, {}, -1, logFd);
+    pid_ = spawn(argv, {}, -1, logFd, true);
     if (logFd >= 0) close(logFd);
     if (pid_ <= 0) {
         error_ = "cannot start " + argv.front();
@@ -171,8 +175,12 @@ std::vector<std::string> CompositorSession::command(const Options& options) {
     case Compositor::Sway: {
         std::ofstream config(folder_ + "/sway-config");
         config << "output HEADLESS-1 mode 1024x768 scale " << options.scale << "\n"
-               << "xwayland " << (options.xwayland ? "enable" : "disable") << "\n"
-               << "default_border none\nexec " << ready << "\n";
+               << "xwayland " << (options.xwayland ? "enable" : "disable")
+               << "\n"
+               // sway reads $ as its own variables, and outlives what it starts.
+               << "default_border none\nexec env > " << folder_
+               << "/desktop-environment.part && mv " << folder_ << "/desktop-environment.part "
+               << folder_ << "/desktop-environment\n";
         environment_.insert({{"WLR_BACKENDS", "headless"},
                              {"WLR_RENDERER", "pixman"},
                              {"WLR_LIBINPUT_NO_DEVICES", "1"},
@@ -190,7 +198,14 @@ CompositorSession::~CompositorSession() {
     if (toProbe_ >= 0) close(toProbe_);
     if (fromProbe_ >= 0) close(fromProbe_);
     if (probe_ > 0) harness::stopChild(probe_, 2s);
-    if (pid_ > 0) harness::stopChild(pid_);
+    if (pid_ > 0) {
+        kill(-pid_, SIGTERM);
+        harness::stopChild(pid_);
+        // What is left of the group (an Xwayland slow to go) is not waited for.
+        kill(-pid_, SIGKILL);
+        const int sleeper = std::atoi(readWhole(folder_ + "/desktop-environment.sleeper").c_str());
+        if (sleeper > 0) kill(sleeper, SIGKILL);
+    }
     if (!folder_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
@@ -207,7 +222,7 @@ std::string CompositorSession::variable(const std::string& name) const {
 }
 
 pid_t CompositorSession::spawn(const std::vector<std::string>& argv, const Environment& changes,
-                               int inFd, int outFd) {
+                               int inFd, int outFd, bool leadsGroup) {
     std::map<std::string, std::string> environment = environment_;
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
         if (const char* value = std::getenv(name)) environment[name] = value;
@@ -237,6 +252,9 @@ pid_t CompositorSession::spawn(const std::vector<std::string>& argv, const Envir
         _exit(126);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(1);
+    // The compositor leads a group of its own, which its D-Bus daemon, its Xwayland and
+    // the programs it starts join: the group ends with the session.
+    if (leadsGroup) setpgid(0, 0);
     const int in = inFd >= 0 ? inFd : open("/dev/null", O_RDONLY);
     if (in >= 0) dup2(in, STDIN_FILENO);
     if (outFd >= 0) {

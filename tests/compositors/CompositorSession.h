@@ -71,7 +71,7 @@ class CompositorSession {
 
   private:
     pid_t spawn(const std::vector<std::string>& argv, const Environment& changes, int inFd,
-                int outFd);
+                int outFd, bool leadsGroup = false);
     std::vector<std::string> command(const Options& options);
     void startProbe();
 

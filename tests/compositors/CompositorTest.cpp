@@ -99,7 +99,12 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
         if (route.keys == Keys::Xdotool && !harness::haveProgram("xdotool"))
             GTEST_SKIP() << "xdotool is not installed";
         ASSERT_EQ(access(kGameBinary, X_OK), 0) << kGameBinary << " is not built";
-        desktop_ = std::make_unique<CompositorSession>(route.options);
+        // sway 1.7 now and then starts its clients before its Xwayland has a display
+        // name, and names none to them: such a desktop is started again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            desktop_ = std::make_unique<CompositorSession>(route.options);
+            if (desktop_->running()) break;
+        }
         ASSERT_TRUE(desktop_->running()) << desktop_->error();
     }
     void TearDown() override {
