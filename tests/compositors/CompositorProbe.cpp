@@ -1,8 +1,12 @@
 // The test's hands and eyes on GNOME's and KDE's compositors, run as the desktop's user
 // on the desktop's D-Bus session: keys and pointer through mutter's remote desktop
-// interface, pictures through KWin's screenshot interface. Reads one command a line on
-// standard input and answers each with one line, "ok ..." or "error ...":
+// interface, pictures through mutter's screen cast and KWin's screenshot interfaces.
+// Reads one command a line on standard input and answers each with one line, "ok ..." or
+// "error ...":
 //   keys                         opens mutter's remote desktop session (before the next)
+//   cast WIDTH HEIGHT            mutter casts that area of its stage from its top left
+//                                corner to a PipeWire stream, as long as the probe runs;
+//                                answers "ok NODE", the stream's PipeWire node
 //   key CODE 1|0                 an evdev key code pressed or released
 //   move DX DY                   the pointer moved by this much
 //   button CODE 1|0              an evdev button code pressed or released
@@ -22,11 +26,13 @@
 namespace {
 
 constexpr const char* kRemoteDesktop = "org.gnome.Mutter.RemoteDesktop";
+constexpr const char* kScreenCast = "org.gnome.Mutter.ScreenCast";
 constexpr int kCallMs = 5000;
 
 struct Probe {
     GDBusConnection* bus = nullptr;
-    std::string session; // the remote desktop session's object path
+    std::string session;  // the remote desktop session's object path
+    guint32 castNode = 0; // the screen cast's PipeWire node, once mutter named it
 };
 
 std::string takeError(GError* error) {
@@ -80,6 +86,50 @@ std::string sessionCall(Probe& probe, const char* method, GVariant* args) {
     }
     return call(probe, kRemoteDesktop, probe.session, "org.gnome.Mutter.RemoteDesktop.Session",
                 method, args);
+}
+
+std::string objectPath(Probe& probe, const std::string& path, const char* interface,
+                       const char* method, GVariant* args, std::string& found) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(probe.bus, kScreenCast, path.c_str(), interface,
+                                                  method, args, G_VARIANT_TYPE("(o)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, kCallMs, nullptr, &error);
+    if (reply == nullptr) return takeError(error);
+    const char* object = nullptr;
+    g_variant_get(reply, "(&o)", &object);
+    found = object;
+    g_variant_unref(reply);
+    return "ok";
+}
+
+void streamAdded(GDBusConnection*, const char*, const char*, const char*, const char*,
+                 GVariant* parameters, gpointer data) {
+    g_variant_get(parameters, "(u)", &static_cast<Probe*>(data)->castNode);
+}
+
+// The session lives as long as this connection: mutter ends it when its caller goes.
+std::string cast(Probe& probe, int width, int height) {
+    std::string session, stream;
+    GVariantBuilder none;
+    g_variant_builder_init(&none, G_VARIANT_TYPE("a{sv}"));
+    std::string done = objectPath(probe, "/org/gnome/Mutter/ScreenCast", kScreenCast,
+                                  "CreateSession", g_variant_new("(a{sv})", &none), session);
+    if (done != "ok") return done;
+    g_variant_builder_init(&none, G_VARIANT_TYPE("a{sv}"));
+    done = objectPath(probe, session, "org.gnome.Mutter.ScreenCast.Session", "RecordArea",
+                      g_variant_new("(iiiia{sv})", 0, 0, width, height, &none), stream);
+    if (done != "ok") return done;
+    g_dbus_connection_signal_subscribe(probe.bus, kScreenCast, "org.gnome.Mutter.ScreenCast.Stream",
+                                       "PipeWireStreamAdded", stream.c_str(), nullptr,
+                                       G_DBUS_SIGNAL_FLAGS_NONE, streamAdded, &probe, nullptr);
+    done =
+        call(probe, kScreenCast, session, "org.gnome.Mutter.ScreenCast.Session", "Start", nullptr);
+    if (done != "ok") return done;
+    const gint64 deadline = g_get_monotonic_time() + gint64{kCallMs} * 1000;
+    while (probe.castNode == 0 && g_get_monotonic_time() < deadline)
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10000);
+    if (probe.castNode == 0) return "error mutter named no PipeWire stream";
+    return "ok " + std::to_string(probe.castNode);
 }
 
 // KWin writes the picture into the pipe and answers with its size and layout.
@@ -139,6 +189,11 @@ std::string handle(Probe& probe, const std::string& line) {
         double dx = 0, dy = 0;
         if (!(words >> dx >> dy)) return "error move DX DY";
         return sessionCall(probe, "NotifyPointerMotion", g_variant_new("(dd)", dx, dy));
+    }
+    if (command == "cast") {
+        int width = 0, height = 0;
+        if (!(words >> width >> height)) return "error cast WIDTH HEIGHT";
+        return cast(probe, width, height);
     }
     if (command == "shot") {
         std::string file;

@@ -28,6 +28,7 @@ using namespace std::chrono_literals;
 constexpr const char* kTestUser = "palumek-test";
 constexpr const char* kProbe = PALUMEK_BINARY_DIR "/tests/compositors/compositor_probe";
 constexpr auto kStartLimit = 30s;
+constexpr int kMutterWidth = 1024, kMutterHeight = 768;
 
 std::string readWhole(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -63,7 +64,7 @@ std::string missingPrograms(Compositor compositor) {
     std::vector<const char*> programs{"dbus-run-session", "Xwayland"};
     switch (compositor) {
     case Compositor::Mutter:
-        programs.push_back("mutter");
+        programs.insert(programs.end(), {"mutter", "pipewire", "wireplumber", "gst-launch-1.0"});
         break;
     case Compositor::Kwin:
         programs.push_back("kwin_wayland");
@@ -147,9 +148,23 @@ std::vector<std::string> CompositorSession::command(const Options& options) {
     const std::string ready = writeEnvironment(folder_ + "/desktop-environment");
     switch (options.compositor) {
     case Compositor::Mutter: {
-        std::vector<std::string> argv{"dbus-run-session", "--",        "mutter",
-                                      "--headless",       "--wayland", "--virtual-monitor",
-                                      "1024x768"};
+        // mutter casts its output to PipeWire, whose session manager links the stream
+        // to the test's reader: both run in the desktop's session before mutter.
+        const std::string pipewire =
+            "pipewire & while [ ! -S \"$XDG_RUNTIME_DIR/pipewire-0\" ]; do sleep 0.05; done; "
+            "wireplumber & exec \"$@\"";
+        std::vector<std::string> argv{"dbus-run-session",
+                                      "--",
+                                      "sh",
+                                      "-c",
+                                      pipewire,
+                                      "sh",
+                                      "mutter",
+                                      "--headless",
+                                      "--wayland",
+                                      "--virtual-monitor",
+                                      std::to_string(kMutterWidth) + "x" +
+                                          std::to_string(kMutterHeight)};
         if (!options.xwayland) argv.push_back("--no-x11");
         argv.insert(argv.end(), {"--", "sh", "-c", ready});
         return argv;
@@ -333,23 +348,52 @@ bool CompositorSession::tapKey(int code) {
            ask("key " + std::to_string(code) + " 0") == "ok";
 }
 
+namespace {
+
+// Rows of 32-bit pixels, blue in the lowest byte, the highest byte not looked at.
+Picture fromXrgb(const std::string& data, int width, int height) {
+    Picture shot{width, height, {}};
+    const size_t count = static_cast<size_t>(width) * height;
+    if (width <= 0 || height <= 0 || data.size() < count * 4) return Picture{};
+    shot.pixels.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t xrgb = 0;
+        std::memcpy(&xrgb, data.data() + 4 * i, 4);
+        shot.pixels[i] = xrgb & 0xFFFFFF;
+    }
+    return shot;
+}
+
+} // namespace
+
+Picture CompositorSession::mutterPicture() {
+    if (castNode_.empty()) {
+        std::istringstream answer(
+            ask("cast " + std::to_string(kMutterWidth) + " " + std::to_string(kMutterHeight)));
+        std::string ok;
+        answer >> ok >> castNode_;
+        if (ok != "ok") castNode_.clear();
+        if (castNode_.empty()) return Picture{};
+    }
+    // One frame of the cast: mutter draws a whole one for each reader that connects.
+    const std::string file = folder_ + "/shot";
+    const Ran taken =
+        run({"gst-launch-1.0", "-q", "pipewiresrc", "path=" + castNode_, "num-buffers=1", "!",
+             "videoconvert", "!", "video/x-raw,format=BGRx", "!", "filesink", "location=" + file});
+    if (!taken.finished || taken.exitCode != 0) return Picture{};
+    return fromXrgb(readWhole(file), kMutterWidth, kMutterHeight);
+}
+
 Picture CompositorSession::picture() {
     Picture shot;
+    if (options_.compositor == Compositor::Mutter) return mutterPicture();
     if (options_.compositor == Compositor::Kwin) {
         const std::string file = folder_ + "/shot";
         std::istringstream answer(ask("shot " + file));
         std::string ok;
         answer >> ok >> shot.width >> shot.height;
-        const std::string data = readWhole(file);
-        const size_t count = static_cast<size_t>(shot.width) * shot.height;
-        if (ok != "ok" || data.size() < count * 4) return Picture{};
-        shot.pixels.resize(count);
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t argb = 0;
-            std::memcpy(&argb, data.data() + 4 * i, 4);
-            shot.pixels[i] = argb & 0xFFFFFF;
-        }
-        return shot;
+        if (ok != "ok") return Picture{};
+        return fromXrgb(readWhole(file), shot.width, shot.height);
     }
     if (options_.compositor != Compositor::Sway) return shot;
     const Ran taken = run({"grim", "-t", "ppm", "-"});

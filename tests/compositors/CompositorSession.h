@@ -1,9 +1,10 @@
 // A private Wayland compositor for one test, as a player's desktop runs it: GNOME's
 // mutter headless with a virtual monitor, KDE's kwin_wayland on its virtual output, sway
-// headless at a chosen scale, or weston headless; each with its own D-Bus session and,
-// where asked, Xwayland. Run as root, the compositor and everything started on it run as
-// the unprivileged user "palumek-test" (made when missing), as these compositors refuse
-// or misbehave as root. Every wait is bounded; all of it ends with the test.
+// headless at a chosen scale, or weston headless; each with its own D-Bus session (and
+// PipeWire for mutter's screen cast) and, where asked, Xwayland. Run as root, the compositor and
+// everything started on it run as the unprivileged user "palumek-test" (made when missing), as
+// these compositors refuse or misbehave as root. Every wait is bounded; all of it ends with the
+// test.
 #pragma once
 
 #include <chrono>
@@ -66,7 +67,8 @@ class CompositorSession {
     std::string ask(const std::string& command);
     // An evdev key pressed and released through mutter's remote desktop.
     bool tapKey(int code);
-    // The whole output: KWin's screenshot, or grim on sway; empty elsewhere.
+    // The whole output: a frame of mutter's screen cast, KWin's screenshot, or grim on
+    // sway; empty on weston or when the compositor gave none.
     Picture picture();
 
   private:
@@ -74,6 +76,7 @@ class CompositorSession {
                 int outFd, bool leadsGroup = false);
     std::vector<std::string> command(const Options& options);
     void startProbe();
+    Picture mutterPicture();
 
     Options options_;
     uid_t uid_ = 0;
@@ -86,6 +89,7 @@ class CompositorSession {
     pid_t probe_ = -1;
     int toProbe_ = -1, fromProbe_ = -1;
     bool keysOpen_ = false;
+    std::string castNode_; // mutter's screen cast, once started
 };
 
 // Why the compositor's test cannot run here (its programs are not installed), or empty.

@@ -1,8 +1,8 @@
 // The real game on the desktops most players use, each compositor private to its test:
 // GNOME (mutter) and KDE (kwin_wayland) through Xwayland and natively, sway with its
 // output at scale 2. On each, R makes the whole game fill the output, the notices take
-// the keys, Esc ends the game with 0 after it; where the compositor shows its picture to
-// the test (KWin's screenshot, grim on sway), the picture is checked before and after.
+// the keys, Esc ends the game with 0 after it; the compositor's own picture of its output
+// (mutter's screen cast, KWin's screenshot, grim on sway) is checked before and after.
 // weston's headless output has no seat: the game ends with a message, not a signal.
 #include "compositors/CompositorSession.h"
 
@@ -90,6 +90,17 @@ bool noticeInTheMiddle(const Picture& shot) {
     return false;
 }
 
+// The game's window over the output: most of a grid of points no longer shows the empty
+// desktop.
+bool covers(const Picture& shot, const Picture& empty) {
+    if (shot.empty() || shot.width != empty.width || shot.height != empty.height) return false;
+    int changed = 0, points = 0;
+    for (int y = shot.height / 16; y < shot.height; y += shot.height / 8)
+        for (int x = shot.width / 16; x < shot.width; x += shot.width / 8, ++points)
+            changed += shot.at(x, y) != empty.at(x, y) ? 1 : 0;
+    return changed * 4 >= points * 3;
+}
+
 class OnTheDesktop : public testing::TestWithParam<Route> {
   protected:
     void SetUp() override {
@@ -141,55 +152,47 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
 TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     const Route& route = GetParam();
     const bool xwayland = route.options.xwayland;
-    const bool pictures = !desktop_->picture().empty();
     compositors::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
     if (!xwayland) environment["DISPLAY"] = std::nullopt;
+    const Picture empty = desktop_->picture();
+    ASSERT_FALSE(empty.empty()) << "the compositor gave no picture\n" << desktop_->log();
     const std::string log = desktop_->folder() + "/game.log";
     game_ = desktop_->start({kGameBinary}, environment, log);
     ASSERT_GT(game_, 0);
 
     // R as soon as the window shows, before the first ball is lost (the paddle may be
     // out of view) and long before the game-over question, which would take the keys.
-    // Xwayland lists the window once visible; natively the picture tells, and on
-    // mutter, which shows the test neither, a moment is allowed for the start.
+    // Xwayland lists the window once visible; the picture shows it covering the output.
     if (xwayland) {
         const auto shown = desktop_->run(
             {"xdotool", "search", "--sync", "--onlyvisible", "--class", "palumek"}, {}, kLimit);
         ASSERT_EQ(shown.exitCode, 0) << "no window\n" << readWhole(log);
     }
-    if (!xwayland && pictures) {
-        const Picture before =
-            waitForPicture([](const Picture& shot) { return cyan(shot.at(kBannerX, kBannerY)); });
-        ASSERT_FALSE(before.empty());
-    } else if (!xwayland) {
-        std::this_thread::sleep_for(1500ms);
-    }
+    const Picture before = waitForPicture([&](const Picture& shot) { return covers(shot, empty); });
+    ASSERT_TRUE(covers(before, empty)) << "the game is not shown\n" << readWhole(log);
 
     key("r", 19);
     ASSERT_TRUE(gameRunsAfterAWhile()) << readWhole(log);
     key("Escape", 1); // taken by the first notice, which closes: the switch follows
     ASSERT_TRUE(gameRunsAfterAWhile()) << "Esc reached the game: R was lost\n" << readWhole(log);
-    if (pictures) {
-        // The whole game stretched over the output, the second notice in its middle.
-        const Picture after = waitForPicture([](const Picture& shot) {
-            const Stretched at{shot.width, shot.height};
-            return cyan(shot.at(at.x(kBannerX), at.y(kBannerY))) && paddleShown(shot) &&
-                   noticeInTheMiddle(shot);
-        });
-        const Stretched at{after.width, after.height};
-        ASSERT_TRUE(cyan(after.at(at.x(kBannerX), at.y(kBannerY))))
-            << "the banner is not stretched over the output\n"
-            << readWhole(log);
-        EXPECT_TRUE(paddleShown(after)) << "the paddle is not in view";
-        EXPECT_TRUE(noticeInTheMiddle(after)) << "no notice in the middle of the output";
-    }
+    // The whole game stretched over the output, the second notice in its middle.
+    const Picture after = waitForPicture([](const Picture& shot) {
+        const Stretched at{shot.width, shot.height};
+        return cyan(shot.at(at.x(kBannerX), at.y(kBannerY))) && paddleShown(shot) &&
+               noticeInTheMiddle(shot);
+    });
+    const Stretched at{after.width, after.height};
+    ASSERT_TRUE(cyan(after.at(at.x(kBannerX), at.y(kBannerY))))
+        << "the banner is not stretched over the output\n"
+        << readWhole(log);
+    EXPECT_TRUE(paddleShown(after)) << "the paddle is not in view";
+    EXPECT_TRUE(noticeInTheMiddle(after)) << "no notice in the middle of the output";
+
     key("Return", 28); // closes the second notice: play goes on
     ASSERT_TRUE(gameRunsAfterAWhile()) << readWhole(log);
-    if (pictures) {
-        const Picture playing =
-            waitForPicture([](const Picture& shot) { return !noticeInTheMiddle(shot); });
-        EXPECT_FALSE(noticeInTheMiddle(playing)) << "the notice is still shown";
-    }
+    const Picture playing =
+        waitForPicture([](const Picture& shot) { return !noticeInTheMiddle(shot); });
+    EXPECT_FALSE(noticeInTheMiddle(playing)) << "the notice is still shown";
     key("Escape", 1);
     int status = 0;
     ASSERT_TRUE(harness::waitForExit(game_, kLimit, &status)) << "Esc did not end the game";
