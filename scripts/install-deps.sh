@@ -14,7 +14,7 @@ packages=(
 # --lint what scripts/check-format.sh and scripts/check-tidy.sh need.
 for extra in "$@"; do
   case "$extra" in
-    --tests) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame vorbis-tools flac desktop-file-utils appstream libxdamage-dev x11-xkb-utils xkb-data openbox sway grim xwayland pulseaudio pulseaudio-utils mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools kwin-wayland weston dbus libglib2.0-dev) ;;
+    --tests) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame vorbis-tools flac desktop-file-utils appstream libxdamage-dev x11-xkb-utils xkb-data openbox sway grim xwayland pulseaudio pulseaudio-utils mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools wtype kwin-wayland plasma-wayland-protocols weston dbus libglib2.0-dev) ;;
     --deb) packages+=(dpkg-dev file lintian) ;;
     --bench) packages+=(libbenchmark-dev libgtest-dev libxdamage-dev xvfb xdotool x11-utils linux-perf pulseaudio pulseaudio-utils libpulse-dev libxtst-dev) ;;
     --lint) packages+=(clang-format-14 clang-tidy-14) ;;

@@ -188,7 +188,7 @@ std::string handle(Probe& probe, const std::string& line) {
     if (command == "move") {
         double dx = 0, dy = 0;
         if (!(words >> dx >> dy)) return "error move DX DY";
-        return sessionCall(probe, "NotifyPointerMotion", g_variant_new("(dd)", dx, dy));
+        return sessionCall(probe, "NotifyPointerMotionRelative", g_variant_new("(dd)", dx, dy));
     }
     if (command == "cast") {
         int width = 0, height = 0;

@@ -27,8 +27,8 @@ using namespace std::chrono_literals;
 
 constexpr const char* kTestUser = "palumek-test";
 constexpr const char* kProbe = PALUMEK_BINARY_DIR "/tests/compositors/compositor_probe";
+constexpr const char* kFakeInput = PALUMEK_BINARY_DIR "/tests/compositors/kwin_fake_input";
 constexpr auto kStartLimit = 30s;
-constexpr int kMutterWidth = 1024, kMutterHeight = 768;
 
 std::string readWhole(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -59,6 +59,10 @@ std::string writeEnvironment(const std::string& file) {
 }
 
 } // namespace
+
+const char* fakeInputTool() {
+    return access(kFakeInput, X_OK) == 0 ? kFakeInput : nullptr;
+}
 
 std::string missingPrograms(Compositor compositor) {
     std::vector<const char*> programs{"dbus-run-session", "Xwayland"};
@@ -163,16 +167,17 @@ std::vector<std::string> CompositorSession::command(const Options& options) {
                                       "--headless",
                                       "--wayland",
                                       "--virtual-monitor",
-                                      std::to_string(kMutterWidth) + "x" +
-                                          std::to_string(kMutterHeight)};
+                                      std::to_string(options.width) + "x" +
+                                          std::to_string(options.height)};
         if (!options.xwayland) argv.push_back("--no-x11");
         argv.insert(argv.end(), {"--", "sh", "-c", ready});
         return argv;
     }
     case Compositor::Kwin: {
         // A copy of the program, without the file capability the container may refuse
-        // to grant; KWin knows itself by its file name. The probe may take screenshots:
-        // KWin grants that to the programs whose desktop entry says so.
+        // to grant; KWin knows itself by its file name. The probe may take screenshots
+        // and the fake input tool may type and move the pointer: KWin grants that to the
+        // programs whose desktop entry says so.
         const std::string kwin = folder_ + "/kwin_wayland";
         std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
         const std::string entries = folder_ + "/.local/share/applications";
@@ -181,15 +186,27 @@ std::vector<std::string> CompositorSession::command(const Options& options) {
             << "[Desktop Entry]\nType=Application\nName=probe\nNoDisplay=true\nExec="
             << std::filesystem::canonical(kProbe).string()
             << "\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n";
-        std::vector<std::string> argv{"dbus-run-session", "--",   kwin,       "--virtual",
-                                      "--width",          "1024", "--height", "768"};
+        if (access(kFakeInput, X_OK) == 0)
+            std::ofstream(entries + "/palumek-fake-input.desktop")
+                << "[Desktop Entry]\nType=Application\nName=fake input\nNoDisplay=true\nExec="
+                << std::filesystem::canonical(kFakeInput).string()
+                << "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
+        std::vector<std::string> argv{"dbus-run-session",
+                                      "--",
+                                      kwin,
+                                      "--virtual",
+                                      "--width",
+                                      std::to_string(options.width),
+                                      "--height",
+                                      std::to_string(options.height)};
         if (options.xwayland) argv.push_back("--xwayland");
         argv.insert(argv.end(), {"--exit-with-session", "sh -c '" + ready + "'"});
         return argv;
     }
     case Compositor::Sway: {
         std::ofstream config(folder_ + "/sway-config");
-        config << "output HEADLESS-1 mode 1024x768 scale " << options.scale << "\n"
+        config << "output HEADLESS-1 mode " << options.width << "x" << options.height << " scale "
+               << options.scale << "\n"
                << "xwayland " << (options.xwayland ? "enable" : "disable")
                << "\n"
                // sway reads $ as its own variables, and outlives what it starts.
@@ -203,8 +220,12 @@ std::vector<std::string> CompositorSession::command(const Options& options) {
         return {"dbus-run-session", "--", "sway", "-c", folder_ + "/sway-config"};
     }
     case Compositor::Weston:
-        return {"weston",       "--backend=headless-backend.so", "--width=1024",
-                "--height=768", "--socket=wayland-palumek",      "--idle-time=0"};
+        return {"weston",
+                "--backend=headless-backend.so",
+                "--width=" + std::to_string(options.width),
+                "--height=" + std::to_string(options.height),
+                "--socket=wayland-palumek",
+                "--idle-time=0"};
     }
     return {};
 }
@@ -366,10 +387,15 @@ Picture fromXrgb(const std::string& data, int width, int height) {
 
 } // namespace
 
+bool CompositorSession::movePointer(double dx, double dy) {
+    if (!keysOpen_) keysOpen_ = ask("keys") == "ok";
+    return keysOpen_ && ask("move " + std::to_string(dx) + " " + std::to_string(dy)) == "ok";
+}
+
 Picture CompositorSession::mutterPicture() {
     if (castNode_.empty()) {
         std::istringstream answer(
-            ask("cast " + std::to_string(kMutterWidth) + " " + std::to_string(kMutterHeight)));
+            ask("cast " + std::to_string(options_.width) + " " + std::to_string(options_.height)));
         std::string ok;
         answer >> ok >> castNode_;
         if (ok != "ok") castNode_.clear();
@@ -381,7 +407,7 @@ Picture CompositorSession::mutterPicture() {
         run({"gst-launch-1.0", "-q", "pipewiresrc", "path=" + castNode_, "num-buffers=1", "!",
              "videoconvert", "!", "video/x-raw,format=BGRx", "!", "filesink", "location=" + file});
     if (!taken.finished || taken.exitCode != 0) return Picture{};
-    return fromXrgb(readWhole(file), kMutterWidth, kMutterHeight);
+    return fromXrgb(readWhole(file), options_.width, options_.height);
 }
 
 Picture CompositorSession::picture() {

@@ -22,7 +22,8 @@ enum class Compositor { Mutter, Kwin, Sway, Weston };
 struct Options {
     Compositor compositor = Compositor::Sway;
     bool xwayland = true;
-    int scale = 1; // sway only
+    int scale = 1;                  // sway only
+    int width = 1024, height = 768; // the output's mode
 };
 
 using Environment = std::map<std::string, std::optional<std::string>>;
@@ -67,6 +68,8 @@ class CompositorSession {
     std::string ask(const std::string& command);
     // An evdev key pressed and released through mutter's remote desktop.
     bool tapKey(int code);
+    // The pointer moved by this much through mutter's remote desktop.
+    bool movePointer(double dx, double dy);
     // The whole output: a frame of mutter's screen cast, KWin's screenshot, or grim on
     // sway; empty on weston or when the compositor gave none.
     Picture picture();
@@ -91,6 +94,9 @@ class CompositorSession {
     bool keysOpen_ = false;
     std::string castNode_; // mutter's screen cast, once started
 };
+
+// The tool that types and moves the pointer through KWin's fake input, when built.
+const char* fakeInputTool();
 
 // Why the compositor's test cannot run here (its programs are not installed), or empty.
 std::string missingPrograms(Compositor compositor);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -31,14 +32,20 @@ constexpr auto kLimit = 20s;
 // the key went to a notice.
 constexpr auto kStillRunning = 1500ms;
 
-// How the test types on the route: mutter's remote desktop (evdev codes), xdotool on
-// Xwayland (key names).
-enum class Keys { RemoteDesktop, Xdotool };
+// How the test types on the route: mutter's remote desktop or KWin's fake input (evdev
+// codes), xdotool on Xwayland or wtype through the compositor's virtual keyboard (key
+// names).
+enum class Keys { RemoteDesktop, FakeInput, Xdotool, Wtype };
+
+// How the test moves the pointer there: mutter's remote desktop, KWin's fake input, or
+// not at all.
+enum class Pointer { None, RemoteDesktop, FakeInput };
 
 struct Route {
     const char* name;
     compositors::Options options;
     Keys keys;
+    Pointer pointer = Pointer::None;
 };
 
 void PrintTo(const Route& route, std::ostream* out) {
@@ -66,18 +73,30 @@ struct Stretched {
 // The banner's cyan right of its text, at its layout place.
 constexpr int kBannerX = 572, kBannerY = 78;
 
-// The paddle's row, at its layout place, differs from the open court above it along at
-// least half the paddle's stretched width.
-bool paddleShown(const Picture& shot) {
+// Where the paddle begins on the output, or -1: the first run of its row, at its layout
+// place, that differs from the open court above it along at least half the paddle's
+// stretched width.
+int paddleLeft(const Picture& shot) {
     const harness::CourtLayout& layout = harness::courtLayout();
     const Stretched at{shot.width, shot.height};
     const int row = at.y(layout.court.y + layout.paddleTop + 6);
     const int above = at.y(layout.court.y + layout.paddleTop - 8);
-    if (row >= shot.height) return false;
-    int differing = 0;
-    for (int x = at.x(layout.court.x + 4); x < at.x(layout.court.x + layout.court.w - 4); ++x)
-        differing += shot.at(x, row) != shot.at(x, above) ? 1 : 0;
-    return differing >= at.x(layout.paddleWidth) / 2;
+    if (row >= shot.height) return -1;
+    const int enough = at.x(layout.paddleWidth) / 2;
+    int runStart = -1;
+    for (int x = at.x(layout.court.x + 4); x < at.x(layout.court.x + layout.court.w - 4); ++x) {
+        if (shot.at(x, row) == shot.at(x, above)) {
+            runStart = -1;
+            continue;
+        }
+        if (runStart < 0) runStart = x;
+        if (x - runStart + 1 >= enough) return runStart;
+    }
+    return -1;
+}
+
+bool paddleShown(const Picture& shot) {
+    return paddleLeft(shot) >= 0;
 }
 
 // A notice in the middle of the output: its frame and caption cross the output's centre
@@ -109,6 +128,11 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
         if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
         if (route.keys == Keys::Xdotool && !harness::haveProgram("xdotool"))
             GTEST_SKIP() << "xdotool is not installed";
+        if (route.keys == Keys::Wtype && !harness::haveProgram("wtype"))
+            GTEST_SKIP() << "wtype is not installed";
+        const bool fakeInput = route.keys == Keys::FakeInput || route.pointer == Pointer::FakeInput;
+        if (fakeInput && compositors::fakeInputTool() == nullptr)
+            GTEST_SKIP() << "kwin_fake_input is not built (no plasma-wayland-protocols)";
         ASSERT_EQ(access(kGameBinary, X_OK), 0) << kGameBinary << " is not built";
         // sway 1.7 now and then starts its clients before its Xwayland has a display
         // name, and names none to them: such a desktop is started again.
@@ -124,12 +148,35 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
     }
 
     void key(const char* name, int code) {
-        if (GetParam().keys == Keys::RemoteDesktop) {
+        compositors::Ran typed;
+        switch (GetParam().keys) {
+        case Keys::RemoteDesktop:
             ASSERT_TRUE(desktop_->tapKey(code)) << "mutter took no key\n" << desktop_->log();
             return;
+        case Keys::FakeInput:
+            typed = desktop_->run({compositors::fakeInputTool(), "key", std::to_string(code)});
+            break;
+        case Keys::Xdotool:
+            typed = desktop_->run({"xdotool", "key", name});
+            break;
+        case Keys::Wtype:
+            // wtype makes a new keyboard with a keymap of its own at each run, and sway
+            // passes on no key typed at once on it: a moment first.
+            typed = desktop_->run({"wtype", "-s", "300", "-k", name});
         }
-        const auto typed = desktop_->run({"xdotool", "key", name});
         ASSERT_EQ(typed.exitCode, 0) << typed.out;
+    }
+    // The pointer to a point of the output.
+    void pointTo(int x, int y) {
+        if (GetParam().pointer == Pointer::RemoteDesktop) {
+            // Moves by so much first that the pointer stops in the output's top left corner.
+            ASSERT_TRUE(desktop_->movePointer(-4 * x - 4000, -4 * y - 4000));
+            ASSERT_TRUE(desktop_->movePointer(x, y)) << "mutter took no pointer move";
+            return;
+        }
+        const auto moved = desktop_->run(
+            {compositors::fakeInputTool(), "move-to", std::to_string(x), std::to_string(y)});
+        ASSERT_EQ(moved.exitCode, 0) << moved.out;
     }
     bool gameRunsAfterAWhile() { return !harness::waitForExit(game_, kStillRunning); }
 
@@ -171,9 +218,9 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     const Picture before = waitForPicture([&](const Picture& shot) { return covers(shot, empty); });
     ASSERT_TRUE(covers(before, empty)) << "the game is not shown\n" << readWhole(log);
 
-    key("r", 19);
+    ASSERT_NO_FATAL_FAILURE(key("r", 19));
     ASSERT_TRUE(gameRunsAfterAWhile()) << readWhole(log);
-    key("Escape", 1); // taken by the first notice, which closes: the switch follows
+    ASSERT_NO_FATAL_FAILURE(key("Escape", 1)); // taken by the first notice: the switch follows
     ASSERT_TRUE(gameRunsAfterAWhile()) << "Esc reached the game: R was lost\n" << readWhole(log);
     // The whole game stretched over the output, the second notice in its middle.
     const Picture after = waitForPicture([](const Picture& shot) {
@@ -182,18 +229,40 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
                noticeInTheMiddle(shot);
     });
     const Stretched at{after.width, after.height};
+    {
+        std::ofstream o(std::string("/tmp/after-") + GetParam().name + ".ppm", std::ios::binary);
+        o << "P6\n" << after.width << " " << after.height << "\n255\n";
+        for (uint32_t p : after.pixels) {
+            char c[3] = {char(p >> 16), char(p >> 8), char(p)};
+            o.write(c, 3);
+        }
+    }
     ASSERT_TRUE(cyan(after.at(at.x(kBannerX), at.y(kBannerY))))
         << "the banner is not stretched over the output\n"
         << readWhole(log);
     EXPECT_TRUE(paddleShown(after)) << "the paddle is not in view";
     EXPECT_TRUE(noticeInTheMiddle(after)) << "no notice in the middle of the output";
 
-    key("Return", 28); // closes the second notice: play goes on
+    ASSERT_NO_FATAL_FAILURE(key("Return", 28)); // closes the second notice: play goes on
     ASSERT_TRUE(gameRunsAfterAWhile()) << readWhole(log);
     const Picture playing =
         waitForPicture([](const Picture& shot) { return !noticeInTheMiddle(shot); });
     EXPECT_FALSE(noticeInTheMiddle(playing)) << "the notice is still shown";
-    key("Escape", 1);
+
+    // The paddle follows the pointer over the window's background below the court: its
+    // left edge comes under the pointer, two layout pixels on (the court's own left).
+    if (route.pointer != Pointer::None) {
+        const Stretched at{playing.width, playing.height};
+        const int y = at.y(590);
+        for (const int x : {at.x(150), at.x(350)}) {
+            ASSERT_NO_FATAL_FAILURE(pointTo(x, y));
+            const int expected = x + at.x(2);
+            const Picture moved = waitForPicture(
+                [&](const Picture& shot) { return std::abs(paddleLeft(shot) - expected) <= 4; });
+            EXPECT_NEAR(paddleLeft(moved), expected, 4) << "the paddle did not follow the pointer";
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(key("Escape", 1));
     int status = 0;
     ASSERT_TRUE(harness::waitForExit(game_, kLimit, &status)) << "Esc did not end the game";
     game_ = -1;
@@ -213,10 +282,13 @@ compositors::Options swayAtScale2(bool xwayland) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, OnTheDesktop,
-    testing::Values(Route{"GnomeThroughXwayland", mutter(true), Keys::RemoteDesktop},
-                    Route{"GnomeNatively", mutter(false), Keys::RemoteDesktop},
-                    Route{"KdeThroughXwayland", kwin(true), Keys::Xdotool},
-                    Route{"SwayAtScale2ThroughXwayland", swayAtScale2(true), Keys::Xdotool}),
+    testing::Values(
+        Route{"GnomeThroughXwayland", mutter(true), Keys::RemoteDesktop, Pointer::RemoteDesktop},
+        Route{"GnomeNatively", mutter(false), Keys::RemoteDesktop, Pointer::RemoteDesktop},
+        Route{"KdeThroughXwayland", kwin(true), Keys::Xdotool, Pointer::FakeInput},
+        Route{"KdeNatively", kwin(false), Keys::FakeInput, Pointer::FakeInput},
+        Route{"SwayAtScale2ThroughXwayland", swayAtScale2(true), Keys::Xdotool},
+        Route{"SwayAtScale2Natively", swayAtScale2(false), Keys::Wtype}),
     [](const testing::TestParamInfo<Route>& info) { return info.param.name; });
 
 // weston's headless output offers no seat (no keyboard, no pointer), without which
