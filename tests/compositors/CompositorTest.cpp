@@ -72,6 +72,27 @@ struct Stretched {
 
 // The banner's cyan right of its text, at its layout place.
 constexpr int kBannerX = 572, kBannerY = 78;
+// The "Power" caption's box and a row through the streak bar beside it, at their layout
+// places, and a row of the window's background under them.
+constexpr int kPowerX = 2, kPowerY = 526, kPowerWidth = 89, kPowerHeight = 23;
+constexpr int kStreakBarY = 540, kBackgroundY = 585;
+
+bool navy(uint32_t p) {
+    return ((p >> 16) & 0xFF) < 64 && ((p >> 8) & 0xFF) < 64 && (p & 0xFF) > 96;
+}
+
+// The bottom of the layout in view: the caption's navy letters in its box, and the streak
+// bar unlike the background under it.
+bool powerShown(const Picture& shot) {
+    const Stretched at{shot.width, shot.height};
+    if (at.y(kBackgroundY) >= shot.height) return false;
+    int letters = 0;
+    for (int y = at.y(kPowerY); y < at.y(kPowerY + kPowerHeight); ++y)
+        for (int x = at.x(kPowerX); x < at.x(kPowerX + kPowerWidth); ++x)
+            letters += navy(shot.at(x, y)) ? 1 : 0;
+    const int x = at.x(400);
+    return letters >= 20 && shot.at(x, at.y(kStreakBarY)) != shot.at(x, at.y(kBackgroundY));
+}
 
 // Where the paddle begins on the output, or -1: the first run of its row, at its layout
 // place, that differs from the open court above it along at least half the paddle's
@@ -217,6 +238,8 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     }
     const Picture before = waitForPicture([&](const Picture& shot) { return covers(shot, empty); });
     ASSERT_TRUE(covers(before, empty)) << "the game is not shown\n" << readWhole(log);
+    // Before R the layout is drawn at its own size, from the top left corner.
+    EXPECT_FALSE(powerShown(before)) << "the game is stretched before R";
 
     ASSERT_NO_FATAL_FAILURE(key("r", 19));
     ASSERT_TRUE(gameRunsAfterAWhile()) << readWhole(log);
@@ -226,7 +249,7 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     const Picture after = waitForPicture([](const Picture& shot) {
         const Stretched at{shot.width, shot.height};
         return cyan(shot.at(at.x(kBannerX), at.y(kBannerY))) && paddleShown(shot) &&
-               noticeInTheMiddle(shot);
+               powerShown(shot) && noticeInTheMiddle(shot);
     });
     const Stretched at{after.width, after.height};
     {
@@ -241,6 +264,7 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
         << "the banner is not stretched over the output\n"
         << readWhole(log);
     EXPECT_TRUE(paddleShown(after)) << "the paddle is not in view";
+    EXPECT_TRUE(powerShown(after)) << "the \"Power\" caption and the streak bar are not in view";
     EXPECT_TRUE(noticeInTheMiddle(after)) << "no notice in the middle of the output";
 
     ASSERT_NO_FATAL_FAILURE(key("Return", 28)); // closes the second notice: play goes on
@@ -276,8 +300,8 @@ compositors::Options mutter(bool xwayland) {
 compositors::Options kwin(bool xwayland) {
     return {Compositor::Kwin, xwayland, 1};
 }
-compositors::Options swayAtScale2(bool xwayland) {
-    return {Compositor::Sway, xwayland, 2};
+compositors::Options swayAtScale2(bool xwayland, int width = 1024, int height = 768) {
+    return {Compositor::Sway, xwayland, 2, width, height};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,7 +312,9 @@ INSTANTIATE_TEST_SUITE_P(
         Route{"KdeThroughXwayland", kwin(true), Keys::Xdotool, Pointer::FakeInput},
         Route{"KdeNatively", kwin(false), Keys::FakeInput, Pointer::FakeInput},
         Route{"SwayAtScale2ThroughXwayland", swayAtScale2(true), Keys::Xdotool},
-        Route{"SwayAtScale2Natively", swayAtScale2(false), Keys::Wtype}),
+        Route{"SwayAtScale2Natively", swayAtScale2(false), Keys::Wtype},
+        Route{"Sway1920x1080AtScale2ThroughXwayland", swayAtScale2(true, 1920, 1080),
+              Keys::Xdotool}),
     [](const testing::TestParamInfo<Route>& info) { return info.param.name; });
 
 // weston's headless output offers no seat (no keyboard, no pointer), without which
