@@ -248,6 +248,19 @@ CompositorSession::~CompositorSession() {
     }
 }
 
+std::vector<pid_t> CompositorSession::processes(const std::string& name) const {
+    std::vector<pid_t> found;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const pid_t pid = std::atoi(entry.path().filename().c_str());
+        if (pid <= 0 || getpgid(pid) != pid_) continue;
+        std::string comm = readWhole(entry.path().string() + "/comm");
+        if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+        if (comm == name) found.push_back(pid);
+    }
+    return found;
+}
+
 std::string CompositorSession::log() const {
     return readWhole(folder_ + "/compositor.log");
 }

@@ -51,6 +51,9 @@ class CompositorSession {
     bool running() const { return pid_ > 0 && error_.empty(); }
     const std::string& error() const { return error_; }
     const std::string& folder() const { return folder_; }
+    // The processes of the session by that name (the compositor, its Xwayland), as they
+    // run now.
+    std::vector<pid_t> processes(const std::string& name) const;
     // The compositor's output so far.
     std::string log() const;
     std::string variable(const std::string& name) const;

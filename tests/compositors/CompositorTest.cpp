@@ -7,10 +7,12 @@
 #include "compositors/CompositorSession.h"
 
 #include "support/CourtPlace.h"
+#include "support/ProcReadings.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -31,6 +33,22 @@ constexpr auto kLimit = 20s;
 // A key taken by the game ends it within milliseconds; this long without an end shows
 // the key went to a notice.
 constexpr auto kStillRunning = 1500ms;
+// How long the cost of play is measured.
+constexpr auto kCostPeriod = 2s;
+
+const char* compositorName(Compositor compositor) {
+    switch (compositor) {
+    case Compositor::Mutter:
+        return "mutter";
+    case Compositor::Kwin:
+        return "kwin_wayland";
+    case Compositor::Sway:
+        return "sway";
+    case Compositor::Weston:
+        return "weston";
+    }
+    return "";
+}
 
 // How the test types on the route: mutter's remote desktop or KWin's fake input (evdev
 // codes), xdotool on Xwayland or wtype through the compositor's virtual keyboard (key
@@ -187,6 +205,32 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
         }
         ASSERT_EQ(typed.exitCode, 0) << typed.out;
     }
+    // What the compositor, its Xwayland and the game spend while the game plays, with
+    // no picture taken meanwhile.
+    void printCosts() {
+        const char* names[] = {compositorName(GetParam().options.compositor), "Xwayland"};
+        auto spent = [&](const char* name) {
+            uint64_t sum = 0;
+            for (const pid_t pid : desktop_->processes(name))
+                sum += harness::cpuNanoseconds(pid);
+            return sum;
+        };
+        const uint64_t before[] = {spent(names[0]), spent(names[1]),
+                                   harness::cpuNanoseconds(game_)};
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(kCostPeriod);
+        const double ns =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                .count();
+        const uint64_t after[] = {spent(names[0]), spent(names[1]), harness::cpuNanoseconds(game_)};
+        auto share = [&](int i) { return 100.0 * double(after[i] - before[i]) / ns; };
+        std::printf(
+            "compositors: %s, playing after R -> %s %.0f %%, Xwayland %.1f %%, game %.1f %% "
+            "of a core (load %s)\n",
+            GetParam().name, names[0], share(0), share(1), share(2),
+            harness::loadAverage().c_str());
+    }
+
     // The pointer to a point of the output.
     void pointTo(int x, int y) {
         if (GetParam().pointer == Pointer::RemoteDesktop) {
@@ -272,6 +316,7 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     const Picture playing =
         waitForPicture([](const Picture& shot) { return !noticeInTheMiddle(shot); });
     EXPECT_FALSE(noticeInTheMiddle(playing)) << "the notice is still shown";
+    printCosts();
 
     // The paddle follows the pointer over the window's background below the court: its
     // left edge comes under the pointer, two layout pixels on (the court's own left).
