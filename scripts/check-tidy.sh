@@ -8,7 +8,8 @@
 #
 # BUILD_DIR picks the build folder whose compile_commands.json it reads (default
 # build-tidy); it is configured with the tests and the benchmarks, so that their files
-# are checked too. Nothing is built: the checks need the compile commands only.
+# are checked too. Nothing is built but the headers that wayland-scanner writes: the
+# checks need the compile commands and the headers the files include.
 # CLANG_TIDY and RUN_CLANG_TIDY pick the programs (default the version pinned for this
 # Debian release in scripts/clang-version.sh).
 set -euo pipefail
@@ -22,6 +23,9 @@ build=${BUILD_DIR:-build-tidy}
 
 cmake -S . -B "$build" -DPALUMEK_TESTS=ON -DPALUMEK_BENCHMARKS=ON \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+if cmake --build "$build" --target help | grep kwin_fake_input_protocol >/dev/null; then
+  cmake --build "$build" --target kwin_fake_input_protocol >/dev/null
+fi
 
 if [ $# -gt 0 ]; then
   files=("$@")

@@ -205,9 +205,9 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
                 route.name, route.shell, share);
 }
 
-// Through Xwayland the R command switches to 800 x 600 as Xwayland emulates it for the
-// game alone: the game's 800 x 600 window is scaled to fill the 1024 x 768 output, so
-// the banner, 592 pixels wide, then reaches past x = 700; and the keys still reach it.
+// Through Xwayland the output keeps its mode: the R command makes the game draw its
+// 800 x 600 picture stretched over its full-screen 1024 x 768 window, so the banner,
+// 592 pixels wide, then reaches past x = 700; and the keys still reach it.
 TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
     std::string missing;
     if (!harness::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
@@ -255,13 +255,13 @@ TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
     ender.pid = -1;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
-    std::printf(
-        "wayland: the R command through Xwayland -> 800 x 600 emulated, the game scaled to the "
-        "1024 x 768 output; Esc ended it with 0\n");
+    std::printf("wayland: the R command through Xwayland -> the game's 800 x 600 picture stretched "
+                "over its 1024 x 768 window; Esc ended it with 0\n");
 }
 
 // Two outputs side by side: the game covers the one it opens on and leaves the other
-// to the desktop; through Xwayland the R command switches that output alone.
+// to the desktop; through Xwayland the R command stretches the game over that output
+// alone.
 class WaylandTwoOutputs : public testing::TestWithParam<Route> {};
 
 TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere) {
@@ -340,30 +340,30 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
                        shot.at(offset + 1022, 766) != empty.at(offset + 1022, 766);
             },
             &scaled))
-            << (switched ? "the scaled game does not cover its output\n"
-                         : "the game's output is not switched to 800 x 600\n")
+            << (switched ? "the stretched game does not cover its output\n"
+                         : "the game is not stretched over its output\n")
             << readWhole(log);
         if (!scaled.empty()) {
             EXPECT_EQ(scaled.at(other + 512, 384), empty.at(other + 512, 384))
                 << "the other output changed";
         }
     }
-    // After the switch the window is out of the compositor's hands, so it is ended
-    // with Esc there; otherwise by the desktop's close.
+    // After R the window is still the desktop's: the second notice closed, the
+    // desktop's close ends the game.
     if (route.xwayland) {
-        const auto typed = desktop.run({"xdotool", "key", "Return", "Escape"});
+        const auto typed = desktop.run({"xdotool", "key", "Return"});
         ASSERT_EQ(typed.exitCode, 0) << typed.out;
-    } else {
-        const auto closed = desktop.run({"swaymsg", std::string(route.criterion) + " kill"});
-        ASSERT_EQ(closed.exitCode, 0) << closed.out;
     }
+    const auto closed = desktop.run({"swaymsg", std::string(route.criterion) + " kill"});
+    ASSERT_EQ(closed.exitCode, 0) << closed.out;
     int status = 0;
     ASSERT_TRUE(harness::waitForExit(game, kLimit, &status)) << "the game did not end";
     ender.pid = -1;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
     std::printf("wayland: two outputs, %s -> covered output %d only%s; exit 0\n", route.name,
-                offset / 1024 + 1, route.xwayland ? ", R switched that output alone" : "");
+                offset / 1024 + 1,
+                route.xwayland ? ", R stretched the game over that output alone" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -50,6 +50,9 @@ class DisplayDriver {
 
     // Before SDL's video starts on this driver, and before it starts again.
     virtual void beforeVideoStart();
+    // Why SDL's driver would not start on this display, where SDL cannot say so itself;
+    // empty when nothing is known to stand in the way.
+    virtual std::string cannotStart() { return {}; }
 
     // Done to a new window before it is shown: its window class (instance and class
     // name), and marking it full screen from the start; false when the driver cannot
@@ -72,6 +75,10 @@ class DisplayDriver {
     // the driver cannot tell.
     virtual std::optional<bool> rightAltIsAltGr(SDL_Window* /*window*/) { return std::nullopt; }
 
+    // True where the desktop keeps the monitor's mode for itself (Wayland, Xwayland): a
+    // mode is then shown by stretching the game's picture over its full-screen window,
+    // which stays the desktop's, with its keyboard focus and its close.
+    virtual bool scalesModes() { return false; }
     virtual std::vector<DisplayMode> displayModes() { return {}; }
     virtual std::optional<DisplayMode> currentDisplayMode(SDL_Window* /*window*/) {
         return std::nullopt;

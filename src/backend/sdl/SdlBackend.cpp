@@ -65,6 +65,8 @@ std::string SdlBackend::init(VideoDriverChoice choice) {
 // Starts SDL's video on this driver alone; false with SDL's error when it does not start.
 bool SdlBackend::startVideo(DisplayDriver& display, std::string& error) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, display.name().c_str(), SDL_HINT_OVERRIDE);
+    error = display.cannotStart();
+    if (!error.empty()) return false;
     display.beforeVideoStart();
     SDL_ClearError();
     const std::string sdl = sdlIsSdl3Underneath() ? "SDL 3 (under sdl2-compat)" : "SDL";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "backend/Backend.h"
+#include "backend/sdl/ScaledPicture.h"
 #include "backend/sdl/VideoDrivers.h"
 
 #include <deque>
@@ -87,13 +88,16 @@ class SdlBackend final : public Backend {
     std::string makeWindow(const WindowSpec& spec);
     bool drawable() const;
     void fetchSurface();
+    PixelBuffer windowPixels();
     void convertShadow(const Rect& rect);
 
     std::string appId_;
     bool videoStarted_ = false;
     std::unique_ptr<DisplayDriver> display_; // what the display system SDL runs on needs
-    std::unique_ptr<ConnectionWait> wait_;   // the window's, where SDL's own wait is not used
-    std::unique_ptr<Presenter> presenter_;   // when SDL's window surface is not used
+    // The mode asked for where the desktop keeps the monitor's own (Wayland, Xwayland).
+    ScaledPicture scaled_;
+    std::unique_ptr<ConnectionWait> wait_; // the window's, where SDL's own wait is not used
+    std::unique_ptr<Presenter> presenter_; // when SDL's window surface is not used
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr; // the window surface handed out last
     std::vector<uint32_t> shadow_;   // used when the surface is not 32-bit XRGB, or by presenter_

@@ -169,6 +169,11 @@ PixelBuffer SdlBackend::framebuffer() {
     if (window_ == nullptr) return {};
     fetchSurface();
     if (!drawable()) return {};
+    scaled_.fit(width_, height_);
+    return scaled_.on() ? scaled_.picture() : windowPixels();
+}
+
+PixelBuffer SdlBackend::windowPixels() {
     if (presenter_) {
         uint32_t* own = presenter_->ownPixels();
         return PixelBuffer{own ? own : shadow_.data(), width_, height_, width_};
@@ -208,8 +213,10 @@ void SdlBackend::presentNow(std::span<const Rect> rects) {
     if (!drawable()) return;
     std::vector<Rect> onScreen;
     onScreen.reserve(rects.size());
+    const PixelBuffer window = scaled_.on() ? windowPixels() : PixelBuffer{};
     for (const Rect& rect : rects) {
-        const Rect part = rect.clippedTo(width_, height_);
+        const Rect part =
+            scaled_.on() ? scaled_.copy(rect, window) : rect.clippedTo(width_, height_);
         if (!part.empty()) onScreen.push_back(part);
     }
     if (onScreen.empty()) return;

@@ -1,5 +1,5 @@
-// SDL on a Wayland compositor: buffers of our own in shared memory for the picture, and
-// SDL's scaled full-screen modes for the display modes.
+// SDL on a Wayland compositor: buffers of our own in shared memory for the picture; the
+// compositor owns the monitor's mode, so display modes are the game's stretched picture.
 #pragma once
 
 #include "backend/sdl/DisplayDriver.h"
@@ -13,9 +13,9 @@ class WaylandDriver final : public DisplayDriver {
     std::string displayShown() const override;
     std::string problem() const override;
     std::unique_ptr<Presenter> presenter(SDL_Window* window) override;
-    std::vector<DisplayMode> displayModes() override;
+    std::string cannotStart() override;
+    bool scalesModes() override { return true; }
     std::optional<DisplayMode> currentDisplayMode(SDL_Window* window) override;
-    bool changeDisplayMode(SDL_Window* window, int width, int height, bool& screenChanged) override;
 };
 
 } // namespace backend

@@ -91,6 +91,14 @@ XrandrModes* X11Driver::modes() {
     return modes_.get();
 }
 
+// Xwayland only emulates a mode change, for one client's windows, and the compositor
+// shows the client's window scaled only once it is out of the compositor's hands: the
+// game stretches its picture itself instead.
+bool X11Driver::scalesModes() {
+    XrandrModes* xrandr = modes();
+    return xrandr != nullptr && xrandr->emulatesModes();
+}
+
 std::vector<DisplayMode> X11Driver::displayModes() {
     XrandrModes* xrandr = modes();
     return xrandr ? xrandr->modes() : std::vector<DisplayMode>{};
@@ -122,22 +130,6 @@ bool X11Driver::changeDisplayMode(SDL_Window* window, int width, int height, boo
     XrandrModes* xrandr = modes();
     Rect monitor;
     if (xrandr == nullptr) return false;
-    if (xrandr->emulatesModes()) {
-        // Xwayland refuses a screen resize and takes a mode change on a connection of
-        // our own as one for that connection's windows, of which it has none: the
-        // change is made on SDL's connection, for the monitor the window is on.
-        _XDisplay* client = nullptr;
-        unsigned long xwindow = 0;
-        int x = 0, y = 0;
-        if (window != nullptr) SDL_GetWindowPosition(window, &x, &y);
-        if (!x11WindowOf(window, client, xwindow) ||
-            !xrandr->changeEmulated(client, width, height, x, y, monitor)) {
-            return false;
-        }
-        screenChanged = true;
-        showX11WindowUnmanaged(window, monitor);
-        return true;
-    }
     if (!xrandr->change(width, height, monitor)) return false;
     screenChanged = true;
     if (window != nullptr) fitWindowToScreen(window, monitor);

@@ -27,6 +27,7 @@ class X11Driver final : public DisplayDriver {
     void destroyWindow(SDL_Window* window) override;
     std::unique_ptr<ConnectionWait> waitFor(SDL_Window* window, int wakeFd) override;
     std::optional<bool> rightAltIsAltGr(SDL_Window* window) override;
+    bool scalesModes() override;
     std::vector<DisplayMode> displayModes() override;
     std::optional<DisplayMode> currentDisplayMode(SDL_Window* window) override;
     bool changeDisplayMode(SDL_Window* window, int width, int height, bool& screenChanged) override;

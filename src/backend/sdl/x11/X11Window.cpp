@@ -81,24 +81,6 @@ bool setX11FullscreenState(SDL_Window* window) {
     return true;
 }
 
-bool showX11WindowUnmanaged(SDL_Window* window, const Rect& area) {
-    Display* display = nullptr;
-    Window xwindow = 0;
-    if (area.empty() || !x11WindowOf(window, display, xwindow)) return false;
-    XUnmapWindow(display, xwindow);
-    XSync(display, False);
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
-    XChangeWindowAttributes(display, xwindow, CWOverrideRedirect, &attributes);
-    XMoveResizeWindow(display, xwindow, area.x, area.y, static_cast<unsigned>(area.w),
-                      static_cast<unsigned>(area.h));
-    XMapRaised(display, xwindow);
-    XSync(display, False);
-    XSetInputFocus(display, xwindow, RevertToParent, CurrentTime);
-    XFlush(display);
-    return true;
-}
-
 namespace {
 XErrorHandler previousErrorHandler = nullptr;
 

@@ -23,13 +23,6 @@ void setX11WindowClass(SDL_Window* window, const std::string& name);
 // server's reply and reports it as a size change. False when it is no X11 window.
 bool moveResizeX11Window(SDL_Window* window, const Rect& area);
 
-// Shows the window again at exactly this area, out of the window manager's hands
-// (override-redirect), with the keyboard focus: the one place where Xwayland scales a
-// client's window to the monitor after it emulated a mode change for the client, since
-// a compositor keeps a full-screen window at the monitor's size and centres a smaller
-// one. False when it is no X11 window.
-bool showX11WindowUnmanaged(SDL_Window* window, const Rect& area);
-
 // Maps the window and waits until the server has it mapped, asking again now and then:
 // a window manager that is still starting can lose the first request, and SDL's own
 // show then waits for ever. False when it is no X11 window or it stayed unmapped.

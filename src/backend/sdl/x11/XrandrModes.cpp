@@ -34,9 +34,7 @@ struct Primary {
     CrtcInfo crtcInfo;
 };
 
-// With `at`, the output whose monitor shows that point comes first.
-std::optional<Primary> findPrimary(Display* display,
-                                   std::optional<std::pair<int, int>> at = std::nullopt) {
+std::optional<Primary> findPrimary(Display* display) {
     const Window root = DefaultRootWindow(display);
     Primary primary;
     primary.resources.reset(XRRGetScreenResourcesCurrent(display, root));
@@ -50,19 +48,8 @@ std::optional<Primary> findPrimary(Display* display,
         primary.outputInfo = std::move(info);
         return true;
     };
-    bool found = false;
-    for (int i = 0; at && !found && i < res->noutput; ++i) {
-        OutputInfo info(XRRGetOutputInfo(display, res, res->outputs[i]));
-        if (!info || info->connection != RR_Connected || info->crtc == 0) continue;
-        CrtcInfo crtc(XRRGetCrtcInfo(display, res, info->crtc));
-        if (crtc && at->first >= crtc->x && at->second >= crtc->y &&
-            at->first < crtc->x + static_cast<int>(crtc->width) &&
-            at->second < crtc->y + static_cast<int>(crtc->height)) {
-            found = usable(res->outputs[i]);
-        }
-    }
     const RROutput preferred = XRRGetOutputPrimary(display, root);
-    found = found || (preferred != 0 && usable(preferred));
+    bool found = preferred != 0 && usable(preferred);
     for (int i = 0; !found && i < res->noutput; ++i)
         found = usable(res->outputs[i]);
     if (!found) return std::nullopt;
@@ -272,34 +259,6 @@ bool XrandrModes::emulatesModes() {
                     *reinterpret_cast<long*>(value) != 0;
     if (value != nullptr) XFree(value);
     return on;
-}
-
-bool XrandrModes::changeEmulated(Display* client, int width, int height, int x, int y,
-                                 Rect& monitor) {
-    if (client == nullptr) return false;
-    auto primary = findPrimary(client, std::pair{x, y});
-    if (!primary) return false;
-    XRRScreenResources* res = primary->resources.get();
-    XRRCrtcInfo* crtc = primary->crtcInfo.get();
-    const XRRModeInfo* chosen = nullptr;
-    for (int i = 0; i < primary->outputInfo->nmode && chosen == nullptr; ++i) {
-        const XRRModeInfo* mode = modeInfo(res, primary->outputInfo->modes[i]);
-        if (mode != nullptr && static_cast<int>(mode->width) == width &&
-            static_cast<int>(mode->height) == height) {
-            chosen = mode;
-        }
-    }
-    if (chosen == nullptr) return false;
-    monitor = Rect{crtc->x, crtc->y, width, height};
-    XSync(client, False);
-    xErrorCount = 0;
-    auto previousHandler = XSetErrorHandler(countXError);
-    const Status status =
-        XRRSetCrtcConfig(client, res, primary->outputInfo->crtc, CurrentTime, crtc->x, crtc->y,
-                         chosen->id, crtc->rotation, crtc->outputs, crtc->noutput);
-    XSync(client, False);
-    XSetErrorHandler(previousHandler);
-    return status == RRSetConfigSuccess && xErrorCount == 0;
 }
 
 } // namespace backend

@@ -29,11 +29,6 @@ class XrandrModes {
     // True when the server only emulates mode changes (Xwayland): a change is made for
     // one client's windows, which the compositor then scales to the monitor.
     bool emulatesModes();
-    // Sets the output that shows the point x, y (else the primary one) to a mode of
-    // exactly this size on `client`, the connection of the window that is to be shown
-    // in it, without resizing the screen: the change an emulating server accepts. The
-    // monitor's area in the new mode is stored in `monitor`. False changes nothing.
-    bool changeEmulated(_XDisplay* client, int width, int height, int x, int y, Rect& monitor);
 
   private:
     explicit XrandrModes(_XDisplay* display);

@@ -1,0 +1,219 @@
+// The test's hands and eyes on GNOME's and KDE's compositors, run as the desktop's user
+// on the desktop's D-Bus session: keys and pointer through mutter's remote desktop
+// interface, pictures through mutter's screen cast and KWin's screenshot interfaces.
+// Reads one command a line on standard input and answers each with one line, "ok ..." or
+// "error ...":
+//   keys                         opens mutter's remote desktop session (before the next)
+//   cast WIDTH HEIGHT            mutter casts that area of its stage from its top left
+//                                corner to a PipeWire stream, as long as the probe runs;
+//                                answers "ok NODE", the stream's PipeWire node
+//   key CODE 1|0                 an evdev key code pressed or released
+//   move DX DY                   the pointer moved by this much
+//   button CODE 1|0              an evdev button code pressed or released
+//   shot FILE                    KWin's picture of its active output, 0xAARRGGBB rows
+//                                packed, into FILE; answers "ok WIDTH HEIGHT"
+#include <gio/gio.h>
+#include <gio/gunixfdlist.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kRemoteDesktop = "org.gnome.Mutter.RemoteDesktop";
+constexpr const char* kScreenCast = "org.gnome.Mutter.ScreenCast";
+constexpr int kCallMs = 5000;
+
+struct Probe {
+    GDBusConnection* bus = nullptr;
+    std::string session;  // the remote desktop session's object path
+    guint32 castNode = 0; // the screen cast's PipeWire node, once mutter named it
+};
+
+std::string takeError(GError* error) {
+    std::string text = error != nullptr ? error->message : "no reason given";
+    g_clear_error(&error);
+    return "error " + text;
+}
+
+std::string call(Probe& probe, const char* service, const std::string& path, const char* interface,
+                 const char* method, GVariant* args) {
+    GError* error = nullptr;
+    GVariant* reply =
+        g_dbus_connection_call_sync(probe.bus, service, path.c_str(), interface, method, args,
+                                    nullptr, G_DBUS_CALL_FLAGS_NONE, kCallMs, nullptr, &error);
+    if (reply == nullptr) return takeError(error);
+    g_variant_unref(reply);
+    return "ok";
+}
+
+std::string openSession(Probe& probe) {
+    GError* error = nullptr;
+    GVariant* reply =
+        g_dbus_connection_call_sync(probe.bus, kRemoteDesktop, "/org/gnome/Mutter/RemoteDesktop",
+                                    kRemoteDesktop, "CreateSession", nullptr, G_VARIANT_TYPE("(o)"),
+                                    G_DBUS_CALL_FLAGS_NONE, kCallMs, nullptr, &error);
+    if (reply == nullptr) return takeError(error);
+    const char* path = nullptr;
+    g_variant_get(reply, "(&o)", &path);
+    probe.session = path;
+    g_variant_unref(reply);
+    std::string started = call(probe, kRemoteDesktop, probe.session,
+                               "org.gnome.Mutter.RemoteDesktop.Session", "Start", nullptr);
+    if (started != "ok") return started;
+    // mutter makes the session's keyboard at its first event and loses that event's
+    // press: a Shift, which types nothing, goes first.
+    constexpr guint32 kLeftShift = 42;
+    for (const bool pressed : {true, false}) {
+        started =
+            call(probe, kRemoteDesktop, probe.session, "org.gnome.Mutter.RemoteDesktop.Session",
+                 "NotifyKeyboardKeycode", g_variant_new("(ub)", kLeftShift, pressed));
+        if (started != "ok") return started;
+        g_usleep(100000);
+    }
+    return started;
+}
+
+std::string sessionCall(Probe& probe, const char* method, GVariant* args) {
+    if (probe.session.empty()) {
+        g_variant_unref(g_variant_ref_sink(args));
+        return "error no remote desktop session (send keys first)";
+    }
+    return call(probe, kRemoteDesktop, probe.session, "org.gnome.Mutter.RemoteDesktop.Session",
+                method, args);
+}
+
+std::string objectPath(Probe& probe, const std::string& path, const char* interface,
+                       const char* method, GVariant* args, std::string& found) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(probe.bus, kScreenCast, path.c_str(), interface,
+                                                  method, args, G_VARIANT_TYPE("(o)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, kCallMs, nullptr, &error);
+    if (reply == nullptr) return takeError(error);
+    const char* object = nullptr;
+    g_variant_get(reply, "(&o)", &object);
+    found = object;
+    g_variant_unref(reply);
+    return "ok";
+}
+
+void streamAdded(GDBusConnection*, const char*, const char*, const char*, const char*,
+                 GVariant* parameters, gpointer data) {
+    g_variant_get(parameters, "(u)", &static_cast<Probe*>(data)->castNode);
+}
+
+// The session lives as long as this connection: mutter ends it when its caller goes.
+std::string cast(Probe& probe, int width, int height) {
+    std::string session, stream;
+    GVariantBuilder none;
+    g_variant_builder_init(&none, G_VARIANT_TYPE("a{sv}"));
+    std::string done = objectPath(probe, "/org/gnome/Mutter/ScreenCast", kScreenCast,
+                                  "CreateSession", g_variant_new("(a{sv})", &none), session);
+    if (done != "ok") return done;
+    g_variant_builder_init(&none, G_VARIANT_TYPE("a{sv}"));
+    done = objectPath(probe, session, "org.gnome.Mutter.ScreenCast.Session", "RecordArea",
+                      g_variant_new("(iiiia{sv})", 0, 0, width, height, &none), stream);
+    if (done != "ok") return done;
+    g_dbus_connection_signal_subscribe(probe.bus, kScreenCast, "org.gnome.Mutter.ScreenCast.Stream",
+                                       "PipeWireStreamAdded", stream.c_str(), nullptr,
+                                       G_DBUS_SIGNAL_FLAGS_NONE, streamAdded, &probe, nullptr);
+    done =
+        call(probe, kScreenCast, session, "org.gnome.Mutter.ScreenCast.Session", "Start", nullptr);
+    if (done != "ok") return done;
+    const gint64 deadline = g_get_monotonic_time() + gint64{kCallMs} * 1000;
+    while (probe.castNode == 0 && g_get_monotonic_time() < deadline)
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10000);
+    if (probe.castNode == 0) return "error mutter named no PipeWire stream";
+    return "ok " + std::to_string(probe.castNode);
+}
+
+// KWin writes the picture into the pipe and answers with its size and layout.
+std::string shot(Probe& probe, const std::string& file) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "error no pipe";
+    GUnixFDList* fds = g_unix_fd_list_new_from_array(&pipeEnds[1], 1);
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
+        probe.bus, "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
+        "CaptureActiveScreen", g_variant_new("(a{sv}h)", &options, 0), G_VARIANT_TYPE("(a{sv})"),
+        G_DBUS_CALL_FLAGS_NONE, kCallMs, fds, nullptr, nullptr, &error);
+    g_object_unref(fds);
+    if (reply == nullptr) {
+        close(pipeEnds[0]);
+        return takeError(error);
+    }
+    guint32 width = 0, height = 0, stride = 0, format = 0;
+    GVariant* results = g_variant_get_child_value(reply, 0);
+    g_variant_lookup(results, "width", "u", &width);
+    g_variant_lookup(results, "height", "u", &height);
+    g_variant_lookup(results, "stride", "u", &stride);
+    g_variant_lookup(results, "format", "u", &format);
+    g_variant_unref(results);
+    g_variant_unref(reply);
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[65536];
+    for (ssize_t got; (got = read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    close(pipeEnds[0]);
+    if (width == 0 || stride < width * 4 || bytes.size() < size_t{stride} * height)
+        return "error the picture came incomplete";
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) return "error cannot write " + file;
+    for (guint32 y = 0; y < height; ++y)
+        std::fwrite(bytes.data() + size_t{y} * stride, 4, width, out);
+    std::fclose(out);
+    return "ok " + std::to_string(width) + " " + std::to_string(height);
+}
+
+std::string handle(Probe& probe, const std::string& line) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command == "keys") return openSession(probe);
+    if (command == "key" || command == "button") {
+        int code = 0, pressed = 0;
+        if (!(words >> code >> pressed)) return "error " + command + " CODE 1|0";
+        return command == "key" ? sessionCall(probe, "NotifyKeyboardKeycode",
+                                              g_variant_new("(ub)", code, pressed != 0))
+                                : sessionCall(probe, "NotifyPointerButton",
+                                              g_variant_new("(ib)", code, pressed != 0));
+    }
+    if (command == "move") {
+        double dx = 0, dy = 0;
+        if (!(words >> dx >> dy)) return "error move DX DY";
+        return sessionCall(probe, "NotifyPointerMotionRelative", g_variant_new("(dd)", dx, dy));
+    }
+    if (command == "cast") {
+        int width = 0, height = 0;
+        if (!(words >> width >> height)) return "error cast WIDTH HEIGHT";
+        return cast(probe, width, height);
+    }
+    if (command == "shot") {
+        std::string file;
+        if (!(words >> file)) return "error shot FILE";
+        return shot(probe, file);
+    }
+    return "error unknown command " + command;
+}
+
+} // namespace
+
+int main() {
+    Probe probe;
+    GError* error = nullptr;
+    probe.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (probe.bus == nullptr) {
+        std::cout << takeError(error) << std::endl;
+        return 1;
+    }
+    for (std::string line; std::getline(std::cin, line);)
+        std::cout << handle(probe, line) << std::endl;
+    return 0;
+}

@@ -1,0 +1,379 @@
+// The real game on the desktops most players use, each compositor private to its test:
+// GNOME (mutter) and KDE (kwin_wayland) through Xwayland and natively, sway with its
+// output at scale 2. On each, R makes the whole game fill the output, the notices take
+// the keys, Esc ends the game with 0 after it; the compositor's own picture of its output
+// (mutter's screen cast, KWin's screenshot, grim on sway) is checked before and after.
+// weston's headless output has no seat: the game ends with a message, not a signal.
+#include "compositors/CompositorSession.h"
+
+#include "support/headless/CourtPlace.h"
+#include "support/desktop/ProcReadings.h"
+#include "support/desktop/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using compositors::Compositor;
+using compositors::CompositorSession;
+using compositors::Picture;
+
+constexpr const char* kGameBinary = PALUMEK_BINARY_DIR "/palumek";
+constexpr auto kLimit = 20s;
+// A key taken by the game ends it within milliseconds; this long without an end shows
+// the key went to a notice.
+constexpr auto kStillRunning = 1500ms;
+// How long the cost of play is measured.
+constexpr auto kCostPeriod = 2s;
+
+const char* compositorName(Compositor compositor) {
+    switch (compositor) {
+    case Compositor::Mutter:
+        return "mutter";
+    case Compositor::Kwin:
+        return "kwin_wayland";
+    case Compositor::Sway:
+        return "sway";
+    case Compositor::Weston:
+        return "weston";
+    }
+    return "";
+}
+
+// How the test types on the route: mutter's remote desktop or KWin's fake input (evdev
+// codes), xdotool on Xwayland or wtype through the compositor's virtual keyboard (key
+// names).
+enum class Keys { RemoteDesktop, FakeInput, Xdotool, Wtype };
+
+// How the test moves the pointer there: mutter's remote desktop, KWin's fake input, or
+// not at all.
+enum class Pointer { None, RemoteDesktop, FakeInput };
+
+struct Route {
+    const char* name;
+    compositors::Options options;
+    Keys keys;
+    Pointer pointer = Pointer::None;
+};
+
+void PrintTo(const Route& route, std::ostream* out) {
+    *out << route.name;
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool cyan(uint32_t p) {
+    return ((p >> 16) & 0xFF) < 64 && ((p >> 8) & 0xFF) > 192 && (p & 0xFF) > 192;
+}
+
+// A point of the 800 x 600 layout on an output that shows it stretched over the whole.
+struct Stretched {
+    int width, height;
+    int x(int layoutX) const { return layoutX * width / 800; }
+    int y(int layoutY) const { return layoutY * height / 600; }
+};
+
+// The banner's cyan right of its text, at its layout place.
+constexpr int kBannerX = 572, kBannerY = 78;
+// The "Power" caption's box and a row through the streak bar beside it, at their layout
+// places, and a row of the window's background under them.
+constexpr int kPowerX = 2, kPowerY = 526, kPowerWidth = 89, kPowerHeight = 23;
+constexpr int kStreakBarY = 540, kBackgroundY = 585;
+
+bool navy(uint32_t p) {
+    return ((p >> 16) & 0xFF) < 64 && ((p >> 8) & 0xFF) < 64 && (p & 0xFF) > 96;
+}
+
+// The bottom of the layout in view: the caption's navy letters in its box, and the streak
+// bar unlike the background under it.
+bool powerShown(const Picture& shot) {
+    const Stretched at{shot.width, shot.height};
+    if (at.y(kBackgroundY) >= shot.height) return false;
+    int letters = 0;
+    for (int y = at.y(kPowerY); y < at.y(kPowerY + kPowerHeight); ++y)
+        for (int x = at.x(kPowerX); x < at.x(kPowerX + kPowerWidth); ++x)
+            letters += navy(shot.at(x, y)) ? 1 : 0;
+    const int x = at.x(400);
+    return letters >= 20 && shot.at(x, at.y(kStreakBarY)) != shot.at(x, at.y(kBackgroundY));
+}
+
+// Where the paddle begins on the output, or -1: the first run of its row, at its layout
+// place, that differs from the open court above it along at least half the paddle's
+// stretched width.
+int paddleLeft(const Picture& shot) {
+    const harness::CourtLayout& layout = harness::courtLayout();
+    const Stretched at{shot.width, shot.height};
+    const int row = at.y(layout.court.y + layout.paddleTop + 6);
+    const int above = at.y(layout.court.y + layout.paddleTop - 8);
+    if (row >= shot.height) return -1;
+    const int enough = at.x(layout.paddleWidth) / 2;
+    int runStart = -1;
+    for (int x = at.x(layout.court.x + 4); x < at.x(layout.court.x + layout.court.w - 4); ++x) {
+        if (shot.at(x, row) == shot.at(x, above)) {
+            runStart = -1;
+            continue;
+        }
+        if (runStart < 0) runStart = x;
+        if (x - runStart + 1 >= enough) return runStart;
+    }
+    return -1;
+}
+
+bool paddleShown(const Picture& shot) {
+    return paddleLeft(shot) >= 0;
+}
+
+// A notice in the middle of the output: its frame and caption cross the output's centre
+// column above the middle, where the open court shows otherwise.
+bool noticeInTheMiddle(const Picture& shot) {
+    const Stretched at{shot.width, shot.height};
+    const uint32_t court = shot.at(at.x(100), at.y(300));
+    for (int y = at.y(220); y < at.y(300); ++y)
+        if (shot.at(shot.width / 2, y) != court) return true;
+    return false;
+}
+
+// The game's window over the output: most of a grid of points no longer shows the empty
+// desktop.
+bool covers(const Picture& shot, const Picture& empty) {
+    if (shot.empty() || shot.width != empty.width || shot.height != empty.height) return false;
+    int changed = 0, points = 0;
+    for (int y = shot.height / 16; y < shot.height; y += shot.height / 8)
+        for (int x = shot.width / 16; x < shot.width; x += shot.width / 8, ++points)
+            changed += shot.at(x, y) != empty.at(x, y) ? 1 : 0;
+    return changed * 4 >= points * 3;
+}
+
+class OnTheDesktop : public testing::TestWithParam<Route> {
+  protected:
+    void SetUp() override {
+        const Route& route = GetParam();
+        const std::string missing = compositors::missingPrograms(route.options.compositor);
+        if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
+        if (route.keys == Keys::Xdotool && !harness::haveProgram("xdotool"))
+            GTEST_SKIP() << "xdotool is not installed";
+        if (route.keys == Keys::Wtype && !harness::haveProgram("wtype"))
+            GTEST_SKIP() << "wtype is not installed";
+        const bool fakeInput = route.keys == Keys::FakeInput || route.pointer == Pointer::FakeInput;
+        if (fakeInput && compositors::fakeInputTool() == nullptr)
+            GTEST_SKIP() << "kwin_fake_input is not built (no plasma-wayland-protocols)";
+        ASSERT_EQ(access(kGameBinary, X_OK), 0) << kGameBinary << " is not built";
+        // sway 1.7 now and then starts its clients before its Xwayland has a display
+        // name, and names none to them: such a desktop is started again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            desktop_ = std::make_unique<CompositorSession>(route.options);
+            if (desktop_->running()) break;
+        }
+        ASSERT_TRUE(desktop_->running()) << desktop_->error();
+    }
+    void TearDown() override {
+        if (game_ > 0) harness::stopChild(game_);
+        desktop_.reset();
+    }
+
+    void key(const char* name, int code) {
+        compositors::Ran typed;
+        switch (GetParam().keys) {
+        case Keys::RemoteDesktop:
+            ASSERT_TRUE(desktop_->tapKey(code)) << "mutter took no key\n" << desktop_->log();
+            return;
+        case Keys::FakeInput:
+            typed = desktop_->run({compositors::fakeInputTool(), "key", std::to_string(code)});
+            break;
+        case Keys::Xdotool:
+            typed = desktop_->run({"xdotool", "key", name});
+            break;
+        case Keys::Wtype:
+            // wtype makes a new keyboard with a keymap of its own at each run, and sway
+            // passes on no key typed at once on it: a moment first.
+            typed = desktop_->run({"wtype", "-s", "300", "-k", name});
+        }
+        ASSERT_EQ(typed.exitCode, 0) << typed.out;
+    }
+    // What the compositor, its Xwayland and the game spend while the game plays, with
+    // no picture taken meanwhile.
+    void printCosts() {
+        const char* names[] = {compositorName(GetParam().options.compositor), "Xwayland"};
+        auto spent = [&](const char* name) {
+            uint64_t sum = 0;
+            for (const pid_t pid : desktop_->processes(name))
+                sum += harness::cpuNanoseconds(pid);
+            return sum;
+        };
+        const uint64_t before[] = {spent(names[0]), spent(names[1]),
+                                   harness::cpuNanoseconds(game_)};
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(kCostPeriod);
+        const double ns =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                .count();
+        const uint64_t after[] = {spent(names[0]), spent(names[1]), harness::cpuNanoseconds(game_)};
+        auto share = [&](int i) { return 100.0 * double(after[i] - before[i]) / ns; };
+        std::printf(
+            "compositors: %s, playing after R -> %s %.0f %%, Xwayland %.1f %%, game %.1f %% "
+            "of a core (load %s)\n",
+            GetParam().name, names[0], share(0), share(1), share(2),
+            harness::loadAverage().c_str());
+    }
+
+    // The pointer to a point of the output.
+    void pointTo(int x, int y) {
+        if (GetParam().pointer == Pointer::RemoteDesktop) {
+            // Moves by so much first that the pointer stops in the output's top left corner.
+            ASSERT_TRUE(desktop_->movePointer(-4 * x - 4000, -4 * y - 4000));
+            ASSERT_TRUE(desktop_->movePointer(x, y)) << "mutter took no pointer move";
+            return;
+        }
+        const auto moved = desktop_->run(
+            {compositors::fakeInputTool(), "move-to", std::to_string(x), std::to_string(y)});
+        ASSERT_EQ(moved.exitCode, 0) << moved.out;
+    }
+    bool gameRunsAfterAWhile() { return !harness::waitForExit(game_, kStillRunning); }
+
+    // The last picture taken, once `done` holds for it or at the limit.
+    Picture waitForPicture(const std::function<bool(const Picture&)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        Picture shot;
+        while (std::chrono::steady_clock::now() < deadline) {
+            shot = desktop_->picture();
+            if (!shot.empty() && done(shot)) return shot;
+            std::this_thread::sleep_for(50ms);
+        }
+        return shot;
+    }
+
+    std::unique_ptr<CompositorSession> desktop_;
+    pid_t game_ = -1;
+};
+
+TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
+    const Route& route = GetParam();
+    const bool xwayland = route.options.xwayland;
+    compositors::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
+    if (!xwayland) environment["DISPLAY"] = std::nullopt;
+    const Picture empty = desktop_->picture();
+    ASSERT_FALSE(empty.empty()) << "the compositor gave no picture\n" << desktop_->log();
+    const std::string log = desktop_->folder() + "/game.log";
+    game_ = desktop_->start({kGameBinary}, environment, log);
+    ASSERT_GT(game_, 0);
+
+    // R as soon as the window shows, before the first ball is lost (the paddle may be
+    // out of view) and long before the game-over question, which would take the keys.
+    // Xwayland lists the window once visible; the picture shows it covering the output.
+    if (xwayland) {
+        const auto shown = desktop_->run(
+            {"xdotool", "search", "--sync", "--onlyvisible", "--class", "palumek"}, {}, kLimit);
+        ASSERT_EQ(shown.exitCode, 0) << "no window\n" << readWhole(log);
+    }
+    const Picture before = waitForPicture([&](const Picture& shot) { return covers(shot, empty); });
+    ASSERT_TRUE(covers(before, empty)) << "the game is not shown\n" << readWhole(log);
+    // Before R the layout is drawn at its own size, from the top left corner.
+    EXPECT_FALSE(powerShown(before)) << "the game is stretched before R";
+
+    ASSERT_NO_FATAL_FAILURE(key("r", 19));
+    ASSERT_TRUE(gameRunsAfterAWhile()) << readWhole(log);
+    ASSERT_NO_FATAL_FAILURE(key("Escape", 1)); // taken by the first notice: the switch follows
+    ASSERT_TRUE(gameRunsAfterAWhile()) << "Esc reached the game: R was lost\n" << readWhole(log);
+    // The whole game stretched over the output, the second notice in its middle.
+    const Picture after = waitForPicture([](const Picture& shot) {
+        const Stretched at{shot.width, shot.height};
+        return cyan(shot.at(at.x(kBannerX), at.y(kBannerY))) && paddleShown(shot) &&
+               powerShown(shot) && noticeInTheMiddle(shot);
+    });
+    const Stretched at{after.width, after.height};
+    {
+        std::ofstream o(std::string("/tmp/after-") + GetParam().name + ".ppm", std::ios::binary);
+        o << "P6\n" << after.width << " " << after.height << "\n255\n";
+        for (uint32_t p : after.pixels) {
+            char c[3] = {char(p >> 16), char(p >> 8), char(p)};
+            o.write(c, 3);
+        }
+    }
+    ASSERT_TRUE(cyan(after.at(at.x(kBannerX), at.y(kBannerY))))
+        << "the banner is not stretched over the output\n"
+        << readWhole(log);
+    EXPECT_TRUE(paddleShown(after)) << "the paddle is not in view";
+    EXPECT_TRUE(powerShown(after)) << "the \"Power\" caption and the streak bar are not in view";
+    EXPECT_TRUE(noticeInTheMiddle(after)) << "no notice in the middle of the output";
+
+    ASSERT_NO_FATAL_FAILURE(key("Return", 28)); // closes the second notice: play goes on
+    ASSERT_TRUE(gameRunsAfterAWhile()) << readWhole(log);
+    const Picture playing =
+        waitForPicture([](const Picture& shot) { return !noticeInTheMiddle(shot); });
+    EXPECT_FALSE(noticeInTheMiddle(playing)) << "the notice is still shown";
+    printCosts();
+
+    // The paddle follows the pointer over the window's background below the court: its
+    // left edge comes under the pointer, two layout pixels on (the court's own left).
+    if (route.pointer != Pointer::None) {
+        const Stretched at{playing.width, playing.height};
+        const int y = at.y(590);
+        for (const int x : {at.x(150), at.x(350)}) {
+            ASSERT_NO_FATAL_FAILURE(pointTo(x, y));
+            const int expected = x + at.x(2);
+            const Picture moved = waitForPicture(
+                [&](const Picture& shot) { return std::abs(paddleLeft(shot) - expected) <= 4; });
+            EXPECT_NEAR(paddleLeft(moved), expected, 4) << "the paddle did not follow the pointer";
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(key("Escape", 1));
+    int status = 0;
+    ASSERT_TRUE(harness::waitForExit(game_, kLimit, &status)) << "Esc did not end the game";
+    game_ = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
+}
+
+compositors::Options mutter(bool xwayland) {
+    return {Compositor::Mutter, xwayland, 1};
+}
+compositors::Options kwin(bool xwayland) {
+    return {Compositor::Kwin, xwayland, 1};
+}
+compositors::Options swayAtScale2(bool xwayland, int width = 1024, int height = 768) {
+    return {Compositor::Sway, xwayland, 2, width, height};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, OnTheDesktop,
+    testing::Values(
+        Route{"GnomeThroughXwayland", mutter(true), Keys::RemoteDesktop, Pointer::RemoteDesktop},
+        Route{"GnomeNatively", mutter(false), Keys::RemoteDesktop, Pointer::RemoteDesktop},
+        Route{"KdeThroughXwayland", kwin(true), Keys::Xdotool, Pointer::FakeInput},
+        Route{"KdeNatively", kwin(false), Keys::FakeInput, Pointer::FakeInput},
+        Route{"SwayAtScale2ThroughXwayland", swayAtScale2(true), Keys::Xdotool},
+        Route{"SwayAtScale2Natively", swayAtScale2(false), Keys::Wtype},
+        Route{"Sway1920x1080AtScale2ThroughXwayland", swayAtScale2(true, 1920, 1080),
+              Keys::Xdotool}),
+    [](const testing::TestParamInfo<Route>& info) { return info.param.name; });
+
+// weston's headless output offers no seat (no keyboard, no pointer), without which
+// SDL's Wayland driver would crash: the game says so and ends with 1.
+TEST(OnWestonHeadless, TheGameEndsWithAMessageNamingTheMissingSeat) {
+    const std::string missing = compositors::missingPrograms(Compositor::Weston);
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
+    CompositorSession weston({Compositor::Weston, false, 1});
+    ASSERT_TRUE(weston.running()) << weston.error();
+    const auto ran = weston.run({kGameBinary}, {{"SDL_AUDIODRIVER", "dummy"}}, kLimit);
+    ASSERT_TRUE(ran.finished) << "the game did not end\n" << ran.out;
+    EXPECT_EQ(ran.exitCode, 1) << ran.out;
+    EXPECT_NE(ran.out.find("cannot start the video"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("wl_seat"), std::string::npos) << ran.out;
+}
+
+} // namespace
