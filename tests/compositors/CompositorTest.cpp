@@ -6,9 +6,9 @@
 // weston's headless output has no seat: the game ends with a message, not a signal.
 #include "compositors/CompositorSession.h"
 
-#include "support/headless/CourtPlace.h"
 #include "support/desktop/ProcReadings.h"
 #include "support/desktop/Process.h"
+#include "support/headless/CourtPlace.h"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -118,6 +119,19 @@ std::vector<harness::Burst> soundsIn(const Capture& capture) {
     return findBursts(capture.left, kRate, 0.02f, 0.06);
 }
 
+// The pitch of a burst: the median of the pitches of its 50 ms pieces, so that a pass the
+// server dropped or played twice on a busy machine (a jump in the wave) bends one piece,
+// not the whole.
+double pitchOf(const std::vector<float>& signal, const harness::Burst& burst) {
+    const size_t piece = kRate / 20;
+    std::vector<double> pitches;
+    for (size_t at = burst.begin + 1000; at + piece + 1000 <= burst.end; at += piece)
+        pitches.push_back(dominantFrequency(signal, at, at + piece, kRate));
+    if (pitches.empty()) return dominantFrequency(signal, burst.begin, burst.end, kRate);
+    std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
+    return pitches[pitches.size() / 2];
+}
+
 void expectHeard(const Capture& capture, const std::vector<std::pair<double, double>>& expected) {
     const auto bursts = soundsIn(capture);
     ASSERT_EQ(bursts.size(), expected.size()) << "sounds heard on the monitor";
@@ -127,10 +141,7 @@ void expectHeard(const Capture& capture, const std::vector<std::pair<double, dou
         // a busy machine a server may drop or repeat some passes (an underrun).
         EXPECT_GE(bursts[i].seconds(kRate), seconds * 0.5) << "sound " << i;
         EXPECT_LE(bursts[i].seconds(kRate), seconds + 0.15) << "sound " << i;
-        EXPECT_NEAR(
-            dominantFrequency(capture.left, bursts[i].begin + 1000, bursts[i].end - 1000, kRate),
-            hz, hz * 0.03)
-            << "sound " << i;
+        EXPECT_NEAR(pitchOf(capture.left, bursts[i]), hz, hz * 0.03) << "sound " << i;
     }
 }
 
