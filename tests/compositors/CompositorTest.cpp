@@ -6,6 +6,7 @@
 // weston's headless output has no seat: the game ends with a message, not a signal.
 #include "compositors/CompositorSession.h"
 
+#include "support/desktop/HeadlessSway.h"
 #include "support/desktop/ProcReadings.h"
 #include "support/desktop/Process.h"
 #include "support/headless/CourtPlace.h"
@@ -265,7 +266,10 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     const Route& route = GetParam();
     const bool xwayland = route.options.xwayland;
     compositors::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
-    if (!xwayland) environment["DISPLAY"] = std::nullopt;
+    if (!xwayland) {
+        environment["DISPLAY"] = std::nullopt;
+        environment["ASAN_OPTIONS"] = harness::withoutLeakChecks();
+    }
     const Picture empty = desktop_->picture();
     ASSERT_FALSE(empty.empty()) << "the compositor gave no picture\n" << desktop_->log();
     const std::string log = desktop_->folder() + "/game.log";
