@@ -3,6 +3,7 @@
 #include "compositors/CompositorSession.h"
 
 #include "support/desktop/Process.h"
+#include "support/desktop/ReachableCopies.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -180,17 +181,20 @@ std::vector<std::string> CompositorSession::command(const Options& options) {
         // programs whose desktop entry says so.
         const std::string kwin = folder_ + "/kwin_wayland";
         std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
+        // KWin knows a program by the file it runs: the copy the test's user runs.
+        const auto asRun = [&](const char* path) {
+            return dropPrivileges_ ? harness::reachableCopy(path, folder_)
+                                   : std::filesystem::canonical(path).string();
+        };
         const std::string entries = folder_ + "/.local/share/applications";
         std::filesystem::create_directories(entries);
         std::ofstream(entries + "/palumek-probe.desktop")
             << "[Desktop Entry]\nType=Application\nName=probe\nNoDisplay=true\nExec="
-            << std::filesystem::canonical(kProbe).string()
-            << "\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n";
+            << asRun(kProbe) << "\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n";
         if (access(kFakeInput, X_OK) == 0)
             std::ofstream(entries + "/palumek-fake-input.desktop")
                 << "[Desktop Entry]\nType=Application\nName=fake input\nNoDisplay=true\nExec="
-                << std::filesystem::canonical(kFakeInput).string()
-                << "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
+                << asRun(kFakeInput) << "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
         std::vector<std::string> argv{"dbus-run-session",
                                       "--",
                                       kwin,
@@ -281,6 +285,10 @@ pid_t CompositorSession::spawn(const std::vector<std::string>& argv, const Envir
         else
             environment.erase(name);
     }
+    // The test's user may not reach the build: the programs named by their paths, and
+    // the leak suppressions, run from copies of its own.
+    std::vector<std::string> words = argv;
+    if (dropPrivileges_) harness::useReachableCopies(words, environment, folder_);
     std::vector<std::string> entries;
     for (const auto& [name, value] : environment)
         entries.push_back(name + "=" + value);
@@ -288,7 +296,6 @@ pid_t CompositorSession::spawn(const std::vector<std::string>& argv, const Envir
     for (std::string& entry : entries)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::vector<std::string> words = argv;
     for (std::string& word : words)
         args.push_back(word.data());
     args.push_back(nullptr);

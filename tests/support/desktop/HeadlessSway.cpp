@@ -1,6 +1,7 @@
 // Starting sway headless as an unprivileged user, running programs on it, reading its
 // picture with grim and its windows with swaymsg.
 #include "support/desktop/HeadlessSway.h"
+#include "support/desktop/ReachableCopies.h"
 
 #include "support/desktop/Process.h"
 
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <grp.h>
 #include <pwd.h>
-#include <regex>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -169,23 +169,6 @@ std::string HeadlessSway::variable(const std::string& name) const {
     return found == environment_.end() ? "" : found->second;
 }
 
-std::string HeadlessSway::reachable(const std::string& path) {
-    if (!dropPrivileges_) return path;
-    const std::filesystem::path original(path);
-    const std::string copy = runtimeDir_ + "/" + original.filename().string();
-    std::error_code failed;
-    if (!std::filesystem::exists(copy)) {
-        std::filesystem::copy_file(original, copy, failed);
-        std::filesystem::permissions(
-            copy,
-            std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                std::filesystem::perms::others_exec,
-            failed);
-    }
-    return copy;
-}
-
 pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environment& changes,
                           int outputFd) {
     std::map<std::string, std::string> environment = environment_;
@@ -198,17 +181,8 @@ pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environmen
         else
             environment.erase(name);
     }
-    // The desktop's user may not reach the build (a checkout in root's home, mode 700):
-    // a program named by its path, and the leak suppressions, run from copies of its own.
-    const auto lsan = environment.find("LSAN_OPTIONS");
-    if (lsan != environment.end()) {
-        static const std::regex suppressions("suppressions=([^:]+)");
-        std::smatch found;
-        if (std::regex_search(lsan->second, found, suppressions))
-            lsan->second.replace(found.position(1), found.length(1), reachable(found[1].str()));
-    }
     std::vector<std::string> words = argv;
-    if (!words.empty() && words[0].find('/') != std::string::npos) words[0] = reachable(words[0]);
+    if (dropPrivileges_) useReachableCopies(words, environment, runtimeDir_);
     std::vector<std::string> entries;
     for (const auto& [name, value] : environment)
         entries.push_back(name + "=" + value);

@@ -62,9 +62,6 @@ class HeadlessSway {
     pid_t spawn(const std::vector<std::string>& argv, const Environment& changes, int outputFd);
     // Takes WAYLAND_DISPLAY, DISPLAY and SWAYSOCK from a client's `env` output.
     void readClientEnvironment(const std::string& file);
-    // `path` as the desktop's user can read it: run as root, a copy in the desktop's
-    // folder (made once), else the path itself.
-    std::string reachable(const std::string& path);
 
     uid_t uid_ = 0;
     gid_t gid_ = 0;
