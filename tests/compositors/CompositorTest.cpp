@@ -160,12 +160,37 @@ bool covers(const Picture& shot, const Picture& empty) {
     return changed * 4 >= points * 3;
 }
 
+// The VERSION_ID of the running system's os-release ("12" on Debian 12), or "".
+std::string systemRelease() {
+    std::ifstream release("/etc/os-release");
+    for (std::string line; std::getline(release, line);)
+        if (line.rfind("VERSION_ID=", 0) == 0) {
+            std::string value = line.substr(11);
+            std::erase(value, '"');
+            return value;
+        }
+    return "";
+}
+
+// The routes were made on Debian 12's compositors (mutter 43, kwin_wayland 5.27, sway
+// 1.7). On Debian 13's (mutter 48, KWin 6.3, sway 1.10) the probes get no picture from
+// mutter and KWin and the Xwayland clients of the tests are refused authorisation; only
+// sway natively is driven there so far.
+bool drivenOnThisRelease(const compositors::Options& options) {
+    return systemRelease() == "12" ||
+           (options.compositor == compositors::Compositor::Sway && !options.xwayland);
+}
+
 class OnTheDesktop : public testing::TestWithParam<Route> {
   protected:
     void SetUp() override {
         const Route& route = GetParam();
         const std::string missing = compositors::missingPrograms(route.options.compositor);
         if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
+        if (!drivenOnThisRelease(route.options))
+            GTEST_SKIP() << "this route is driven on Debian 12's compositors only so far (this "
+                            "system: release "
+                         << systemRelease() << ")";
         if (route.keys == Keys::Xdotool && !harness::haveProgram("xdotool"))
             GTEST_SKIP() << "xdotool is not installed";
         if (route.keys == Keys::Wtype && !harness::haveProgram("wtype"))

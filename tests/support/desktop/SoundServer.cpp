@@ -167,12 +167,17 @@ void SoundServer::startPipeWire() {
 
 // The sink is made at the server's start, but PipeWire's PulseAudio service shows it
 // only once the session manager has seen it.
+// It is then made the configured default, as a desktop's sink is: a client that asks for
+// the default device by its configured name (SDL 3) finds none otherwise.
 bool SoundServer::waitForSink() {
-    return waitFor(processes_, [&] {
+    const bool shown = waitFor(processes_, [&] {
         const CommandResult listed =
             runCommand({"pactl", "--server=" + address(), "get-default-sink"});
         return listed.exitCode == 0 && listed.out.rfind(kSinkName, 0) == 0;
     });
+    if (shown && kind_ == SoundServerKind::PipeWire)
+        runCommand({"pactl", "--server=" + address(), "set-default-sink", kSinkName});
+    return shown;
 }
 
 SoundServer::~SoundServer() {
