@@ -5,6 +5,7 @@
 // connection to the server, so nothing of it wakes when the server has news; the next
 // effect brings it back at once and plays through it.
 #include "backend/sdl/SdlBackend.h"
+#include "backend/sdl/SdlBuild.h"
 #include "support/desktop/BackendEvents.h"
 #include "support/desktop/ProcReadings.h"
 #include "support/desktop/Process.h"
@@ -59,6 +60,12 @@ void PrintTo(const ServerCase& server, std::ostream* out) {
 class AudioServerTest : public ::testing::TestWithParam<ServerCase> {
   protected:
     void SetUp() override {
+        // SDL 3's own PipeWire driver (under sdl2-compat) finds no default device on the
+        // private PipeWire, which names its sink as the default only to PulseAudio's
+        // clients; through pipewire-pulse SDL 3 plays as SDL2 does.
+        if (std::string(GetParam().driver) == "pipewire" && backend::sdlIsSdl3Underneath())
+            GTEST_SKIP() << "SDL 3's PipeWire driver finds no default device on the private "
+                            "server";
         server_ = std::make_unique<harness::SoundServer>(GetParam().server);
         if (!server_->running()) GTEST_SKIP() << server_->error();
         setenv("SDL_VIDEODRIVER", "dummy", 1);
