@@ -276,30 +276,10 @@ std::string CompositorSession::variable(const std::string& name) const {
 
 pid_t CompositorSession::spawn(const std::vector<std::string>& argv, const Environment& changes,
                                int inFd, int outFd, bool leadsGroup) {
-    std::map<std::string, std::string> environment = environment_;
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-        if (const char* value = std::getenv(name)) environment[name] = value;
-    for (const auto& [name, value] : changes) {
-        if (value)
-            environment[name] = *value;
-        else
-            environment.erase(name);
-    }
     // The test's user may not reach the build: the programs named by their paths, and
     // the leak suppressions, run from copies of its own.
-    std::vector<std::string> words = argv;
-    if (dropPrivileges_) harness::useReachableCopies(words, environment, folder_);
-    std::vector<std::string> entries;
-    for (const auto& [name, value] : environment)
-        entries.push_back(name + "=" + value);
-    std::vector<char*> envp, args;
-    for (std::string& entry : entries)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    for (std::string& word : words)
-        args.push_back(word.data());
-    args.push_back(nullptr);
-
+    harness::ExecLines lines(argv, environment_, changes,
+                             dropPrivileges_ ? std::optional(folder_) : std::nullopt);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0) return pid;
@@ -318,7 +298,7 @@ pid_t CompositorSession::spawn(const std::vector<std::string>& argv, const Envir
         if (inFd < 0) dup2(outFd, STDERR_FILENO);
     }
     if (chdir(folder_.c_str()) != 0) _exit(126);
-    execvpe(args[0], args.data(), envp.data());
+    execvpe(lines.args()[0], lines.args(), lines.envp());
     _exit(127);
 }
 

@@ -171,29 +171,8 @@ std::string HeadlessSway::variable(const std::string& name) const {
 
 pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environment& changes,
                           int outputFd) {
-    std::map<std::string, std::string> environment = environment_;
-    // A sanitizer build's options (and its suppressions) go to the programs too.
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-        if (const char* value = std::getenv(name)) environment[name] = value;
-    for (const auto& [name, value] : changes) {
-        if (value)
-            environment[name] = *value;
-        else
-            environment.erase(name);
-    }
-    std::vector<std::string> words = argv;
-    if (dropPrivileges_) useReachableCopies(words, environment, runtimeDir_);
-    std::vector<std::string> entries;
-    for (const auto& [name, value] : environment)
-        entries.push_back(name + "=" + value);
-    std::vector<char*> envp, args;
-    for (std::string& entry : entries)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    for (std::string& word : words)
-        args.push_back(word.data());
-    args.push_back(nullptr);
-
+    ExecLines lines(argv, environment_, changes,
+                    dropPrivileges_ ? std::optional(runtimeDir_) : std::nullopt);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0) return pid;
@@ -210,7 +189,7 @@ pid_t HeadlessSway::spawn(const std::vector<std::string>& argv, const Environmen
         dup2(outputFd, STDERR_FILENO);
     }
     if (chdir(runtimeDir_.c_str()) != 0) _exit(126);
-    execvpe(args[0], args.data(), envp.data());
+    execvpe(lines.args()[0], lines.args(), lines.envp());
     _exit(127);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,21 @@ std::string reachableCopy(const std::string& path, const std::string& folder);
 // LSAN_OPTIONS name, replaced by copies in `folder`.
 void useReachableCopies(std::vector<std::string>& argv,
                         std::map<std::string, std::string>& environment, const std::string& folder);
+
+// A program's words and environment as execvpe takes them, for a desktop's program:
+// the desktop's environment, the sanitizer options of the test, then `changes` (a
+// nullopt takes a variable out); with `copiesIn` set, run from reachable copies there.
+class ExecLines {
+  public:
+    ExecLines(const std::vector<std::string>& argv, std::map<std::string, std::string> environment,
+              const std::map<std::string, std::optional<std::string>>& changes,
+              const std::optional<std::string>& copiesIn);
+    char** args() { return args_.data(); }
+    char** envp() { return envp_.data(); }
+
+  private:
+    std::vector<std::string> words_, entries_;
+    std::vector<char*> args_, envp_;
+};
 
 } // namespace harness
