@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,44 +46,54 @@ DEVMODEA patterned() {
 constexpr uint32_t kModeFields =
     DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFLAGS | DM_DISPLAYFREQUENCY;
 
-TEST_F(DisplaySettingsTest, EnumerationFillsTheListedModeOrNothing) {
-    struct Case {
-        const char* device;
-        uint32_t number;
-        std::optional<DisplayMode> filled; // nothing: the call fails and leaves the record
-    };
-    const Case cases[] = {
-        {nullptr, 0, kModes[0]},
-        {nullptr, 2, kModes[2]},
-        {nullptr, 3, kModes[3]},
-        {nullptr, ENUM_CURRENT_SETTINGS, kModes[1]},
-        {nullptr, 4, std::nullopt},
-        {nullptr, 1000, std::nullopt},
-        {"\\\\.\\DISPLAY2", 0, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("mode number " + std::to_string(c.number) +
-                     (c.device ? " of a named device" : ""));
-        DEVMODEA mode = patterned();
-        const DEVMODEA before = mode;
-        const int result = EnumDisplaySettingsA(c.device, c.number, &mode);
-        if (!c.filled) {
-            EXPECT_EQ(result, 0);
-            EXPECT_EQ(std::memcmp(&mode, &before, sizeof mode), 0);
-            continue;
-        }
-        EXPECT_NE(result, 0);
-        EXPECT_EQ(mode.dmPelsWidth, uint32_t(c.filled->width));
-        EXPECT_EQ(mode.dmPelsHeight, uint32_t(c.filled->height));
-        EXPECT_EQ(mode.dmBitsPerPel, uint32_t(c.filled->bitsPerPixel));
-        EXPECT_EQ(mode.dmDisplayFrequency, uint32_t(c.filled->refreshHz));
-        EXPECT_EQ(mode.dmDisplayFlags, c.filled->flags);
-        EXPECT_EQ(mode.dmFields, kModeFields);
-        // The caller's own fields stay as they were.
-        EXPECT_EQ(mode.dmSize, before.dmSize);
-        EXPECT_EQ(mode.dmDriverExtra, before.dmDriverExtra);
-    }
+struct EnumerationCase {
+    const char* name;
+    const char* device;
+    uint32_t number;
+    std::optional<DisplayMode> filled; // nothing: the call fails and leaves the record
+};
+
+void PrintTo(const EnumerationCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+const EnumerationCase kEnumerationCases[] = {
+    {"First", nullptr, 0, kModes[0]},
+    {"Third", nullptr, 2, kModes[2]},
+    {"Last", nullptr, 3, kModes[3]},
+    {"CurrentSettings", nullptr, ENUM_CURRENT_SETTINGS, kModes[1]},
+    {"OnePastTheLast", nullptr, 4, std::nullopt},
+    {"Number1000", nullptr, 1000, std::nullopt},
+    {"ANamedDevice", "\\\\.\\DISPLAY2", 0, std::nullopt},
+};
+
+class Enumeration : public DisplaySettingsTest,
+                    public ::testing::WithParamInterface<EnumerationCase> {};
+
+TEST_P(Enumeration, FillsTheListedModeOrNothing) {
+    const EnumerationCase& c = GetParam();
+    DEVMODEA mode = patterned();
+    const DEVMODEA before = mode;
+    const int result = EnumDisplaySettingsA(c.device, c.number, &mode);
+    if (!c.filled) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(std::memcmp(&mode, &before, sizeof mode), 0);
+        return;
+    }
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(mode.dmPelsWidth, uint32_t(c.filled->width));
+    EXPECT_EQ(mode.dmPelsHeight, uint32_t(c.filled->height));
+    EXPECT_EQ(mode.dmBitsPerPel, uint32_t(c.filled->bitsPerPixel));
+    EXPECT_EQ(mode.dmDisplayFrequency, uint32_t(c.filled->refreshHz));
+    EXPECT_EQ(mode.dmDisplayFlags, c.filled->flags);
+    EXPECT_EQ(mode.dmFields, kModeFields);
+    // The caller's own fields stay as they were.
+    EXPECT_EQ(mode.dmSize, before.dmSize);
+    EXPECT_EQ(mode.dmDriverExtra, before.dmDriverExtra);
+}
+
+INSTANTIATE_TEST_SUITE_P(ModeNumber, Enumeration, ::testing::ValuesIn(kEnumerationCases),
+                         testing::PrintToStringParamName());
 
 TEST_F(DisplaySettingsTest, WithoutAMachineNothingIsEnumerated) {
     session_.reset();
@@ -91,166 +102,75 @@ TEST_F(DisplaySettingsTest, WithoutAMachineNothingIsEnumerated) {
     EXPECT_EQ(ChangeDisplaySettingsA(&mode, 0), DISP_CHANGE_BADPARAM);
 }
 
-TEST_F(DisplaySettingsTest, ChangeAsksForTheMarkedSizeAndChecksTheOtherMarkedFields) {
-    struct Case {
-        const char* what;
-        uint32_t fields;
-        uint32_t width, height, bits, rate, displayFlags;
-        uint32_t flags;
-        int32_t result;
-        std::optional<std::pair<int, int>> request; // what the screen was asked for
-        std::pair<int, int> screenAfter;
-    };
-    const uint32_t size = DM_PELSWIDTH | DM_PELSHEIGHT;
-    const Case cases[] = {
-        {"a listed size",
-         size,
-         800,
-         600,
-         0,
-         0,
-         0,
-         0,
-         DISP_CHANGE_SUCCESSFUL,
-         {{800, 600}},
-         {800, 600}},
-        {"the size in use",
-         size,
-         1024,
-         768,
-         0,
-         0,
-         0,
-         0,
-         DISP_CHANGE_SUCCESSFUL,
-         {{1024, 768}},
-         {1024, 768}},
-        {"a size not listed",
-         size,
-         1234,
-         567,
-         0,
-         0,
-         0,
-         0,
-         DISP_CHANGE_BADMODE,
-         {{1234, 567}},
-         {1024, 768}},
-        {"the width alone: the height in use",
-         DM_PELSWIDTH,
-         800,
-         600,
-         0,
-         0,
-         0,
-         0,
-         DISP_CHANGE_SUCCESSFUL,
-         {{800, 768}},
-         {800, 768}},
-        {"unmarked depth and rate are not looked at",
-         size,
-         800,
-         600,
-         8,
-         30,
-         7,
-         0,
-         DISP_CHANGE_SUCCESSFUL,
-         {{800, 600}},
-         {800, 600}},
-        {"a marked depth the size has",
-         size | DM_BITSPERPEL,
-         800,
-         600,
-         16,
-         0,
-         0,
-         0,
-         DISP_CHANGE_SUCCESSFUL,
-         {{800, 600}},
-         {800, 600}},
-        {"a marked depth the size lacks",
-         size | DM_BITSPERPEL,
-         800,
-         600,
-         32,
-         0,
-         0,
-         0,
-         DISP_CHANGE_BADMODE,
-         std::nullopt,
-         {1024, 768}},
-        {"a marked rate the size lacks",
-         size | DM_DISPLAYFREQUENCY,
-         800,
-         600,
-         0,
-         60,
-         0,
-         0,
-         DISP_CHANGE_BADMODE,
-         std::nullopt,
-         {1024, 768}},
-        {"marked flags the size lacks",
-         size | DM_DISPLAYFLAGS,
-         800,
-         600,
-         0,
-         0,
-         0,
-         0,
-         DISP_CHANGE_BADMODE,
-         std::nullopt,
-         {1024, 768}},
-        {"a mode as enumerated",
-         kModeFields,
-         800,
-         600,
-         16,
-         72,
-         1,
-         0,
-         DISP_CHANGE_SUCCESSFUL,
-         {{800, 600}},
-         {800, 600}},
-        {"flags other than 0",
-         size,
-         800,
-         600,
-         0,
-         0,
-         0,
-         2,
-         DISP_CHANGE_BADFLAGS,
-         std::nullopt,
-         {1024, 768}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        backend::HeadlessBackend screen(1024, 768);
-        screen.setDisplayModes(kModes);
-        session_.reset();
-        std::optional<win::Session> session(std::in_place, screen, nullptr);
-        DEVMODEA mode = patterned();
-        mode.dmSize = sizeof(DEVMODEA);
-        mode.dmDriverExtra = 0;
-        mode.dmFields = c.fields;
-        mode.dmPelsWidth = c.width;
-        mode.dmPelsHeight = c.height;
-        mode.dmBitsPerPel = c.bits;
-        mode.dmDisplayFrequency = c.rate;
-        mode.dmDisplayFlags = c.displayFlags;
-        EXPECT_EQ(ChangeDisplaySettingsA(&mode, c.flags), c.result);
-        std::vector<std::pair<int, int>> requests;
-        if (c.request) requests.push_back(*c.request);
-        EXPECT_EQ(screen.modeRequests(), requests);
-        auto current = screen.currentDisplayMode();
-        ASSERT_TRUE(current.has_value());
-        EXPECT_EQ(std::pair(current->width, current->height), c.screenAfter);
-        session.reset();
-        session_.emplace(screen_, nullptr);
-    }
+using Size = std::pair<int, int>;
+
+// A change request: the record's marked fields and values, the call's flags, its result,
+// the size the screen was asked for (if any) and the screen's size afterwards.
+struct ChangeCase {
+    const char* name;
+    uint32_t fields;
+    uint32_t width, height, bits, rate, displayFlags;
+    uint32_t flags;
+    int32_t result;
+    std::optional<Size> request;
+    Size screenAfter;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+constexpr uint32_t kSize = DM_PELSWIDTH | DM_PELSHEIGHT;
+constexpr Size kStart = {1024, 768};
+constexpr Size k800x600 = {800, 600};
+
+constexpr int32_t kDone = DISP_CHANGE_SUCCESSFUL, kBadMode = DISP_CHANGE_BADMODE;
+constexpr std::optional<Size> kNoRequest = std::nullopt;
+
+// The record's fields and values: width, height, depth, rate, display flags.
+const ChangeCase kChangeCases[] = {
+    {"AListedSize", kSize, 800, 600, 0, 0, 0, 0, kDone, k800x600, k800x600},
+    {"TheSizeInUse", kSize, 1024, 768, 0, 0, 0, 0, kDone, kStart, kStart},
+    {"ASizeNotListed", kSize, 1234, 567, 0, 0, 0, 0, kBadMode, Size{1234, 567}, kStart},
+    {"TheWidthAloneWithTheHeightInUse", DM_PELSWIDTH, 800, 600, 0, 0, 0, 0, kDone, Size{800, 768},
+     Size{800, 768}},
+    {"UnmarkedDepthAndRateAreNotLookedAt", kSize, 800, 600, 8, 30, 7, 0, kDone, k800x600, k800x600},
+    {"AMarkedDepthTheSizeHas", kSize | DM_BITSPERPEL, 800, 600, 16, 0, 0, 0, kDone, k800x600,
+     k800x600},
+    {"AMarkedDepthTheSizeLacks", kSize | DM_BITSPERPEL, 800, 600, 32, 0, 0, 0, kBadMode, kNoRequest,
+     kStart},
+    {"AMarkedRateTheSizeLacks", kSize | DM_DISPLAYFREQUENCY, 800, 600, 0, 60, 0, 0, kBadMode,
+     kNoRequest, kStart},
+    {"MarkedFlagsTheSizeLacks", kSize | DM_DISPLAYFLAGS, 800, 600, 0, 0, 0, 0, kBadMode, kNoRequest,
+     kStart},
+    {"AModeAsEnumerated", kModeFields, 800, 600, 16, 72, 1, 0, kDone, k800x600, k800x600},
+    {"FlagsOtherThan0", kSize, 800, 600, 0, 0, 0, 2, DISP_CHANGE_BADFLAGS, kNoRequest, kStart},
+};
+
+class Change : public DisplaySettingsTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(Change, AsksForTheMarkedSizeAndChecksTheOtherMarkedFields) {
+    const ChangeCase& c = GetParam();
+    DEVMODEA mode = patterned();
+    mode.dmSize = sizeof(DEVMODEA);
+    mode.dmDriverExtra = 0;
+    mode.dmFields = c.fields;
+    mode.dmPelsWidth = c.width;
+    mode.dmPelsHeight = c.height;
+    mode.dmBitsPerPel = c.bits;
+    mode.dmDisplayFrequency = c.rate;
+    mode.dmDisplayFlags = c.displayFlags;
+    EXPECT_EQ(ChangeDisplaySettingsA(&mode, c.flags), c.result);
+    std::vector<Size> requests;
+    if (c.request) requests.push_back(*c.request);
+    EXPECT_EQ(screen_.modeRequests(), requests);
+    auto current = screen_.currentDisplayMode();
+    ASSERT_TRUE(current.has_value());
+    EXPECT_EQ(Size(current->width, current->height), c.screenAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Record, Change, ::testing::ValuesIn(kChangeCases),
+                         testing::PrintToStringParamName());
 
 TEST_F(DisplaySettingsTest, NoRecordIsABadParameter) {
     EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_BADPARAM);

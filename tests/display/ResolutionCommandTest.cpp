@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,80 +141,93 @@ TEST(ResolutionCommand, AsksForTheSizeAloneOnModeZeroBetweenTwoNotices) {
     EXPECT_EQ(game.backend().modeRequests().size(), 1u);
 }
 
-TEST(ResolutionCommand, RunsInFullWhateverTheDisplayMakesOfTheRequest) {
-    struct Case {
-        const char* what;
-        int width, height;
-        std::vector<DisplayMode> modes;
-        int widthAfter, heightAfter;
-    };
-    const Case cases[] = {
-        {"already 800 x 600", 800, 600, {{800, 600, 32, 60, 0}}, 800, 600},
-        {"800 x 600 not offered",
-         1024,
-         768,
-         {{1024, 768, 32, 60, 0}, {640, 480, 32, 60, 0}},
-         1024,
-         768},
-        {"up from 640 x 480", 640, 480, {{640, 480, 32, 60, 0}, {800, 600, 32, 60, 0}}, 800, 600},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        GameDriver game(c.width, c.height);
-        game.backend().setDisplayModes(c.modes);
-        game.start();
-        game.ticks(2);
-        const harness::GameState before = harness::currentState();
+// A screen of a size with its modes, and the size it has once 800 x 600 was asked for.
+struct DisplayCase {
+    const char* name;
+    int width, height;
+    std::vector<DisplayMode> modes;
+    int widthAfter, heightAfter;
+};
 
-        game.type('R');
-        ASSERT_NO_FATAL_FAILURE(expectNotice(game, kFirstNotice));
-        game.key(Key::Enter);
-        ASSERT_NO_FATAL_FAILURE(expectNotice(game, kSecondNotice));
-        EXPECT_EQ(game.backend().modeRequests(), (std::vector<std::pair<int, int>>{{800, 600}}));
-        EXPECT_EQ(game.backend().screenWidth(), c.widthAfter);
-        EXPECT_EQ(game.backend().screenHeight(), c.heightAfter);
-        game.key(Key::Enter);
-        EXPECT_EQ(game.box(), nullptr) << "an error was shown";
-        EXPECT_FALSE(game.finished());
-        EXPECT_EQ(harness::currentState(), before);
-        expectWindowFillsTheScreen(game);
-        expectPlayResumes(game, before);
-    }
+void PrintTo(const DisplayCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST(ResolutionCommand, ANoticeClosesLikeOkWhicheverWayItIsClosed) {
-    struct Case {
-        const char* what;
-        Closing how;
-    };
-    const Case cases[] = {
-        {"Enter", Closing::Enter},
-        {"Esc", Closing::Esc},
-        {"the OK button", Closing::OkButton},
-        {"the frame's close box", Closing::CloseBox},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        GameDriver game(1024, 768);
-        game.backend().setDisplayModes({{1024, 768, 32, 60, 0}, {800, 600, 32, 60, 0}});
-        game.start();
-        game.ticks(2);
-        const harness::GameState before = harness::currentState();
+const DisplayCase kDisplayCases[] = {
+    {"Already800x600", 800, 600, {{800, 600, 32, 60, 0}}, 800, 600},
+    {"800x600NotOffered", 1024, 768, {{1024, 768, 32, 60, 0}, {640, 480, 32, 60, 0}}, 1024, 768},
+    {"UpFrom640x480", 640, 480, {{640, 480, 32, 60, 0}, {800, 600, 32, 60, 0}}, 800, 600},
+};
 
-        game.type('r');
-        ASSERT_NO_FATAL_FAILURE(expectNotice(game, kFirstNotice));
-        closeNotice(game, c.how);
-        ASSERT_FALSE(game.finished());
-        // The switch follows however the first notice was closed.
-        ASSERT_NO_FATAL_FAILURE(expectNotice(game, kSecondNotice));
-        EXPECT_EQ(game.backend().modeRequests().size(), 1u);
-        closeNotice(game, c.how);
-        ASSERT_FALSE(game.finished());
-        EXPECT_EQ(game.box(), nullptr);
-        EXPECT_EQ(harness::currentState(), before);
-        expectPlayResumes(game, before);
-    }
+class WhateverTheDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(WhateverTheDisplay, TheCommandRunsInFull) {
+    const DisplayCase& c = GetParam();
+    GameDriver game(c.width, c.height);
+    game.backend().setDisplayModes(c.modes);
+    game.start();
+    game.ticks(2);
+    const harness::GameState before = harness::currentState();
+
+    game.type('R');
+    ASSERT_NO_FATAL_FAILURE(expectNotice(game, kFirstNotice));
+    game.key(Key::Enter);
+    ASSERT_NO_FATAL_FAILURE(expectNotice(game, kSecondNotice));
+    EXPECT_EQ(game.backend().modeRequests(), (std::vector<std::pair<int, int>>{{800, 600}}));
+    EXPECT_EQ(game.backend().screenWidth(), c.widthAfter);
+    EXPECT_EQ(game.backend().screenHeight(), c.heightAfter);
+    game.key(Key::Enter);
+    EXPECT_EQ(game.box(), nullptr) << "an error was shown";
+    EXPECT_FALSE(game.finished());
+    EXPECT_EQ(harness::currentState(), before);
+    expectWindowFillsTheScreen(game);
+    expectPlayResumes(game, before);
 }
+
+INSTANTIATE_TEST_SUITE_P(ResolutionCommand, WhateverTheDisplay, ::testing::ValuesIn(kDisplayCases),
+                         testing::PrintToStringParamName());
+
+struct ClosingCase {
+    const char* name;
+    Closing how;
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ClosingCase kClosingCases[] = {
+    {"Enter", Closing::Enter},
+    {"Esc", Closing::Esc},
+    {"TheOkButton", Closing::OkButton},
+    {"TheFramesCloseBox", Closing::CloseBox},
+};
+
+class NoticeClosedBy : public ::testing::TestWithParam<ClosingCase> {};
+
+TEST_P(NoticeClosedBy, ClosesLikeOk) {
+    GameDriver game(1024, 768);
+    game.backend().setDisplayModes({{1024, 768, 32, 60, 0}, {800, 600, 32, 60, 0}});
+    game.start();
+    game.ticks(2);
+    const harness::GameState before = harness::currentState();
+
+    game.type('r');
+    ASSERT_NO_FATAL_FAILURE(expectNotice(game, kFirstNotice));
+    closeNotice(game, GetParam().how);
+    ASSERT_FALSE(game.finished());
+    // The switch follows however the first notice was closed.
+    ASSERT_NO_FATAL_FAILURE(expectNotice(game, kSecondNotice));
+    EXPECT_EQ(game.backend().modeRequests().size(), 1u);
+    closeNotice(game, GetParam().how);
+    ASSERT_FALSE(game.finished());
+    EXPECT_EQ(game.box(), nullptr);
+    EXPECT_EQ(harness::currentState(), before);
+    expectPlayResumes(game, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(ResolutionCommand, NoticeClosedBy, ::testing::ValuesIn(kClosingCases),
+                         testing::PrintToStringParamName());
 
 TEST(ResolutionCommand, ATimerThatCannotStartAgainIsReportedAndTheNextCommandRestartsIt) {
     GameDriver game;
