@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -100,134 +101,178 @@ TEST(Keys, EscEndsTheProgramWithoutAQuestion) {
     EXPECT_EQ(game.backend().effects().size(), sounds);
 }
 
-TEST(Keys, OnlyRAndLowerCaseRStartTheDisplaySwitch) {
-    struct Case {
-        char typed;
-        bool switches;
-    };
-    const Case cases[] = {
-        {'r', true},
-        {'R', true},
-        {'5', false},
-        {' ', false},
-        {'q', false},
-        {'Q', false},
-        {'0', false},
-        {'s', false},
-        {13, false},
-        {'\xAE', false} /* a registered sign */,
-        {'\xF2', false} /* r with a grave accent, upper-cased by no one */,
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("character ") +
-                     std::to_string(static_cast<unsigned char>(c.typed)));
-        GameDriver game;
-        game.start();
-        game.ticks(2);
-        const harness::GameState before = harness::currentState();
-        game.type(c.typed);
-        ASSERT_FALSE(game.finished());
-        if (!c.switches) {
-            EXPECT_EQ(harness::currentState(), before);
-            expectPlayGoesOn(game, before);
-            continue;
-        }
-        ASSERT_NO_FATAL_FAILURE(expectTheSwitchRan(game));
-        EXPECT_EQ(game.box(), nullptr);
-        EXPECT_EQ(harness::currentState(), before);
-    }
+// A character typed in play, and whether it starts the display switch.
+struct SwitchCase {
+    const char* name;
+    char typed;
+    bool switches;
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+const SwitchCase kSwitchCases[] = {
+    {"LowerCaseR", 'r', true},
+    {"R", 'R', true},
+    {"Five", '5', false},
+    {"Space", ' ', false},
+    {"LowerCaseQ", 'q', false},
+    {"Q", 'Q', false},
+    {"Zero", '0', false},
+    {"LowerCaseS", 's', false},
+    {"CarriageReturn", 13, false},
+    {"RegisteredSign", '\xAE', false},
+    {"RWithAGraveAccentUpperCasedByNoOne", '\xF2', false},
+};
+
+class TypedInPlay : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P(TypedInPlay, OnlyRAndLowerCaseRStartTheDisplaySwitch) {
+    const SwitchCase& c = GetParam();
+    GameDriver game;
+    game.start();
+    game.ticks(2);
+    const harness::GameState before = harness::currentState();
+    game.type(c.typed);
+    ASSERT_FALSE(game.finished());
+    if (!c.switches) {
+        EXPECT_EQ(harness::currentState(), before);
+        expectPlayGoesOn(game, before);
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(expectTheSwitchRan(game));
+    EXPECT_EQ(game.box(), nullptr);
+    EXPECT_EQ(harness::currentState(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedInPlay, testing::ValuesIn(kSwitchCases),
+                         testing::PrintToStringParamName());
 
 // A key pressed with Alt held is the desktop's, never a typed character: Alt+R and
 // Alt+1 do nothing. The third level of a layout (AltGr) still types its characters,
 // whatever they are.
-TEST(Keys, AltCombinationsTypeNothingWhileAltGrCharactersAreTyped) {
-    using backend::ModAlt, backend::ModAltGr, backend::ModShift, backend::ModCaps;
-    enum class Does { Nothing, Switch, Speed9, End };
-    struct Case {
-        const char* what;
-        char typed;
-        uint32_t modifiers;
-        Does does;
-    };
-    const Case cases[] = {
-        {"Alt+r", 'r', ModAlt, Does::Nothing},
-        {"Alt+Shift+R", 'R', ModAlt | ModShift, Does::Nothing},
-        {"Alt+R with Caps Lock", 'R', ModAlt | ModCaps, Does::Nothing},
-        {"Alt+1", '1', ModAlt, Does::Nothing},
-        {"Alt+Esc", 27, ModAlt, Does::Nothing},
-        {"Shift+R", 'R', ModShift, Does::Switch},
-        {"r made with AltGr", 'r', ModAltGr, Does::Switch},
-        {"1 made with AltGr", '1', ModAltGr, Does::Speed9},
-        {"1 made with AltGr, left Alt held too", '1', ModAltGr | ModAlt, Does::Speed9},
-        {"Esc with Shift", 27, ModShift, Does::End},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        GameDriver game;
-        game.start();
-        game.ticks(2);
-        const harness::GameState before = harness::currentState();
-        game.type(c.typed, c.modifiers);
-        EXPECT_EQ(game.finished(), c.does == Does::End);
-        if (c.does == Does::End) continue;
-        EXPECT_EQ(velocidad, c.does == Does::Speed9 ? 9 : 3);
-        if (c.does != Does::Switch) {
-            expectPlayGoesOn(game, before);
-            continue;
-        }
-        ASSERT_NO_FATAL_FAILURE(expectTheSwitchRan(game));
-    }
+enum class Does { Nothing, Switch, Speed9, End };
+
+struct ModifiedCase {
+    const char* name;
+    char typed;
+    uint32_t modifiers;
+    Does does;
+};
+
+void PrintTo(const ModifiedCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST(Keys, ASpeedKeyChangesTheSpeedAndTheStepsTakeItAtTheirNextTurn) {
-    struct Case {
-        char before, typed;
-        int speed;
-    };
-    const Case cases[] = {{'4', '1', 9}, {'4', '2', 7}, {'4', '3', 5}, {'1', '4', 3}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("key ") + c.typed);
-        GameDriver game;
-        game.start();
-        game.type(c.before);
-        harness::GameState expected = harness::currentState();
-        game.type(c.typed);
-        expected.velocidad = c.speed;
-        EXPECT_EQ(harness::currentState(), expected) << "only the speed changes";
+using backend::ModAlt, backend::ModAltGr, backend::ModShift, backend::ModCaps;
 
-        // The ball keeps its steps of 3 until it bounces off the right edge ...
-        for (int i = 0; i < 10; ++i) {
-            const int left = form1->balon->Left, top = form1->balon->Top;
-            game.ticks(1);
-            ASSERT_EQ(form1->balon->Left, left + 3);
-            ASSERT_EQ(form1->balon->Top, top + 3);
-        }
-        ASSERT_TRUE(game.runUntil([] { return movx != 3; }, 200));
-        EXPECT_EQ(movx, -c.speed);
-        EXPECT_EQ(movy, 3) << "the vertical step waits for its own turn";
-        const int left = form1->balon->Left;
+const ModifiedCase kModifiedCases[] = {
+    {"AltR", 'r', ModAlt, Does::Nothing},
+    {"AltShiftR", 'R', ModAlt | ModShift, Does::Nothing},
+    {"AltRWithCapsLock", 'R', ModAlt | ModCaps, Does::Nothing},
+    {"Alt1", '1', ModAlt, Does::Nothing},
+    {"AltEsc", 27, ModAlt, Does::Nothing},
+    {"ShiftR", 'R', ModShift, Does::Switch},
+    {"RMadeWithAltGr", 'r', ModAltGr, Does::Switch},
+    {"OneMadeWithAltGr", '1', ModAltGr, Does::Speed9},
+    {"OneMadeWithAltGrLeftAltHeldToo", '1', ModAltGr | ModAlt, Does::Speed9},
+    {"EscWithShift", 27, ModShift, Does::End},
+};
+
+class TypedWithModifiers : public testing::TestWithParam<ModifiedCase> {};
+
+TEST_P(TypedWithModifiers, AltCombinationsTypeNothingWhileAltGrCharactersAreTyped) {
+    const ModifiedCase& c = GetParam();
+    GameDriver game;
+    game.start();
+    game.ticks(2);
+    const harness::GameState before = harness::currentState();
+    game.type(c.typed, c.modifiers);
+    EXPECT_EQ(game.finished(), c.does == Does::End);
+    if (c.does == Does::End) return;
+    EXPECT_EQ(velocidad, c.does == Does::Speed9 ? 9 : 3);
+    if (c.does != Does::Switch) {
+        expectPlayGoesOn(game, before);
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(expectTheSwitchRan(game));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedWithModifiers, testing::ValuesIn(kModifiedCases),
+                         testing::PrintToStringParamName());
+
+// A speed key typed after another, and the speed it chooses.
+struct SpeedCase {
+    char before, typed;
+    int speed;
+};
+
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << "Key" << c.typed;
+}
+
+const SpeedCase kSpeedCases[] = {{'4', '1', 9}, {'4', '2', 7}, {'4', '3', 5}, {'1', '4', 3}};
+
+class SpeedKey : public testing::TestWithParam<SpeedCase> {};
+
+TEST_P(SpeedKey, ChangesTheSpeedAndTheStepsTakeItAtTheirNextTurn) {
+    const SpeedCase& c = GetParam();
+    GameDriver game;
+    game.start();
+    game.type(c.before);
+    harness::GameState expected = harness::currentState();
+    game.type(c.typed);
+    expected.velocidad = c.speed;
+    EXPECT_EQ(harness::currentState(), expected) << "only the speed changes";
+
+    // The ball keeps its steps of 3 until it bounces off the right edge ...
+    for (int i = 0; i < 10; ++i) {
+        const int left = form1->balon->Left, top = form1->balon->Top;
         game.ticks(1);
-        EXPECT_EQ(form1->balon->Left, left - c.speed);
-        // ... and the vertical step changes at the paddle, returned or missed.
-        ASSERT_TRUE(game.runUntil([] { return buenas != 0 || vidas != 3; }, 200));
-        EXPECT_EQ(std::abs(movy), c.speed);
-        EXPECT_EQ(velocidad, c.speed);
+        ASSERT_EQ(form1->balon->Left, left + 3);
+        ASSERT_EQ(form1->balon->Top, top + 3);
     }
+    ASSERT_TRUE(game.runUntil([] { return movx != 3; }, 200));
+    EXPECT_EQ(movx, -c.speed);
+    EXPECT_EQ(movy, 3) << "the vertical step waits for its own turn";
+    const int left = form1->balon->Left;
+    game.ticks(1);
+    EXPECT_EQ(form1->balon->Left, left - c.speed);
+    // ... and the vertical step changes at the paddle, returned or missed.
+    ASSERT_TRUE(game.runUntil([] { return buenas != 0 || vidas != 3; }, 200));
+    EXPECT_EQ(std::abs(movy), c.speed);
+    EXPECT_EQ(velocidad, c.speed);
 }
 
-TEST(Keys, KeysTypedWhileANoticeIsOpenActOnTheNotice) {
+INSTANTIATE_TEST_SUITE_P(Keys, SpeedKey, testing::ValuesIn(kSpeedCases),
+                         testing::PrintToStringParamName());
+
+// A key that the game or the switch would act on, typed while a box is open.
+struct BoxKey {
+    const char* name;
+    char typed;
+};
+
+void PrintTo(const BoxKey& k, std::ostream* os) {
+    *os << k.name;
+}
+
+const BoxKey kNoticeKeys[] = {
+    {"One", '1'}, {"LowerCaseR", 'r'}, {"R", 'R'}, {"LowerCaseQ", 'q'}, {"Space", ' '},
+};
+
+class TypedWhileANoticeIsOpen : public testing::TestWithParam<BoxKey> {};
+
+TEST_P(TypedWhileANoticeIsOpen, ActsOnTheNotice) {
     GameDriver game;
     game.start();
     game.type('r');
     ASSERT_NE(game.box(), nullptr);
     TMessageForm* notice = game.box();
-    for (char typed : {'1', 'r', 'R', 'q', ' '}) {
-        SCOPED_TRACE(std::string("key ") + typed);
-        game.type(typed);
-        EXPECT_EQ(velocidad, 3);
-        EXPECT_EQ(game.box(), notice) << "still the first notice, no new one";
-    }
+    game.type(GetParam().typed);
+    EXPECT_EQ(velocidad, 3);
+    EXPECT_EQ(game.box(), notice) << "still the first notice, no new one";
     // The space bar's key (not its character) presses the focused button, OK.
     game.key(Key::Space);
     ASSERT_NE(game.box(), nullptr);
@@ -238,7 +283,14 @@ TEST(Keys, KeysTypedWhileANoticeIsOpenActOnTheNotice) {
     EXPECT_EQ(game.backend().modeRequests().size(), 1u);
 }
 
-TEST(Keys, KeysTypedWhileTheQuestionIsOpenActOnTheQuestion) {
+INSTANTIATE_TEST_SUITE_P(Keys, TypedWhileANoticeIsOpen, testing::ValuesIn(kNoticeKeys),
+                         testing::PrintToStringParamName());
+
+const BoxKey kQuestionKeys[] = {{"Two", '2'}, {"LowerCaseR", 'r'}, {"R", 'R'}, {"Four", '4'}};
+
+class TypedWhileTheQuestionIsOpen : public testing::TestWithParam<BoxKey> {};
+
+TEST_P(TypedWhileTheQuestionIsOpen, ActsOnTheQuestion) {
     GameDriver game;
     game.start();
     vidas = 1;
@@ -246,13 +298,10 @@ TEST(Keys, KeysTypedWhileTheQuestionIsOpenActOnTheQuestion) {
     ASSERT_TRUE(game.runUntil([&] { return game.box() != nullptr; }, 400));
     ASSERT_EQ(game.box()->Text(), kQuestion);
     TMessageForm* question = game.box();
-    for (char typed : {'2', 'r', 'R', '4'}) {
-        SCOPED_TRACE(std::string("key ") + typed);
-        game.type(typed);
-        EXPECT_EQ(game.box(), question);
-        EXPECT_EQ(velocidad, 3);
-        EXPECT_TRUE(game.backend().modeRequests().empty());
-    }
+    game.type(GetParam().typed);
+    EXPECT_EQ(game.box(), question);
+    EXPECT_EQ(velocidad, 3);
+    EXPECT_TRUE(game.backend().modeRequests().empty());
     game.type('y'); // the Yes button's letter: a new game
     EXPECT_EQ(game.box(), nullptr);
     EXPECT_FALSE(game.finished());
@@ -260,5 +309,8 @@ TEST(Keys, KeysTypedWhileTheQuestionIsOpenActOnTheQuestion) {
     game.type('1');
     EXPECT_EQ(velocidad, 9) << "the window has the keys again";
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedWhileTheQuestionIsOpen, testing::ValuesIn(kQuestionKeys),
+                         testing::PrintToStringParamName());
 
 } // namespace

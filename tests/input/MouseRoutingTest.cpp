@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ namespace {
 using backend::MouseButton;
 
 // Screen points of the court (the window fills the screen from 0,0), where the form lays
-// it out: made while a game runs, or from the court of a game started for it.
+// it out, made while a game runs.
 struct Court {
     TRect area = harness::courtOnScreen();
     int x(int courtX) const { return area.x + courtX; }
@@ -27,213 +28,271 @@ struct Court {
     int row() const { return y(200); } // a row of bare court, far from ball and paddle
 };
 
-Court courtOfANewGame() {
-    GameDriver game;
-    game.start();
-    return {};
+// One coordinate of a point on the screen: in the window's coordinates, in the court's,
+// or counted from the court's right or bottom edge.
+struct Coord {
+    enum From { InWindow, InCourt, FromCourtEnd } from;
+    int value;
+};
+constexpr Coord w(int x) {
+    return {Coord::InWindow, x};
+}
+constexpr Coord c(int x) {
+    return {Coord::InCourt, x};
+}
+constexpr Coord end(int x) {
+    return {Coord::FromCourtEnd, x};
+}
+constexpr Coord kRow = c(200); // a row of bare court, far from ball and paddle
+
+// A point of the screen, said in the court's terms where it lies on the court, so that
+// the table holds no number of the layout's.
+struct Spot {
+    Coord x, y;
+    int onScreenX(const Court& court) const { return resolve(x, court.area.x, court.area.w); }
+    int onScreenY(const Court& court) const { return resolve(y, court.area.y, court.area.h); }
+
+  private:
+    static int resolve(Coord coord, int origin, int size) {
+        if (coord.from == Coord::InWindow) return coord.value;
+        return origin + coord.value + (coord.from == Coord::FromCourtEnd ? size : 0);
+    }
+};
+
+void moveTo(GameDriver& game, Spot spot) {
+    const Court court;
+    game.moveMouse(spot.onScreenX(court), spot.onScreenY(court));
 }
 
 // Puts the paddle at a known place by a move over the bare court.
 void placePaddle(GameDriver& game, int left) {
-    const Court court;
-    game.moveMouse(court.x(left), court.row());
+    moveTo(game, {c(left), kRow});
     ASSERT_EQ(form1->raqueta->Left, left);
 }
 
-TEST(MouseRouting, ThePaddleFollowsXOverTheCourtAndTheWindowBackground) {
-    struct Case {
-        const char* where;
-        int x, y;
-        int left; // the paddle's Left afterwards
-    };
-    GameDriver game;
-    game.start();
-    const Court court;
-    const Case cases[] = {
-        // Over the bare court X is in court coordinates.
-        {"court, X 0", court.x(0), court.row(), 1},
-        {"court, X 1", court.x(1), court.row(), 2},
-        {"court, X 2", court.x(2), court.row(), 2},
-        {"court, X 300", court.x(300), court.row(), 300},
-        {"court, X 460", court.x(460), court.row(), 460},
-        {"court, X 461", court.x(461), court.row(), 460},
-        {"court, X 500", court.x(500), court.row(), 460},
-        {"court, its last column under the side panel's edge", court.x(court.area.w - 2),
-         court.row(), 460},
-        {"court, its top bevel", court.x(198), court.y(0), 198},
-        {"court, its bottom rows below the paddle", court.x(298), court.y(court.area.h - 1), 298},
-        // Over the bare window background X is in window coordinates.
-        {"window, left of the court", 0, 300, 1},
-        {"window, its second column", 1, 300, 2},
-        {"window, between banner and court", 300, court.y(-2), 300},
-        {"window, right of Power", 95, 528, 95},
-        {"window, between side panel and streak bar", 700, 527, 460},
-        {"window, below the streak bar", 300, 560, 300},
-        {"window, far right below the layout", 799, 599, 460},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.where);
-        ASSERT_NO_FATAL_FAILURE(placePaddle(game, 200)); // no case ends at 200
-        game.moveMouse(c.x, c.y);
-        EXPECT_EQ(form1->raqueta->Left, c.left);
-        EXPECT_EQ(form1->raqueta->Top, 418);
-        EXPECT_EQ(form1->raqueta->Width, 131);
-    }
-    // What the player sees: the paddle drawn at its last place, the court where it was.
-    EXPECT_NE(game.pixel(court.x(460 + 65), court.y(424)), ColorToRGB(clBtnFace));
-    EXPECT_EQ(game.pixel(court.x(200 + 65), court.y(424)), ColorToRGB(clBtnFace));
+// A move to a spot, and where the paddle is afterwards (or nothing of the game changes).
+struct MoveCase {
+    const char* name;
+    Spot spot;
+    int left = 0;         // the paddle's Left afterwards
+    bool leftOut = false; // a white pixel of a picture, not drawn, still the picture's
+};
+
+void PrintTo(const MoveCase& m, std::ostream* os) {
+    *os << m.name;
 }
 
-TEST(MouseRouting, MovesOverPicturesLabelsTheSidePanelAndTheStreakBarAreLost) {
-    struct Case {
-        const char* where;
-        int x, y;
-        bool leftOut = false; // a white pixel of a picture, not drawn, still the picture's
-    };
+// Over the bare court X is in court coordinates; over the bare window background X is in
+// window coordinates.
+const MoveCase kFollowed[] = {
+    {"CourtX0", {c(0), kRow}, 1},
+    {"CourtX1", {c(1), kRow}, 2},
+    {"CourtX2", {c(2), kRow}, 2},
+    {"CourtX300", {c(300), kRow}, 300},
+    {"CourtX460", {c(460), kRow}, 460},
+    {"CourtX461", {c(461), kRow}, 460},
+    {"CourtX500", {c(500), kRow}, 460},
+    {"CourtLastColumnUnderTheSidePanelsEdge", {end(-2), kRow}, 460},
+    {"CourtTopBevel", {c(198), c(0)}, 198},
+    {"CourtBottomRowsBelowThePaddle", {c(298), end(-1)}, 298},
+    {"WindowLeftOfTheCourt", {w(0), w(300)}, 1},
+    {"WindowSecondColumn", {w(1), w(300)}, 2},
+    {"WindowBetweenBannerAndCourt", {w(300), c(-2)}, 300},
+    {"WindowRightOfPower", {w(95), w(528)}, 95},
+    {"WindowBetweenSidePanelAndStreakBar", {w(700), w(527)}, 460},
+    {"WindowBelowTheStreakBar", {w(300), w(560)}, 300},
+    {"WindowFarRightBelowTheLayout", {w(799), w(599)}, 460},
+};
+
+class PaddleFollows : public testing::TestWithParam<MoveCase> {};
+
+TEST_P(PaddleFollows, XOverTheCourtAndTheWindowBackground) {
+    const MoveCase& m = GetParam();
     GameDriver game;
     game.start();
     const Court court;
-    const Case cases[] = {
-        {"the ball", court.x(298), court.y(9)},
-        {"the ball's white corner", court.x(288), court.y(19), true},
-        {"the paddle", court.x(265), court.y(424)},
-        {"the paddle's white corner", court.x(200), court.y(418), true},
-        {"the paddle, one column right of its left edge", court.x(201), court.y(424)},
-        {"the title banner", 300, 40},
-        {"the banner's first column", 2, 0},
-        {"Power", 40, 535},
-        {"the bare side panel", 700, 250},
-        {"the side panel's top row", 700, 0},
-        {"the side panel over the court's last column", court.x(court.area.w - 1), 300},
-        {"the court photograph", 650, 100},
-        {"the points", 650, 350},
-        {"the lives strip", 650, 330},
-        {"the key help", 650, 512},
-        {"the streak bar", 300, 540},
-        {"the streak bar over Power", 86, 540},
-        {"the streak bar at the screen's edge", 799, 540},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.where);
-        ASSERT_NO_FATAL_FAILURE(placePaddle(game, 200));
-        if (c.leftOut) {
-            ASSERT_EQ(game.pixel(c.x, c.y), ColorToRGB(clBtnFace)) << "not a left-out pixel";
-        }
-        const harness::GameState before = harness::currentState();
-        game.moveMouse(c.x, c.y);
-        EXPECT_EQ(harness::currentState(), before);
+    ASSERT_NO_FATAL_FAILURE(placePaddle(game, 200)); // no case ends at 200
+    moveTo(game, m.spot);
+    EXPECT_EQ(form1->raqueta->Left, m.left);
+    EXPECT_EQ(form1->raqueta->Top, 418);
+    EXPECT_EQ(form1->raqueta->Width, 131);
+    // What the player sees: the paddle drawn at its new place, the court where it was.
+    EXPECT_NE(game.pixel(court.x(m.left + 65), court.y(424)), ColorToRGB(clBtnFace));
+    if (m.left + 131 <= 200 + 65 || m.left > 200 + 65) {
+        EXPECT_EQ(game.pixel(court.x(200 + 65), court.y(424)), ColorToRGB(clBtnFace));
     }
-    // Off the paddle to the left, in its rows, the court gets the move again.
+}
+
+INSTANTIATE_TEST_SUITE_P(MouseRouting, PaddleFollows, testing::ValuesIn(kFollowed),
+                         testing::PrintToStringParamName());
+
+const MoveCase kLost[] = {
+    {"TheBall", {c(298), c(9)}},
+    {"TheBallsWhiteCorner", {c(288), c(19)}, 0, true},
+    {"ThePaddle", {c(265), c(424)}},
+    {"ThePaddlesWhiteCorner", {c(200), c(418)}, 0, true},
+    {"ThePaddleOneColumnRightOfItsLeftEdge", {c(201), c(424)}},
+    {"TheTitleBanner", {w(300), w(40)}},
+    {"TheBannersFirstColumn", {w(2), w(0)}},
+    {"Power", {w(40), w(535)}},
+    {"TheBareSidePanel", {w(700), w(250)}},
+    {"TheSidePanelsTopRow", {w(700), w(0)}},
+    {"TheSidePanelOverTheCourtsLastColumn", {end(-1), w(300)}},
+    {"TheCourtPhotograph", {w(650), w(100)}},
+    {"ThePoints", {w(650), w(350)}},
+    {"TheLivesStrip", {w(650), w(330)}},
+    {"TheKeyHelp", {w(650), w(512)}},
+    {"TheStreakBar", {w(300), w(540)}},
+    {"TheStreakBarOverPower", {w(86), w(540)}},
+    {"TheStreakBarAtTheScreensEdge", {w(799), w(540)}},
+};
+
+class MoveLostOver : public testing::TestWithParam<MoveCase> {};
+
+TEST_P(MoveLostOver, PicturesLabelsTheSidePanelAndTheStreakBar) {
+    const MoveCase& m = GetParam();
+    GameDriver game;
+    game.start();
+    const Court court;
     ASSERT_NO_FATAL_FAILURE(placePaddle(game, 200));
-    game.moveMouse(court.x(199), court.y(424));
+    if (m.leftOut) {
+        ASSERT_EQ(game.pixel(m.spot.onScreenX(court), m.spot.onScreenY(court)),
+                  ColorToRGB(clBtnFace))
+            << "not a left-out pixel";
+    }
+    const harness::GameState before = harness::currentState();
+    moveTo(game, m.spot);
+    EXPECT_EQ(harness::currentState(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(MouseRouting, MoveLostOver, testing::ValuesIn(kLost),
+                         testing::PrintToStringParamName());
+
+// Off the paddle to the left, in its rows, the court gets the move again.
+TEST(MouseRouting, BesideThePaddleInItsRowsTheCourtGetsTheMove) {
+    GameDriver game;
+    game.start();
+    ASSERT_NO_FATAL_FAILURE(placePaddle(game, 200));
+    moveTo(game, {c(199), c(424)});
     EXPECT_EQ(form1->raqueta->Left, 199);
 }
 
 // One step of a mouse script, and the paddle's Left after it.
 struct Step {
     enum Op { Move, Press, Release } op;
-    int x, y;
+    Spot at;
     int left;
     MouseButton button = MouseButton::Left;
 };
 
 void run(GameDriver& game, const std::vector<Step>& steps) {
+    const Court court;
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& s = steps[i];
         SCOPED_TRACE("step " + std::to_string(i + 1));
-        if (s.op == Step::Move) game.moveMouse(s.x, s.y);
-        if (s.op == Step::Press) game.press(s.x, s.y, s.button);
-        if (s.op == Step::Release) game.release(s.x, s.y, s.button);
+        const int x = s.at.onScreenX(court), y = s.at.onScreenY(court);
+        if (s.op == Step::Move) game.moveMouse(x, y);
+        if (s.op == Step::Press) game.press(x, y, s.button);
+        if (s.op == Step::Release) game.release(x, y, s.button);
         EXPECT_EQ(form1->raqueta->Left, s.left);
     }
 }
 
-TEST(MouseRouting, ALeftPressHoldsTheMovesForTheControlUnderItUntilRelease) {
-    using enum Step::Op;
-    const MouseButton right = MouseButton::Right, middle = MouseButton::Middle;
-    struct Script {
-        const char* what;
-        std::vector<Step> steps;
-    };
-    const Court court = courtOfANewGame();
-    const int row = court.row();
-    const int ballX = court.x(298), ballY = court.y(9); // over the ball
-    const int paddleY = court.y(424);                   // the paddle's rows
-    const std::vector<Script> scripts = {
-        {"pressed on the court background",
-         {{Move, court.x(200), row, 200},
-          {Press, court.x(300), row, 200},
-          {Move, court.x(-2), row, -1}, // 2 pixels left of the court: X is -2
-          {Move, ballX, ballY, 298},
-          {Move, court.x(200), row, 200},
-          {Move, court.x(248), paddleY, 248},
-          {Move, 700, 250, 460}, // over the side panel
-          {Move, 300, 560, 298}, // below the court
-          {Move, 100, 40, 98},   // over the banner
-          {Release, 100, 40, 98},
-          {Move, 700, 250, 98},    // the side panel swallows it again
-          {Move, 300, 560, 300}}}, // and the window has its own coordinates
-        {"pressed on the window background",
-         {{Move, court.x(200), row, 200},
-          {Press, 300, 560, 200},
-          {Move, 300, row, 300}, // over the court, in window coordinates
-          {Move, 50, 535, 50},   // over Power
-          {Move, 700, 250, 460},
-          {Release, 700, 250, 460},
-          {Move, court.x(298), row, 298}}},
-        {"pressed on the paddle",
-         {{Move, court.x(200), row, 200},
-          {Press, court.x(258), paddleY, 200},
-          {Move, court.x(400), row, 200},
-          {Move, 300, 560, 200},
-          {Move, 0, row, 200},
-          {Release, 0, row, 200},
-          {Move, court.x(400), row, 400}}},
-        {"pressed on the side panel",
-         {{Move, court.x(200), row, 200},
-          {Press, 700, 250, 200},
-          {Move, court.x(400), row, 200},
-          {Move, 300, 560, 200},
-          {Release, 300, 560, 200},
-          {Move, court.x(400), row, 400}}},
-        {"pressed on the banner",
-         {{Move, court.x(200), row, 200},
-          {Press, 300, 40, 200},
-          {Move, court.x(400), row, 200},
-          {Release, court.x(400), row, 200},
-          {Move, court.x(400), row, 400}}},
-        {"pressed on the streak bar",
-         {{Move, court.x(200), row, 200},
-          {Press, 300, 540, 200},
-          {Move, court.x(400), row, 200},
-          {Release, court.x(400), row, 200},
-          {Move, court.x(400), row, 400}}},
-        {"right and middle buttons capture nothing",
-         {{Move, court.x(200), row, 200},
-          {Press, court.x(300), row, 200, right},
-          {Move, 700, 250, 200},
-          {Move, 0, row, 1}, // window background, X 0
-          {Release, 0, row, 1, right},
-          {Press, court.x(300), row, 1, middle},
-          {Move, ballX, ballY, 1},
-          {Release, ballX, ballY, 1, middle},
-          {Move, court.x(300), row, 300}}},
-        {"a right press and release leave the left button's hold",
-         {{Move, court.x(200), row, 200},
-          {Press, court.x(300), row, 200},
-          {Press, 700, 250, 200, right},
-          {Release, 700, 250, 200, right},
-          {Move, court.x(-2), row, -1}, // held by the court: X is -2
-          {Release, court.x(-2), row, -1},
-          {Move, 0, row, 1}}}, // window background, X 0
-    };
-    for (const Script& script : scripts) {
-        SCOPED_TRACE(script.what);
-        GameDriver game;
-        game.start();
-        run(game, script.steps);
-    }
+struct Script {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const Script& s, std::ostream* os) {
+    *os << s.name;
 }
+
+constexpr Spot kBall = {c(298), c(9)};
+constexpr Coord kPaddleRow = c(424);
+constexpr Spot kSidePanel = {w(700), w(250)};
+constexpr Spot kBelowTheCourt = {w(300), w(560)};
+constexpr MouseButton kRight = MouseButton::Right, kMiddle = MouseButton::Middle;
+using enum Step::Op;
+
+const Script kHolds[] = {
+    {"PressedOnTheCourtBackground",
+     {{Move, {c(200), kRow}, 200},
+      {Press, {c(300), kRow}, 200},
+      {Move, {c(-2), kRow}, -1}, // 2 pixels left of the court: X is -2
+      {Move, kBall, 298},
+      {Move, {c(200), kRow}, 200},
+      {Move, {c(248), kPaddleRow}, 248},
+      {Move, kSidePanel, 460},
+      {Move, kBelowTheCourt, 298},
+      {Move, {w(100), w(40)}, 98}, // over the banner
+      {Release, {w(100), w(40)}, 98},
+      {Move, kSidePanel, 98},        // the side panel swallows it again
+      {Move, kBelowTheCourt, 300}}}, // and the window has its own coordinates
+    {"PressedOnTheWindowBackground",
+     {{Move, {c(200), kRow}, 200},
+      {Press, kBelowTheCourt, 200},
+      {Move, {w(300), kRow}, 300}, // over the court, in window coordinates
+      {Move, {w(50), w(535)}, 50}, // over Power
+      {Move, kSidePanel, 460},
+      {Release, kSidePanel, 460},
+      {Move, {c(298), kRow}, 298}}},
+    {"PressedOnThePaddle",
+     {{Move, {c(200), kRow}, 200},
+      {Press, {c(258), kPaddleRow}, 200},
+      {Move, {c(400), kRow}, 200},
+      {Move, kBelowTheCourt, 200},
+      {Move, {w(0), kRow}, 200},
+      {Release, {w(0), kRow}, 200},
+      {Move, {c(400), kRow}, 400}}},
+    {"PressedOnTheSidePanel",
+     {{Move, {c(200), kRow}, 200},
+      {Press, kSidePanel, 200},
+      {Move, {c(400), kRow}, 200},
+      {Move, kBelowTheCourt, 200},
+      {Release, kBelowTheCourt, 200},
+      {Move, {c(400), kRow}, 400}}},
+    {"PressedOnTheBanner",
+     {{Move, {c(200), kRow}, 200},
+      {Press, {w(300), w(40)}, 200},
+      {Move, {c(400), kRow}, 200},
+      {Release, {c(400), kRow}, 200},
+      {Move, {c(400), kRow}, 400}}},
+    {"PressedOnTheStreakBar",
+     {{Move, {c(200), kRow}, 200},
+      {Press, {w(300), w(540)}, 200},
+      {Move, {c(400), kRow}, 200},
+      {Release, {c(400), kRow}, 200},
+      {Move, {c(400), kRow}, 400}}},
+    {"RightAndMiddleButtonsCaptureNothing",
+     {{Move, {c(200), kRow}, 200},
+      {Press, {c(300), kRow}, 200, kRight},
+      {Move, kSidePanel, 200},
+      {Move, {w(0), kRow}, 1}, // window background, X 0
+      {Release, {w(0), kRow}, 1, kRight},
+      {Press, {c(300), kRow}, 1, kMiddle},
+      {Move, kBall, 1},
+      {Release, kBall, 1, kMiddle},
+      {Move, {c(300), kRow}, 300}}},
+    {"ARightPressAndReleaseLeaveTheLeftButtonsHold",
+     {{Move, {c(200), kRow}, 200},
+      {Press, {c(300), kRow}, 200},
+      {Press, kSidePanel, 200, kRight},
+      {Release, kSidePanel, 200, kRight},
+      {Move, {c(-2), kRow}, -1}, // held by the court: X is -2
+      {Release, {c(-2), kRow}, -1},
+      {Move, {w(0), kRow}, 1}}}, // window background, X 0
+};
+
+class LeftPressHold : public testing::TestWithParam<Script> {};
+
+TEST_P(LeftPressHold, HoldsTheMovesForTheControlUnderItUntilRelease) {
+    GameDriver game;
+    game.start();
+    run(game, GetParam().steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(MouseRouting, LeftPressHold, testing::ValuesIn(kHolds),
+                         testing::PrintToStringParamName());
 
 // A fast mouse leaves many moves queued between two looks of the window: they reach the
 // game as one, at the latest place, and a press or release among them keeps its place.
@@ -284,103 +343,104 @@ TEST(MouseRouting, QueuedMovesReachThePaddleAsOneAndAPressKeepsItsPlace) {
     EXPECT_EQ(seen, paddleRow(single));
 }
 
-TEST(MouseRouting, AnOpenBoxTakesAllMouseInputAndEndsAHold) {
-    struct Case {
-        const char* what;
-        std::vector<Step> whileOpen; // the paddle stays at 200 throughout
-    };
-    const Court court = courtOfANewGame();
-    const int row = court.row();
-    const Case cases[] = {
-        {"no mouse input while the box is open", {}},
-        {"moves, presses and releases over the game",
-         {{Step::Move, court.x(400), row, 200},
-          {Step::Move, 0, row, 200},
-          {Step::Release, 0, row, 200},
-          {Step::Press, court.x(400), row, 200},
-          {Step::Move, court.x(500), row, 200},
-          {Step::Release, court.x(500), row, 200},
-          {Step::Move, 700, 560, 200}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        GameDriver game;
-        game.start();
-        ASSERT_NO_FATAL_FAILURE(placePaddle(game, 200));
-        game.press(court.x(300), row); // a hold on the court
-        game.type('r');
-        ASSERT_NE(game.box(), nullptr);
-        run(game, c.whileOpen);
-        game.key(backend::Key::Enter);
-        game.key(backend::Key::Enter);
-        ASSERT_EQ(game.box(), nullptr);
-        game.moveMouse(0, row); // the window background, X 0
-        EXPECT_EQ(form1->raqueta->Left, 1) << "the hold should have ended with the box";
-        game.moveMouse(court.x(400), row);
-        EXPECT_EQ(form1->raqueta->Left, 400);
-    }
-}
+const Script kWhileABoxIsOpen[] = {
+    {"NoMouseInput", {}},
+    {"MovesPressesAndReleasesOverTheGame", // the paddle stays at 200 throughout
+     {{Move, {c(400), kRow}, 200},
+      {Move, {w(0), kRow}, 200},
+      {Release, {w(0), kRow}, 200},
+      {Press, {c(400), kRow}, 200},
+      {Move, {c(500), kRow}, 200},
+      {Release, {c(500), kRow}, 200},
+      {Move, {w(700), w(560)}, 200}}},
+};
 
-TEST(MouseRouting, ThePointerIsHiddenOverTheGameAndShownOverABox) {
-    struct Case {
-        const char* where;
-        int x, y;
-    };
+class AnOpenBox : public testing::TestWithParam<Script> {};
+
+TEST_P(AnOpenBox, TakesAllMouseInputAndEndsAHold) {
     GameDriver game;
     game.start();
+    ASSERT_NO_FATAL_FAILURE(placePaddle(game, 200));
     const Court court;
-    const Case cases[] = {
-        {"the court", court.x(300), court.row()},
-        {"the ball", court.x(298), court.y(9)},
-        {"the paddle", court.x(298), court.y(424)},
-        {"the banner", 300, 40},
-        {"Power", 40, 535},
-        {"the side panel", 700, 250},
-        {"the photograph", 650, 100},
-        {"a label", 650, 512},
-        {"the streak bar", 300, 540},
-        {"the window", 300, 560},
-    };
+    game.press(court.x(300), court.row()); // a hold on the court
+    game.type('r');
+    ASSERT_NE(game.box(), nullptr);
+    run(game, GetParam().steps);
+    game.key(backend::Key::Enter);
+    game.key(backend::Key::Enter);
+    ASSERT_EQ(game.box(), nullptr);
+    game.moveMouse(0, court.row()); // the window background, X 0
+    EXPECT_EQ(form1->raqueta->Left, 1) << "the hold should have ended with the box";
+    game.moveMouse(court.x(400), court.row());
+    EXPECT_EQ(form1->raqueta->Left, 400);
+}
+
+INSTANTIATE_TEST_SUITE_P(MouseRouting, AnOpenBox, testing::ValuesIn(kWhileABoxIsOpen),
+                         testing::PrintToStringParamName());
+
+const MoveCase kOverTheGame[] = {
+    {"TheCourt", {c(300), kRow}},        {"TheBall", kBall},
+    {"ThePaddle", {c(298), kPaddleRow}}, {"TheBanner", {w(300), w(40)}},
+    {"Power", {w(40), w(535)}},          {"TheSidePanel", kSidePanel},
+    {"ThePhotograph", {w(650), w(100)}}, {"ALabel", {w(650), w(512)}},
+    {"TheStreakBar", {w(300), w(540)}},  {"TheWindow", kBelowTheCourt},
+};
+
+class PointerOver : public testing::TestWithParam<MoveCase> {};
+
+TEST_P(PointerOver, TheGameIsHiddenAndShownOverABox) {
+    GameDriver game;
+    game.start();
     EXPECT_FALSE(game.backend().pointerVisible()) << "before the first move";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.where);
-        game.moveMouse(c.x, c.y);
-        EXPECT_FALSE(game.backend().pointerVisible());
-    }
+    moveTo(game, GetParam().spot);
+    EXPECT_FALSE(game.backend().pointerVisible());
     game.type('r');
     EXPECT_TRUE(game.backend().pointerVisible()) << "with a notice open";
-    game.moveMouse(court.x(300), court.row());
+    moveTo(game, {c(300), kRow});
     EXPECT_TRUE(game.backend().pointerVisible());
     game.key(backend::Key::Enter);
     game.key(backend::Key::Enter);
     EXPECT_FALSE(game.backend().pointerVisible()) << "after the notices";
 }
 
-TEST(MouseRouting, APictureOrLabelShowsThePointerShapeOfItsParent) {
+INSTANTIATE_TEST_SUITE_P(MouseRouting, PointerOver, testing::ValuesIn(kOverTheGame),
+                         testing::PrintToStringParamName());
+
+// A move from one place to another, and whether the pointer shows at the second.
+struct ShapeCase {
+    const char* name;
+    Spot from, to;
+    bool shown;
+};
+
+void PrintTo(const ShapeCase& s, std::ostream* os) {
+    *os << s.name;
+}
+
+const ShapeCase kShapes[] = {
+    {"TheCourt", kBelowTheCourt, {c(300), kRow}, true},
+    {"TheBallOnTheCourt", {c(300), kRow}, kBall, true},
+    {"ThePaddle", kBall, {c(298), kPaddleRow}, true},
+    {"TheBannerOnTheWindow", {c(298), kPaddleRow}, {w(300), w(40)}, false},
+    {"TheWindow", {w(300), w(40)}, kBelowTheCourt, false},
+    {"ALabelOnTheSidePanel", kBelowTheCourt, {w(650), w(512)}, false},
+    {"TheCourtAgain", {w(650), w(512)}, {c(400), kRow}, true},
+};
+
+class PointerShape : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(PointerShape, APictureOrLabelShowsThePointerShapeOfItsParent) {
+    const ShapeCase& s = GetParam();
     GameDriver game;
     game.start();
-    const Court court;
     // Give the court the ordinary pointer; the window and the side panel keep none.
     form1->forma->Cursor = crDefault;
-    struct Case {
-        const char* where;
-        int x, y;
-        bool shown;
-    };
-    const Case cases[] = {
-        {"the court", court.x(300), court.row(), true},
-        {"the ball, on the court", court.x(298), court.y(9), true},
-        {"the paddle", court.x(298), court.y(424), true},
-        {"the banner, on the window", 300, 40, false},
-        {"the window", 300, 560, false},
-        {"a label on the side panel", 650, 512, false},
-        {"the court again", court.x(400), court.row(), true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.where);
-        game.moveMouse(c.x, c.y);
-        EXPECT_EQ(game.backend().pointerVisible(), c.shown);
-    }
+    moveTo(game, s.from);
+    moveTo(game, s.to);
+    EXPECT_EQ(game.backend().pointerVisible(), s.shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(MouseRouting, PointerShape, testing::ValuesIn(kShapes),
+                         testing::PrintToStringParamName());
 
 } // namespace
