@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -60,41 +61,45 @@ Dib withPixels(Dib d, uint32_t limit) {
     return d;
 }
 
-TEST(BmpReader, ReadsEveryLayoutPixelForPixel) {
-    const std::vector<GoodCase> cases = {
-        {"1 bit, width not a multiple of 8",
-         withPixels(Dib(13, 5, 1).withPalette(someColours(2)), 2), fromPalette},
-        {"4 bits, odd width", withPixels(Dib(7, 4, 4).withPalette(someColours(16)), 16),
-         fromPalette},
-        {"4 bits, short colour table", withPixels(Dib(6, 3, 4).withPalette(someColours(5)), 5),
-         fromPalette},
-        {"8 bits", withPixels(Dib(9, 6, 8).withPalette(someColours(256)), 256), fromPalette},
-        {"24 bits, rows padded", withPixels(Dib(5, 3, 24), 1u << 24), asIs},
-        {"24 bits, top-down", withPixels(Dib(5, 4, 24).rowsTopDown(), 1u << 24), asIs},
-        {"24 bits, 124-byte header", withPixels(Dib(3, 3, 24).withHeaderSize(124), 1u << 24), asIs},
-        {"32 bits, top byte ignored", withPixels(Dib(4, 2, 32), 0xFFFFFFFF), asIs},
-        {"16 bits, five per channel", withPixels(Dib(3, 2, 16), 0x8000), from555},
-        {"32 bits with masks after a 40-byte header",
-         withPixels(Dib(4, 3, 32).withMasks({0xFF, 0xFF00, 0xFF0000}), 0xFFFFFFFF),
-         fromSwappedMasks},
-        {"32 bits with masks in a 108-byte header",
-         withPixels(
-             Dib(4, 3, 32).withHeaderSize(108).withMasks({0xFF, 0xFF00, 0xFF0000, 0xFF000000}),
-             0xFFFFFFFF),
-         fromSwappedMasks},
-    };
-    for (const GoodCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Bitmap b = readBmp(bmpFile(c.dib));
-        ASSERT_EQ(b.width, c.dib.width);
-        ASSERT_EQ(b.height, c.dib.height);
-        ASSERT_EQ(b.pixels.size(), static_cast<size_t>(b.width) * b.height);
-        for (int y = 0; y < b.height; ++y)
-            for (int x = 0; x < b.width; ++x)
-                ASSERT_EQ(b.at(x, y), c.expected(c.dib, c.dib.pixels[y * c.dib.width + x]))
-                    << "at " << x << "," << y;
-    }
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+const GoodCase kGoodBmpCases[] = {
+    {"1BitWidthNotAMultipleOf8", withPixels(Dib(13, 5, 1).withPalette(someColours(2)), 2),
+     fromPalette},
+    {"4BitsOddWidth", withPixels(Dib(7, 4, 4).withPalette(someColours(16)), 16), fromPalette},
+    {"4BitsShortColourTable", withPixels(Dib(6, 3, 4).withPalette(someColours(5)), 5), fromPalette},
+    {"8Bits", withPixels(Dib(9, 6, 8).withPalette(someColours(256)), 256), fromPalette},
+    {"24BitsRowsPadded", withPixels(Dib(5, 3, 24), 1u << 24), asIs},
+    {"24BitsTopDown", withPixels(Dib(5, 4, 24).rowsTopDown(), 1u << 24), asIs},
+    {"24Bits124ByteHeader", withPixels(Dib(3, 3, 24).withHeaderSize(124), 1u << 24), asIs},
+    {"32BitsTopByteIgnored", withPixels(Dib(4, 2, 32), 0xFFFFFFFF), asIs},
+    {"16BitsFivePerChannel", withPixels(Dib(3, 2, 16), 0x8000), from555},
+    {"32BitsWithMasksAfterA40ByteHeader",
+     withPixels(Dib(4, 3, 32).withMasks({0xFF, 0xFF00, 0xFF0000}), 0xFFFFFFFF), fromSwappedMasks},
+    {"32BitsWithMasksInA108ByteHeader",
+     withPixels(Dib(4, 3, 32).withHeaderSize(108).withMasks({0xFF, 0xFF00, 0xFF0000, 0xFF000000}),
+                0xFFFFFFFF),
+     fromSwappedMasks},
+};
+
+class GoodBmp : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodBmp, IsReadPixelForPixel) {
+    const GoodCase& c = GetParam();
+    const Bitmap b = readBmp(bmpFile(c.dib));
+    ASSERT_EQ(b.width, c.dib.width);
+    ASSERT_EQ(b.height, c.dib.height);
+    ASSERT_EQ(b.pixels.size(), static_cast<size_t>(b.width) * b.height);
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x)
+            ASSERT_EQ(b.at(x, y), c.expected(c.dib, c.dib.pixels[y * c.dib.width + x]))
+                << "at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(BmpReader, GoodBmp, testing::ValuesIn(kGoodBmpCases),
+                         testing::PrintToStringParamName());
 
 Bytes goodBmp() {
     return bmpFile(withPixels(Dib(6, 4, 8).withPalette(someColours(4)), 4));
@@ -105,45 +110,53 @@ struct BrokenCase {
     void (*damage)(Bytes&);
 };
 
-TEST(BmpReader, RefusesBrokenFilesWithPictureError) {
-    const std::vector<BrokenCase> cases = {
-        {"empty", [](Bytes& b) { b.clear(); }},
-        {"not BM", [](Bytes& b) { b[1] = 'A'; }},
-        {"file header only", [](Bytes& b) { b.resize(14); }},
-        {"cut in the info header", [](Bytes& b) { b.resize(30); }},
-        {"cut in the colour table", [](Bytes& b) { b.resize(14 + 40 + 6); }},
-        {"last byte missing", [](Bytes& b) { b.pop_back(); }},
-        {"width 0", [](Bytes& b) { set32(b, 18, 0); }},
-        {"height 0", [](Bytes& b) { set32(b, 22, 0); }},
-        {"negative width", [](Bytes& b) { set32(b, 18, static_cast<uint32_t>(-6)); }},
-        {"huge width", [](Bytes& b) { set32(b, 18, 0x7FFFFFFF); }},
-        {"huge height", [](Bytes& b) { set32(b, 22, 0x7FFFFFFF); }},
-        {"most negative height", [](Bytes& b) { set32(b, 22, 0x80000000); }},
-        {"16384 square claimed in a few bytes",
-         [](Bytes& b) {
-             set32(b, 18, 16384);
-             set32(b, 22, 16384);
-         }},
-        {"beyond the largest side", [](Bytes& b) { set32(b, 18, 16385); }},
-        {"header size 0", [](Bytes& b) { set32(b, 14, 0); }},
-        {"old 12-byte header", [](Bytes& b) { set32(b, 14, 12); }},
-        {"header larger than the file", [](Bytes& b) { set32(b, 14, 0xFFFFFFF0); }},
-        {"7 bits per pixel", [](Bytes& b) { b[28] = 7; }},
-        {"0 bits per pixel", [](Bytes& b) { b[28] = 0; }},
-        {"run-length compressed", [](Bytes& b) { set32(b, 30, 1); }},
-        {"masks on 8 bits", [](Bytes& b) { set32(b, 30, 3); }},
-        {"colour table larger than the file", [](Bytes& b) { set32(b, 46, 0x40000000); }},
-        {"pixel offset past the end", [](Bytes& b) { set32(b, 10, 0xFFFFFF00); }},
-        {"pixel offset into the header", [](Bytes& b) { set32(b, 10, 20); }},
-        {"pixel offset 0", [](Bytes& b) { set32(b, 10, 0); }},
-    };
-    for (const BrokenCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes bytes = goodBmp();
-        c.damage(bytes);
-        EXPECT_THROW(readBmp(bytes), PictureError);
-    }
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+const BrokenCase kBrokenBmpCases[] = {
+    {"Empty", [](Bytes& b) { b.clear(); }},
+    {"NotBM", [](Bytes& b) { b[1] = 'A'; }},
+    {"FileHeaderOnly", [](Bytes& b) { b.resize(14); }},
+    {"CutInTheInfoHeader", [](Bytes& b) { b.resize(30); }},
+    {"CutInTheColourTable", [](Bytes& b) { b.resize(14 + 40 + 6); }},
+    {"LastByteMissing", [](Bytes& b) { b.pop_back(); }},
+    {"Width0", [](Bytes& b) { set32(b, 18, 0); }},
+    {"Height0", [](Bytes& b) { set32(b, 22, 0); }},
+    {"NegativeWidth", [](Bytes& b) { set32(b, 18, static_cast<uint32_t>(-6)); }},
+    {"HugeWidth", [](Bytes& b) { set32(b, 18, 0x7FFFFFFF); }},
+    {"HugeHeight", [](Bytes& b) { set32(b, 22, 0x7FFFFFFF); }},
+    {"MostNegativeHeight", [](Bytes& b) { set32(b, 22, 0x80000000); }},
+    {"16384SquareClaimedInAFewBytes",
+     [](Bytes& b) {
+         set32(b, 18, 16384);
+         set32(b, 22, 16384);
+     }},
+    {"BeyondTheLargestSide", [](Bytes& b) { set32(b, 18, 16385); }},
+    {"HeaderSize0", [](Bytes& b) { set32(b, 14, 0); }},
+    {"Old12ByteHeader", [](Bytes& b) { set32(b, 14, 12); }},
+    {"HeaderLargerThanTheFile", [](Bytes& b) { set32(b, 14, 0xFFFFFFF0); }},
+    {"7BitsPerPixel", [](Bytes& b) { b[28] = 7; }},
+    {"0BitsPerPixel", [](Bytes& b) { b[28] = 0; }},
+    {"RunLengthCompressed", [](Bytes& b) { set32(b, 30, 1); }},
+    {"MasksOn8Bits", [](Bytes& b) { set32(b, 30, 3); }},
+    {"ColourTableLargerThanTheFile", [](Bytes& b) { set32(b, 46, 0x40000000); }},
+    {"PixelOffsetPastTheEnd", [](Bytes& b) { set32(b, 10, 0xFFFFFF00); }},
+    {"PixelOffsetIntoTheHeader", [](Bytes& b) { set32(b, 10, 20); }},
+    {"PixelOffset0", [](Bytes& b) { set32(b, 10, 0); }},
+};
+
+class BrokenBmp : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenBmp, IsRefusedWithPictureError) {
+    const BrokenCase& c = GetParam();
+    Bytes bytes = goodBmp();
+    c.damage(bytes);
+    EXPECT_THROW(readBmp(bytes), PictureError);
+}
+
+INSTANTIATE_TEST_SUITE_P(BmpReader, BrokenBmp, testing::ValuesIn(kBrokenBmpCases),
+                         testing::PrintToStringParamName());
 
 TEST(BmpReader, EveryShorterCopyOfAFileIsRefused) {
     const Bytes whole = goodBmp();

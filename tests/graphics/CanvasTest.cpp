@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,73 +65,81 @@ struct ClipCase {
     Rect expectedFill; // in framebuffer coordinates
 };
 
-TEST(CanvasClip, FillsOnlyWhereNestedClipsAndOriginsAllow) {
-    const std::vector<ClipCase> cases = {
-        {"no save: the target bounds", {}, {-5, -5, 100, 100}, {0, 0, 20, 16}, {0, 0, 20, 16}},
-        {"one box, origin at its corner",
-         {{{2, 3, 10, 5}, 2, 3}},
-         {0, 0, 100, 100},
-         {2, 3, 10, 5},
-         {2, 3, 10, 5}},
-        {"fill smaller than the clip, moved by the origin",
-         {{{2, 3, 10, 5}, 2, 3}},
-         {1, 1, 2, 2},
-         {2, 3, 10, 5},
-         {3, 4, 2, 2}},
-        {"inner clip given in the outer box's coordinates",
-         {{{4, 4, 10, 10}, 4, 4}, {{0, 0, 3, 2}, 0, 0}},
-         {-10, -10, 50, 50},
-         {4, 4, 3, 2},
-         {4, 4, 3, 2}},
-        {"inner clip reaching out of the outer one is cut to it",
-         {{{4, 4, 6, 6}, 4, 4}, {{3, 3, 10, 10}, 3, 3}},
-         {0, 0, 50, 50},
-         {7, 7, 3, 3},
-         {7, 7, 3, 3}},
-        {"origins add up",
-         {{{0, 0, 20, 16}, 2, 1}, {{0, 0, 20, 16}, 3, 4}},
-         {0, 0, 1, 1},
-         {2, 1, 18, 15},
-         {5, 5, 1, 1}},
-        {"clip beyond the target is cut to the target",
-         {{{-5, -5, 100, 100}, -5, -5}},
-         {0, 0, 100, 100},
-         {0, 0, 20, 16},
-         {0, 0, 20, 16}},
-        {"negative origin draws up and left",
-         {{{0, 0, 20, 16}, -3, -2}},
-         {3, 2, 4, 4},
-         {0, 0, 20, 16},
-         {0, 0, 4, 4}},
-        {"disjoint clips leave nothing",
-         {{{0, 0, 5, 5}, 0, 0}, {{10, 10, 5, 5}, 0, 0}},
-         {0, 0, 20, 16},
-         {},
-         {}},
-    };
-    for (const ClipCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Framebuffer fb(20, 16);
-        Canvas canvas(fb.buffer());
-        for (const SavedState& s : c.saves)
-            canvas.save(s.clip, s.originX, s.originY);
-        const Rect clip = canvas.clipInTarget();
-        if (!c.expectedClip.empty()) {
-            EXPECT_EQ(clip.x, c.expectedClip.x);
-            EXPECT_EQ(clip.y, c.expectedClip.y);
-            EXPECT_EQ(clip.w, c.expectedClip.w);
-            EXPECT_EQ(clip.h, c.expectedClip.h);
-        } else {
-            EXPECT_TRUE(clip.empty());
-        }
-        canvas.fillRect(c.fill, kPaint);
-        for (int y = 0; y < fb.height; ++y)
-            for (int x = 0; x < fb.width; ++x)
-                ASSERT_EQ(fb.at(x, y), inside(c.expectedFill, x, y) ? kPaint : kBackground)
-                    << "at " << x << "," << y;
-        EXPECT_TRUE(fb.paddingUntouched());
-    }
+void PrintTo(const ClipCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+const ClipCase kClipCases[] = {
+    {"NoSaveTheTargetBounds", {}, {-5, -5, 100, 100}, {0, 0, 20, 16}, {0, 0, 20, 16}},
+    {"OneBoxOriginAtItsCorner",
+     {{{2, 3, 10, 5}, 2, 3}},
+     {0, 0, 100, 100},
+     {2, 3, 10, 5},
+     {2, 3, 10, 5}},
+    {"FillSmallerThanTheClipMovedByTheOrigin",
+     {{{2, 3, 10, 5}, 2, 3}},
+     {1, 1, 2, 2},
+     {2, 3, 10, 5},
+     {3, 4, 2, 2}},
+    {"InnerClipGivenInTheOuterBoxsCoordinates",
+     {{{4, 4, 10, 10}, 4, 4}, {{0, 0, 3, 2}, 0, 0}},
+     {-10, -10, 50, 50},
+     {4, 4, 3, 2},
+     {4, 4, 3, 2}},
+    {"InnerClipReachingOutOfTheOuterOneIsCutToIt",
+     {{{4, 4, 6, 6}, 4, 4}, {{3, 3, 10, 10}, 3, 3}},
+     {0, 0, 50, 50},
+     {7, 7, 3, 3},
+     {7, 7, 3, 3}},
+    {"OriginsAddUp",
+     {{{0, 0, 20, 16}, 2, 1}, {{0, 0, 20, 16}, 3, 4}},
+     {0, 0, 1, 1},
+     {2, 1, 18, 15},
+     {5, 5, 1, 1}},
+    {"ClipBeyondTheTargetIsCutToTheTarget",
+     {{{-5, -5, 100, 100}, -5, -5}},
+     {0, 0, 100, 100},
+     {0, 0, 20, 16},
+     {0, 0, 20, 16}},
+    {"NegativeOriginDrawsUpAndLeft",
+     {{{0, 0, 20, 16}, -3, -2}},
+     {3, 2, 4, 4},
+     {0, 0, 20, 16},
+     {0, 0, 4, 4}},
+    {"DisjointClipsLeaveNothing",
+     {{{0, 0, 5, 5}, 0, 0}, {{10, 10, 5, 5}, 0, 0}},
+     {0, 0, 20, 16},
+     {},
+     {}},
+};
+
+class NestedClips : public testing::TestWithParam<ClipCase> {};
+
+TEST_P(NestedClips, FillOnlyWhereTheyAndTheirOriginsAllow) {
+    const ClipCase& c = GetParam();
+    Framebuffer fb(20, 16);
+    Canvas canvas(fb.buffer());
+    for (const SavedState& s : c.saves)
+        canvas.save(s.clip, s.originX, s.originY);
+    const Rect clip = canvas.clipInTarget();
+    if (!c.expectedClip.empty()) {
+        EXPECT_EQ(clip.x, c.expectedClip.x);
+        EXPECT_EQ(clip.y, c.expectedClip.y);
+        EXPECT_EQ(clip.w, c.expectedClip.w);
+        EXPECT_EQ(clip.h, c.expectedClip.h);
+    } else {
+        EXPECT_TRUE(clip.empty());
+    }
+    canvas.fillRect(c.fill, kPaint);
+    for (int y = 0; y < fb.height; ++y)
+        for (int x = 0; x < fb.width; ++x)
+            ASSERT_EQ(fb.at(x, y), inside(c.expectedFill, x, y) ? kPaint : kBackground)
+                << "at " << x << "," << y;
+    EXPECT_TRUE(fb.paddingUntouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(CanvasClip, NestedClips, testing::ValuesIn(kClipCases),
+                         testing::PrintToStringParamName());
 
 TEST(CanvasClip, RestoreBringsBackTheEnclosingClipAndOrigin) {
     Framebuffer fb(20, 16);
@@ -178,93 +187,121 @@ struct OutlineCase {
     std::vector<std::string> picture; // L light (or the frame), D dark, . untouched
 };
 
-TEST(CanvasOutline, BevelAndFramePixels) {
-    const Rect all{0, 0, 8, 6};
-    const std::vector<OutlineCase> cases = {
-        {"raised bevel: light top and left, dark bottom and right, dark corners",
-         true,
-         {1, 1, 6, 4},
-         all,
-         {"........", ".LLLLLD.", ".L....D.", ".L....D.", ".DDDDDD.", "........"}},
-        {"two by two",
-         true,
-         {0, 0, 2, 2},
-         all,
-         {"LD......", "DD......", "........", "........", "........", "........"}},
-        {"one pixel is dark",
-         true,
-         {3, 3, 1, 1},
-         all,
-         {"........", "........", "........", "...D....", "........", "........"}},
-        {"bevel cut by the clip: top row and right column off",
-         true,
-         {1, 0, 8, 5},
-         {0, 1, 8, 5},
-         {"........", ".L......", ".L......", ".L......", ".DDDDDDD", "........"}},
-        {"frame",
-         false,
-         {1, 1, 6, 4},
-         all,
-         {"........", ".LLLLLL.", ".L....L.", ".L....L.", ".LLLLLL.", "........"}},
-    };
+void PrintTo(const OutlineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr Rect kOutlineTarget{0, 0, 8, 6};
+
+const OutlineCase kOutlineCases[] = {
+    {"RaisedBevelLightTopAndLeftDarkBottomAndRightDarkCorners",
+     true,
+     {1, 1, 6, 4},
+     kOutlineTarget,
+     {"........", ".LLLLLD.", ".L....D.", ".L....D.", ".DDDDDD.", "........"}},
+    {"BevelTwoByTwo",
+     true,
+     {0, 0, 2, 2},
+     kOutlineTarget,
+     {"LD......", "DD......", "........", "........", "........", "........"}},
+    {"BevelOfOnePixelIsDark",
+     true,
+     {3, 3, 1, 1},
+     kOutlineTarget,
+     {"........", "........", "........", "...D....", "........", "........"}},
+    {"BevelCutByTheClipTopRowAndRightColumnOff",
+     true,
+     {1, 0, 8, 5},
+     {0, 1, 8, 5},
+     {"........", ".L......", ".L......", ".L......", ".DDDDDDD", "........"}},
+    {"Frame",
+     false,
+     {1, 1, 6, 4},
+     kOutlineTarget,
+     {"........", ".LLLLLL.", ".L....L.", ".L....L.", ".LLLLLL.", "........"}},
+};
+
+class Outline : public testing::TestWithParam<OutlineCase> {};
+
+TEST_P(Outline, BevelAndFramePixels) {
+    const OutlineCase& c = GetParam();
     constexpr uint32_t kLight = 0xFFFFFF, kDark = 0x808080;
-    for (const OutlineCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Framebuffer fb(8, 6);
-        Canvas canvas(fb.buffer());
-        canvas.save(c.clip, 0, 0);
-        if (c.bevel)
-            canvas.bevel(c.rect, kLight, kDark);
-        else
-            canvas.frame(c.rect, kLight);
-        for (int y = 0; y < 6; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                const char want = c.picture[y][x];
-                const uint32_t expected = want == 'L' ? kLight : want == 'D' ? kDark : kBackground;
-                EXPECT_EQ(fb.at(x, y), expected) << "at " << x << "," << y;
-            }
+    Framebuffer fb(8, 6);
+    Canvas canvas(fb.buffer());
+    canvas.save(c.clip, 0, 0);
+    if (c.bevel)
+        canvas.bevel(c.rect, kLight, kDark);
+    else
+        canvas.frame(c.rect, kLight);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const char want = c.picture[y][x];
+            const uint32_t expected = want == 'L' ? kLight : want == 'D' ? kDark : kBackground;
+            EXPECT_EQ(fb.at(x, y), expected) << "at " << x << "," << y;
         }
-        EXPECT_TRUE(fb.paddingUntouched());
     }
+    EXPECT_TRUE(fb.paddingUntouched());
 }
 
-TEST(CanvasBitmap, UnscaledPictureIsCutAtItsBoxLikeTheLivesStrip) {
-    // A strip of 125 columns in boxes of several widths, drawn from the box's top-left
-    // corner: exactly the box's columns show, the rest keeps what was there.
+INSTANTIATE_TEST_SUITE_P(CanvasOutline, Outline, testing::ValuesIn(kOutlineCases),
+                         testing::PrintToStringParamName());
+
+// A strip of 125 columns in boxes of several widths, drawn from the box's top-left
+// corner: exactly the box's columns show, the rest keeps what was there.
+class UnscaledPictureInABoxOfWidth : public testing::TestWithParam<int> {};
+
+TEST_P(UnscaledPictureInABoxOfWidth, IsCutAtItsBoxLikeTheLivesStrip) {
     const Bitmap strip = numbered(125, 22);
-    for (int boxWidth : {0, 25, 50, 75, 100, 125}) {
-        SCOPED_TRACE(boxWidth);
-        Framebuffer fb(140, 30);
-        Canvas canvas(fb.buffer());
-        const Rect box{6, 4, boxWidth, 22};
-        canvas.save(box, box.x, box.y);
-        canvas.drawBitmap(0, 0, strip);
-        canvas.restore();
-        for (int y = 0; y < fb.height; ++y)
-            for (int x = 0; x < fb.width; ++x)
-                ASSERT_EQ(fb.at(x, y), inside(box, x, y) ? strip.at(x - 6, y - 4) : kBackground)
-                    << "at " << x << "," << y;
-    }
+    Framebuffer fb(140, 30);
+    Canvas canvas(fb.buffer());
+    const Rect box{6, 4, GetParam(), 22};
+    canvas.save(box, box.x, box.y);
+    canvas.drawBitmap(0, 0, strip);
+    canvas.restore();
+    for (int y = 0; y < fb.height; ++y)
+        for (int x = 0; x < fb.width; ++x)
+            ASSERT_EQ(fb.at(x, y), inside(box, x, y) ? strip.at(x - 6, y - 4) : kBackground)
+                << "at " << x << "," << y;
 }
 
-TEST(CanvasBitmap, UnscaledPictureOffTheTargetEdges) {
-    const Bitmap picture = numbered(6, 5);
-    struct Place {
-        int x, y;
-    };
-    for (const Place p : {Place{-2, -3}, Place{7, 9}, Place{-6, 0}, Place{10, 12}}) {
-        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
-        Framebuffer fb(10, 12);
-        Canvas canvas(fb.buffer());
-        canvas.drawBitmap(p.x, p.y, picture);
-        const Rect placed{p.x, p.y, 6, 5};
-        for (int y = 0; y < fb.height; ++y)
-            for (int x = 0; x < fb.width; ++x)
-                ASSERT_EQ(fb.at(x, y),
-                          inside(placed, x, y) ? picture.at(x - p.x, y - p.y) : kBackground);
-        EXPECT_TRUE(fb.paddingUntouched());
-    }
+INSTANTIATE_TEST_SUITE_P(CanvasBitmap, UnscaledPictureInABoxOfWidth,
+                         testing::Values(0, 25, 50, 75, 100, 125));
+
+// A picture of 6 x 5 placed partly or wholly off a target of 10 x 12.
+struct Place {
+    const char* name;
+    int x, y;
+};
+
+void PrintTo(const Place& p, std::ostream* os) {
+    *os << p.name;
 }
+
+const Place kOffTheEdges[] = {
+    {"OverTheTopLeftCorner", -2, -3},
+    {"OverTheBottomRightCorner", 7, 9},
+    {"WhollyLeftOfTheTarget", -6, 0},
+    {"WhollyBelowAndRightOfTheTarget", 10, 12},
+};
+
+class UnscaledPictureOffTheTargetEdges : public testing::TestWithParam<Place> {};
+
+TEST_P(UnscaledPictureOffTheTargetEdges, ShowsWhatIsOnTheTarget) {
+    const Place& p = GetParam();
+    const Bitmap picture = numbered(6, 5);
+    Framebuffer fb(10, 12);
+    Canvas canvas(fb.buffer());
+    canvas.drawBitmap(p.x, p.y, picture);
+    const Rect placed{p.x, p.y, 6, 5};
+    for (int y = 0; y < fb.height; ++y)
+        for (int x = 0; x < fb.width; ++x)
+            ASSERT_EQ(fb.at(x, y),
+                      inside(placed, x, y) ? picture.at(x - p.x, y - p.y) : kBackground);
+    EXPECT_TRUE(fb.paddingUntouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(CanvasBitmap, UnscaledPictureOffTheTargetEdges,
+                         testing::ValuesIn(kOffTheEdges), testing::PrintToStringParamName());
 
 TEST(CanvasStretch, SqueezedPaddleKeepsTheNearestSourceColumns) {
     // 186 source columns into 131: destination column d shows source column
@@ -303,77 +340,94 @@ struct StretchCase {
     Rect clip;
 };
 
-TEST(CanvasStretch, EveryVisiblePixelIsTheNearestSourcePixel) {
-    const std::vector<StretchCase> cases = {
-        {"paddle", 186, 13, {3, 2, 131, 13}, {0, 0, 200, 100}},
-        {"banner", 593, 83, {2, 0, 590, 89}, {0, 0, 600, 100}},
-        {"photograph", 320, 240, {4, 5, 181, 138}, {0, 0, 200, 150}},
-        {"same size", 21, 20, {10, 10, 21, 20}, {0, 0, 200, 100}},
-        {"enlarged", 4, 3, {1, 1, 10, 7}, {0, 0, 20, 20}},
-        {"clip starts inside the picture", 186, 13, {3, 2, 131, 13}, {50, 5, 40, 6}},
-        {"picture hangs off the top-left", 320, 240, {-70, -33, 181, 138}, {0, 0, 200, 150}},
-    };
-    for (const StretchCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Bitmap source = numbered(c.sourceW, c.sourceH);
-        Framebuffer fb(c.clip.right(), c.clip.bottom());
-        Canvas canvas(fb.buffer());
-        canvas.save(c.clip, 0, 0);
-        canvas.stretchBitmap(c.dest, source, false);
-        for (int y = 0; y < fb.height; ++y) {
-            for (int x = 0; x < fb.width; ++x) {
-                uint32_t expected = kBackground;
-                if (inside(c.dest, x, y) && inside(c.clip, x, y))
-                    expected = source.at((x - c.dest.x) * c.sourceW / c.dest.w,
-                                         (y - c.dest.y) * c.sourceH / c.dest.h);
-                ASSERT_EQ(fb.at(x, y), expected) << "at " << x << "," << y;
-            }
-        }
-        EXPECT_TRUE(fb.paddingUntouched());
-    }
+void PrintTo(const StretchCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST(CanvasStretch, TransparentLeavesOutExactlyTheBottomLeftColour) {
-    struct Case {
-        const char* name;
-        uint32_t key; // the bottom-left pixel
-        Rect dest;
-    };
-    const std::vector<Case> cases = {
-        {"white ball at its own size", 0xFFFFFF, {2, 1, 8, 6}},
-        {"white paddle squeezed", 0xFFFFFF, {0, 0, 5, 4}},
-        {"white enlarged", 0xFFFFFF, {1, 0, 17, 9}},
-        {"magenta key: white is drawn", 0xFF00FF, {2, 1, 8, 6}},
-    };
+const StretchCase kStretchCases[] = {
+    {"Paddle", 186, 13, {3, 2, 131, 13}, {0, 0, 200, 100}},
+    {"Banner", 593, 83, {2, 0, 590, 89}, {0, 0, 600, 100}},
+    {"Photograph", 320, 240, {4, 5, 181, 138}, {0, 0, 200, 150}},
+    {"SameSize", 21, 20, {10, 10, 21, 20}, {0, 0, 200, 100}},
+    {"Enlarged", 4, 3, {1, 1, 10, 7}, {0, 0, 20, 20}},
+    {"ClipStartsInsideThePicture", 186, 13, {3, 2, 131, 13}, {50, 5, 40, 6}},
+    {"PictureHangsOffTheTopLeft", 320, 240, {-70, -33, 181, 138}, {0, 0, 200, 150}},
+};
+
+class Stretched : public testing::TestWithParam<StretchCase> {};
+
+TEST_P(Stretched, EveryVisiblePixelIsTheNearestSourcePixel) {
+    const StretchCase& c = GetParam();
+    const Bitmap source = numbered(c.sourceW, c.sourceH);
+    Framebuffer fb(c.clip.right(), c.clip.bottom());
+    Canvas canvas(fb.buffer());
+    canvas.save(c.clip, 0, 0);
+    canvas.stretchBitmap(c.dest, source, false);
+    for (int y = 0; y < fb.height; ++y) {
+        for (int x = 0; x < fb.width; ++x) {
+            uint32_t expected = kBackground;
+            if (inside(c.dest, x, y) && inside(c.clip, x, y))
+                expected = source.at((x - c.dest.x) * c.sourceW / c.dest.w,
+                                     (y - c.dest.y) * c.sourceH / c.dest.h);
+            ASSERT_EQ(fb.at(x, y), expected) << "at " << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(fb.paddingUntouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(CanvasStretch, Stretched, testing::ValuesIn(kStretchCases),
+                         testing::PrintToStringParamName());
+
+struct TransparentCase {
+    const char* name;
+    uint32_t key; // the bottom-left pixel
+    Rect dest;
+};
+
+void PrintTo(const TransparentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const TransparentCase kTransparentCases[] = {
+    {"WhiteBallAtItsOwnSize", 0xFFFFFF, {2, 1, 8, 6}},
+    {"WhitePaddleSqueezed", 0xFFFFFF, {0, 0, 5, 4}},
+    {"WhiteEnlarged", 0xFFFFFF, {1, 0, 17, 9}},
+    {"MagentaKeyWhiteIsDrawn", 0xFF00FF, {2, 1, 8, 6}},
+};
+
+class StretchedTransparent : public testing::TestWithParam<TransparentCase> {};
+
+TEST_P(StretchedTransparent, LeavesOutExactlyTheBottomLeftColour) {
+    const TransparentCase& c = GetParam();
     // A picture of key-coloured pixels, near-white ones and ordinary ones.
     const std::vector<uint32_t> palette = {0xFFFFFF, 0xFEFFFF, 0xFFFFFE, 0xFF00FF, 0x10204A};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bitmap picture{8, 6, {}};
-        for (int i = 0; i < 48; ++i)
-            picture.pixels.push_back(palette[(i * 7 + i / 8) % 5]);
-        picture.pixels[5 * 8] = c.key;
-        Framebuffer fb(20, 10);
-        Canvas canvas(fb.buffer());
-        canvas.stretchBitmap(c.dest, picture, true);
-        int leftOut = 0, drawnNearWhite = 0;
-        for (int y = 0; y < fb.height; ++y) {
-            for (int x = 0; x < fb.width; ++x) {
-                uint32_t expected = kBackground;
-                if (inside(c.dest, x, y)) {
-                    const uint32_t source =
-                        picture.at((x - c.dest.x) * 8 / c.dest.w, (y - c.dest.y) * 6 / c.dest.h);
-                    if (source != c.key) expected = source;
-                    leftOut += source == c.key;
-                    drawnNearWhite += source == 0xFEFFFF || source == 0xFFFFFE;
-                }
-                ASSERT_EQ(fb.at(x, y), expected) << "at " << x << "," << y;
+    Bitmap picture{8, 6, {}};
+    for (int i = 0; i < 48; ++i)
+        picture.pixels.push_back(palette[(i * 7 + i / 8) % 5]);
+    picture.pixels[5 * 8] = c.key;
+    Framebuffer fb(20, 10);
+    Canvas canvas(fb.buffer());
+    canvas.stretchBitmap(c.dest, picture, true);
+    int leftOut = 0, drawnNearWhite = 0;
+    for (int y = 0; y < fb.height; ++y) {
+        for (int x = 0; x < fb.width; ++x) {
+            uint32_t expected = kBackground;
+            if (inside(c.dest, x, y)) {
+                const uint32_t source =
+                    picture.at((x - c.dest.x) * 8 / c.dest.w, (y - c.dest.y) * 6 / c.dest.h);
+                if (source != c.key) expected = source;
+                leftOut += source == c.key;
+                drawnNearWhite += source == 0xFEFFFF || source == 0xFFFFFE;
             }
+            ASSERT_EQ(fb.at(x, y), expected) << "at " << x << "," << y;
         }
-        EXPECT_GT(leftOut, 0);
-        EXPECT_GT(drawnNearWhite, 0);
     }
+    EXPECT_GT(leftOut, 0);
+    EXPECT_GT(drawnNearWhite, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(CanvasStretch, StretchedTransparent, testing::ValuesIn(kTransparentCases),
+                         testing::PrintToStringParamName());
 
 TEST(CanvasStretch, OpaqueDrawsTheKeyColourToo) {
     const Bitmap white{2, 2, {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -54,42 +55,63 @@ void expectPicture(const IconPicture& icon, const Dib& d) {
         }
 }
 
-TEST(IcoReader, ReadsColoursAndMask) {
-    struct Case {
-        int size, bitCount;
-        bool holes;
-    };
-    for (const Case c : {Case{32, 4, false}, Case{32, 4, true}, Case{16, 8, true},
-                         Case{24, 24, true}, Case{48, 32, true}, Case{5, 4, true}}) {
-        SCOPED_TRACE(std::to_string(c.size) + " px, " + std::to_string(c.bitCount) + " bits");
-        const Dib d = iconDib(c.size, c.bitCount, c.holes);
-        expectPicture(readIco(icoFile({{c.size, c.size, c.bitCount, dibBytes(d)}})), d);
-    }
+// An icon's picture, as iconDib makes it: its side, bits per pixel and whether its mask
+// has holes.
+struct Picture {
+    int size, bitCount;
+    bool holes;
+};
+
+void PrintTo(const Picture& p, std::ostream* os) {
+    *os << p.size << "px" << p.bitCount << "bits" << (p.holes ? "WithHoles" : "");
 }
 
-TEST(IcoReader, ChoosesTheLargestPicture) {
-    const Dib small = iconDib(16, 4, false), large = iconDib(32, 4, true),
-              deep = iconDib(32, 24, false);
-    struct Case {
-        const char* name;
-        std::vector<IconEntry> entries;
-        const Dib* expected;
-    };
-    const std::vector<Case> cases = {
-        {"larger second", {{16, 16, 4, dibBytes(small)}, {32, 32, 4, dibBytes(large)}}, &large},
-        {"larger first", {{32, 32, 4, dibBytes(large)}, {16, 16, 4, dibBytes(small)}}, &large},
-        {"same size: more colours",
-         {{32, 32, 4, dibBytes(large)}, {32, 32, 24, dibBytes(deep)}},
-         &deep},
-        {"same size and colours: the first",
-         {{32, 32, 4, dibBytes(large)}, {32, 32, 4, dibBytes(iconDib(32, 4, false))}},
-         &large},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        expectPicture(readIco(icoFile(c.entries)), *c.expected);
-    }
+const Picture kPictures[] = {{32, 4, false}, {32, 4, true},  {16, 8, true},
+                             {24, 24, true}, {48, 32, true}, {5, 4, true}};
+
+class OnePicture : public testing::TestWithParam<Picture> {};
+
+TEST_P(OnePicture, ItsColoursAndMaskAreRead) {
+    const Picture& p = GetParam();
+    const Dib d = iconDib(p.size, p.bitCount, p.holes);
+    expectPicture(readIco(icoFile({{p.size, p.size, p.bitCount, dibBytes(d)}})), d);
 }
+
+INSTANTIATE_TEST_SUITE_P(IcoReader, OnePicture, testing::ValuesIn(kPictures),
+                         testing::PrintToStringParamName());
+
+// Icons of several pictures, and the one that is read.
+struct ChoiceCase {
+    const char* name;
+    std::vector<Picture> pictures;
+    size_t chosen;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ChoiceCase kChoices[] = {
+    {"LargerSecond", {{16, 4, false}, {32, 4, true}}, 1},
+    {"LargerFirst", {{32, 4, true}, {16, 4, false}}, 0},
+    {"SameSizeMoreColours", {{32, 4, true}, {32, 24, false}}, 1},
+    {"SameSizeAndColoursTheFirst", {{32, 4, true}, {32, 4, false}}, 0},
+};
+
+class SeveralPictures : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(SeveralPictures, TheLargestIsChosen) {
+    const ChoiceCase& c = GetParam();
+    std::vector<IconEntry> entries;
+    for (const Picture& p : c.pictures)
+        entries.push_back(
+            {p.size, p.size, p.bitCount, dibBytes(iconDib(p.size, p.bitCount, p.holes))});
+    const Picture& chosen = c.pictures[c.chosen];
+    expectPicture(readIco(icoFile(entries)), iconDib(chosen.size, chosen.bitCount, chosen.holes));
+}
+
+INSTANTIATE_TEST_SUITE_P(IcoReader, SeveralPictures, testing::ValuesIn(kChoices),
+                         testing::PrintToStringParamName());
 
 TEST(IcoReader, ThirtyTwoBitAlphaWithoutMaskIsRead) {
     Dib d = iconDib(8, 32, false);
@@ -128,36 +150,44 @@ struct BrokenCase {
     void (*damage)(Bytes&);
 };
 
-TEST(IcoReader, RefusesBrokenFilesWithPictureError) {
-    // The picture's header starts at 22: after the 6-byte directory and one entry.
-    const std::vector<BrokenCase> cases = {
-        {"empty", [](Bytes& b) { b.clear(); }},
-        {"reserved field set", [](Bytes& b) { b[0] = 1; }},
-        {"a cursor, not an icon", [](Bytes& b) { b[2] = 2; }},
-        {"no pictures", [](Bytes& b) { b[4] = 0; }},
-        {"more entries than bytes", [](Bytes& b) { b[4] = 200; }},
-        {"directory cut", [](Bytes& b) { b.resize(15); }},
-        {"picture offset past the end", [](Bytes& b) { set32(b, 18, 0xFFFFFFF0); }},
-        {"picture size past the end", [](Bytes& b) { set32(b, 14, 0xFFFFFFF0); }},
-        {"picture size 0", [](Bytes& b) { set32(b, 14, 0); }},
-        {"picture cut in its mask", [](Bytes& b) { cutPicture(b, b.size() - 10); }},
-        {"picture cut in its colours", [](Bytes& b) { cutPicture(b, 22 + 40 + 64 + 100); }},
-        {"picture cut in its colour table", [](Bytes& b) { cutPicture(b, 22 + 40 + 20); }},
-        {"picture height 0", [](Bytes& b) { set32(b, 22 + 8, 0); }},
-        {"picture height 1: no colour rows", [](Bytes& b) { set32(b, 22 + 8, 1); }},
-        {"picture width 0", [](Bytes& b) { set32(b, 22 + 4, 0); }},
-        {"picture width huge", [](Bytes& b) { set32(b, 22 + 4, 0x40000000); }},
-        {"picture header size forged", [](Bytes& b) { set32(b, 22, 0x7FFFFFFF); }},
-        {"picture bits per pixel 3", [](Bytes& b) { b[22 + 14] = 3; }},
-        {"colour table forged", [](Bytes& b) { set32(b, 22 + 32, 0x10000000); }},
-    };
-    for (const BrokenCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes bytes = goodIco();
-        c.damage(bytes);
-        EXPECT_THROW(readIco(bytes), PictureError);
-    }
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+const BrokenCase kBrokenIcoCases[] = {
+    {"Empty", [](Bytes& b) { b.clear(); }},
+    {"ReservedFieldSet", [](Bytes& b) { b[0] = 1; }},
+    {"ACursorNotAnIcon", [](Bytes& b) { b[2] = 2; }},
+    {"NoPictures", [](Bytes& b) { b[4] = 0; }},
+    {"MoreEntriesThanBytes", [](Bytes& b) { b[4] = 200; }},
+    {"DirectoryCut", [](Bytes& b) { b.resize(15); }},
+    {"PictureOffsetPastTheEnd", [](Bytes& b) { set32(b, 18, 0xFFFFFFF0); }},
+    {"PictureSizePastTheEnd", [](Bytes& b) { set32(b, 14, 0xFFFFFFF0); }},
+    {"PictureSize0", [](Bytes& b) { set32(b, 14, 0); }},
+    {"PictureCutInItsMask", [](Bytes& b) { cutPicture(b, b.size() - 10); }},
+    {"PictureCutInItsColours", [](Bytes& b) { cutPicture(b, 22 + 40 + 64 + 100); }},
+    {"PictureCutInItsColourTable", [](Bytes& b) { cutPicture(b, 22 + 40 + 20); }},
+    {"PictureHeight0", [](Bytes& b) { set32(b, 22 + 8, 0); }},
+    {"PictureHeight1NoColourRows", [](Bytes& b) { set32(b, 22 + 8, 1); }},
+    {"PictureWidth0", [](Bytes& b) { set32(b, 22 + 4, 0); }},
+    {"PictureWidthHuge", [](Bytes& b) { set32(b, 22 + 4, 0x40000000); }},
+    {"PictureHeaderSizeForged", [](Bytes& b) { set32(b, 22, 0x7FFFFFFF); }},
+    {"PictureBitsPerPixel3", [](Bytes& b) { b[22 + 14] = 3; }},
+    {"ColourTableForged", [](Bytes& b) { set32(b, 22 + 32, 0x10000000); }},
+};
+
+class BrokenIco : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenIco, IsRefusedWithPictureError) {
+    // The picture's header starts at 22: after the 6-byte directory and one entry.
+    const BrokenCase& c = GetParam();
+    Bytes bytes = goodIco();
+    c.damage(bytes);
+    EXPECT_THROW(readIco(bytes), PictureError);
+}
+
+INSTANTIATE_TEST_SUITE_P(IcoReader, BrokenIco, testing::ValuesIn(kBrokenIcoCases),
+                         testing::PrintToStringParamName());
 
 TEST(IcoReader, RandomDamageEitherReadsOrThrowsPictureError) {
     const Bytes good = goodIco();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -114,63 +115,70 @@ struct DecodeFailure {
     std::vector<int> codes; // the message numbers that may come back
 };
 
-TEST(JpegReader, BrokenImageDataGivesTheDecoderMessageNumber) {
+void PrintTo(const DecodeFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const DecodeFailure kBrokenImageDataCases[] = {
+    {"DataCutInHalf",
+     [](Bytes b) {
+         b.resize(scanDataStart(b) + (b.size() - scanDataStart(b)) / 2);
+         return b;
+     },
+     {JWRN_JPEG_EOF}},
+    {"EndMarkerMissing",
+     [](Bytes b) {
+         b.resize(b.size() - 2);
+         return b;
+     },
+     {JWRN_JPEG_EOF}},
+    {"AMarkerInTheMiddleOfTheData",
+     [](Bytes b) {
+         const size_t at = scanDataStart(b) + 300;
+         b[at] = 0xFF;
+         b[at + 1] = 0xD9;
+         return b;
+     },
+     {JWRN_HIT_MARKER}},
+    {"BytesFlippedAfterTheHeader",
+     [](Bytes b) {
+         for (size_t i = scanDataStart(b) + 100; i < scanDataStart(b) + 400; ++i)
+             if (b[i] != 0xFF && b[i] != 0x00) b[i] ^= 0x5A;
+         return b;
+     },
+     {JWRN_HUFF_BAD_CODE, JWRN_HIT_MARKER, JWRN_MUST_RESYNC, JWRN_NOT_SEQUENTIAL, JWRN_JPEG_EOF}},
+    {"NotAJPEGAtAll",
+     [](Bytes b) {
+         b[0] = 'G';
+         b[1] = 'I';
+         return b;
+     },
+     {JERR_NO_SOI}},
+};
+
+class BrokenImageData : public testing::TestWithParam<DecodeFailure> {};
+
+TEST_P(BrokenImageData, GivesTheDecoderMessageNumber) {
     // The libjpeg-turbo numbers of these messages, from jerror.h.
     static_assert(JWRN_JPEG_EOF == 120 && JWRN_HIT_MARKER == 117 && JERR_NO_SOI == 53);
-    const std::vector<DecodeFailure> cases = {
-        {"data cut in half",
-         [](Bytes b) {
-             b.resize(scanDataStart(b) + (b.size() - scanDataStart(b)) / 2);
-             return b;
-         },
-         {JWRN_JPEG_EOF}},
-        {"end marker missing",
-         [](Bytes b) {
-             b.resize(b.size() - 2);
-             return b;
-         },
-         {JWRN_JPEG_EOF}},
-        {"a marker in the middle of the data",
-         [](Bytes b) {
-             const size_t at = scanDataStart(b) + 300;
-             b[at] = 0xFF;
-             b[at + 1] = 0xD9;
-             return b;
-         },
-         {JWRN_HIT_MARKER}},
-        {"bytes flipped after the header",
-         [](Bytes b) {
-             for (size_t i = scanDataStart(b) + 100; i < scanDataStart(b) + 400; ++i)
-                 if (b[i] != 0xFF && b[i] != 0x00) b[i] ^= 0x5A;
-             return b;
-         },
-         {JWRN_HUFF_BAD_CODE, JWRN_HIT_MARKER, JWRN_MUST_RESYNC, JWRN_NOT_SEQUENTIAL,
-          JWRN_JPEG_EOF}},
-        {"not a JPEG at all",
-         [](Bytes b) {
-             b[0] = 'G';
-             b[1] = 'I';
-             return b;
-         },
-         {JERR_NO_SOI}},
-    };
-    for (const DecodeFailure& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Bytes bytes = c.damage(goodJpeg());
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
-        try {
-            decodeJpeg(bytes);
-            ADD_FAILURE() << "broken data decoded without an error";
-        } catch (const JpegDecodeError& e) {
-            EXPECT_NE(std::find(c.codes.begin(), c.codes.end(), e.code), c.codes.end())
-                << "code " << e.code;
-            EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(e.code));
-        }
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const DecodeFailure& c = GetParam();
+    const Bytes bytes = c.damage(goodJpeg());
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    try {
+        decodeJpeg(bytes);
+        ADD_FAILURE() << "broken data decoded without an error";
+    } catch (const JpegDecodeError& e) {
+        EXPECT_NE(std::find(c.codes.begin(), c.codes.end(), e.code), c.codes.end())
+            << "code " << e.code;
+        EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(e.code));
     }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(JpegReader, BrokenImageData, testing::ValuesIn(kBrokenImageDataCases),
+                         testing::PrintToStringParamName());
 
 TEST(JpegReader, BrokenDataAfterTheHeaderStillReadsTheHeader) {
     // The layout loads with such a picture; the error shows only when it is drawn.
@@ -186,55 +194,63 @@ struct HeaderFailure {
     const char* text; // part of libjpeg's message
 };
 
-TEST(JpegReader, BrokenHeaderGivesPictureErrorWithTheDecoderText) {
-    const std::vector<HeaderFailure> cases = {
-        {"empty", [](Bytes) { return Bytes{}; }, "Empty input"},
-        {"garbage", [](Bytes) { return Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 2, 3, 4}; },
-         "Not a JPEG file"},
-        {"cut inside the header",
-         [](Bytes b) {
-             b.resize(200);
-             return b;
-         },
-         ""},
-        {"start-of-frame says width 0",
-         [](Bytes b) {
-             for (size_t i = 2; i + 9 < b.size(); ++i)
-                 if (b[i] == 0xFF && b[i + 1] == 0xC0) {
-                     b[i + 7] = 0;
-                     b[i + 8] = 0;
-                     break;
-                 }
-             return b;
-         },
-         "Empty JPEG image"},
-        {"start-of-frame length forged",
-         [](Bytes b) {
-             for (size_t i = 2; i + 9 < b.size(); ++i)
-                 if (b[i] == 0xFF && b[i + 1] == 0xC0) {
-                     b[i + 2] = 0;
-                     b[i + 3] = 3;
-                     break;
-                 }
-             return b;
-         },
-         ""},
-    };
-    for (const HeaderFailure& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Bytes bytes = c.damage(goodJpeg());
-        testing::internal::CaptureStderr();
-        try {
-            readJpegHeader(bytes);
-            ADD_FAILURE() << "a broken header was read";
-        } catch (const PictureError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
-            EXPECT_GT(std::string(e.what()).size(), 14u) << e.what();
-        }
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_THROW(decodeJpeg(bytes), JpegDecodeError);
-    }
+void PrintTo(const HeaderFailure& c, std::ostream* os) {
+    *os << c.name;
 }
+
+const HeaderFailure kBrokenHeaderCases[] = {
+    {"Empty", [](Bytes) { return Bytes{}; }, "Empty input"},
+    {"Garbage", [](Bytes) { return Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 2, 3, 4}; },
+     "Not a JPEG file"},
+    {"CutInsideTheHeader",
+     [](Bytes b) {
+         b.resize(200);
+         return b;
+     },
+     ""},
+    {"StartOfFrameSaysWidth0",
+     [](Bytes b) {
+         for (size_t i = 2; i + 9 < b.size(); ++i)
+             if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+                 b[i + 7] = 0;
+                 b[i + 8] = 0;
+                 break;
+             }
+         return b;
+     },
+     "Empty JPEG image"},
+    {"StartOfFrameLengthForged",
+     [](Bytes b) {
+         for (size_t i = 2; i + 9 < b.size(); ++i)
+             if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+                 b[i + 2] = 0;
+                 b[i + 3] = 3;
+                 break;
+             }
+         return b;
+     },
+     ""},
+};
+
+class BrokenHeader : public testing::TestWithParam<HeaderFailure> {};
+
+TEST_P(BrokenHeader, GivesPictureErrorWithTheDecoderText) {
+    const HeaderFailure& c = GetParam();
+    const Bytes bytes = c.damage(goodJpeg());
+    testing::internal::CaptureStderr();
+    try {
+        readJpegHeader(bytes);
+        ADD_FAILURE() << "a broken header was read";
+    } catch (const PictureError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
+        EXPECT_GT(std::string(e.what()).size(), 14u) << e.what();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_THROW(decodeJpeg(bytes), JpegDecodeError);
+}
+
+INSTANTIATE_TEST_SUITE_P(JpegReader, BrokenHeader, testing::ValuesIn(kBrokenHeaderCases),
+                         testing::PrintToStringParamName());
 
 TEST(JpegReader, EveryShorterCopyFailsCleanly) {
     const Bytes& whole = goodJpeg();
