@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -55,36 +56,45 @@ int countDark(const Page& page) {
 }
 
 struct MatchCase {
+    const char* name;
     FontSpec spec;
     const char* fileHas; // in the matched file's name
     int lineHeight;      // 0: not checked
     int ascent;
 };
 
-TEST(FontMatch, FacesKeepTheirKindAndSize) {
-    const std::vector<MatchCase> cases = {
-        {{"Perpetua", 24, true}, "Serif-Bold", 0, 0},
-        {{"Perpetua", 24, false}, "Serif", 0, 0},
-        // The bitmap face at its strikes of 13 and 16 pixels, which draw characters of
-        // 11 and 13 pixels; at a height it has no strike for, Tahoma.
-        {{"MS Sans Serif", 11, false}, "/ms_sans_serif.ttf", 13, 11},
-        {{"MS Sans Serif", 11, true}, "/ms_sans_serif.ttf", 13, 11},
-        {{"MS Sans Serif", 13, false}, "/ms_sans_serif.ttf", 16, 13},
-        {{"MS Sans Serif", 12, false}, "/tahoma.ttf", 0, 0},
-        {{"DejaVu Sans", 11, false}, "DejaVuSans.ttf", 13, 10},
-        {{"Some Unknown Family", 11, true}, "DejaVuSans-Bold", 0, 0},
-    };
-    for (const MatchCase& c : cases) {
-        SCOPED_TRACE(c.spec.name + " " + std::to_string(c.spec.height));
-        const auto face = FontFace::get(c.spec);
-        ASSERT_NE(face, nullptr);
-        EXPECT_NE(face->fileName().find(c.fileHas), std::string::npos) << face->fileName();
-        if (c.lineHeight != 0) {
-            EXPECT_EQ(face->lineHeight(), c.lineHeight);
-            EXPECT_EQ(face->ascent(), c.ascent);
-        }
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const MatchCase kMatchCases[] = {
+    {"PerpetuaBold", {"Perpetua", 24, true}, "Serif-Bold", 0, 0},
+    {"Perpetua", {"Perpetua", 24, false}, "Serif", 0, 0},
+    // The bitmap face at its strikes of 13 and 16 pixels, which draw characters of
+    // 11 and 13 pixels; at a height it has no strike for, Tahoma.
+    {"MsSansSerif11", {"MS Sans Serif", 11, false}, "/ms_sans_serif.ttf", 13, 11},
+    {"MsSansSerif11Bold", {"MS Sans Serif", 11, true}, "/ms_sans_serif.ttf", 13, 11},
+    {"MsSansSerif13", {"MS Sans Serif", 13, false}, "/ms_sans_serif.ttf", 16, 13},
+    {"MsSansSerif12", {"MS Sans Serif", 12, false}, "/tahoma.ttf", 0, 0},
+    {"DejaVuSans11", {"DejaVu Sans", 11, false}, "DejaVuSans.ttf", 13, 10},
+    {"SomeUnknownFamilyBold", {"Some Unknown Family", 11, true}, "DejaVuSans-Bold", 0, 0},
+};
+
+class Face : public testing::TestWithParam<MatchCase> {};
+
+TEST_P(Face, KeepsItsKindAndSize) {
+    const MatchCase& c = GetParam();
+    const auto face = FontFace::get(c.spec);
+    ASSERT_NE(face, nullptr);
+    EXPECT_NE(face->fileName().find(c.fileHas), std::string::npos) << face->fileName();
+    if (c.lineHeight != 0) {
+        EXPECT_EQ(face->lineHeight(), c.lineHeight);
+        EXPECT_EQ(face->ascent(), c.ascent);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FontMatch, Face, testing::ValuesIn(kMatchCases),
+                         testing::PrintToStringParamName());
 
 TEST(FontMatch, SameSpecSharesOneFace) {
     const auto a = FontFace::get({"MS Sans Serif", 11, false});
@@ -157,28 +167,40 @@ TEST(FontText, TextIsClippedAndPlacedByTheOrigin) {
 // The window's text at its small sizes is drawn in its own colour only, from bitmaps:
 // the bitmap face's strikes (emboldened for bold) and Tahoma's bitmaps where the face has
 // no strike.
-TEST(FontText, SmallTextIsCrisp) {
-    const std::vector<FontSpec> specs = {
-        {"MS Sans Serif", 11, false},
-        {"MS Sans Serif", 13, false},
-        {"MS Sans Serif", 11, true},
-        {"MS Sans Serif", 12, false},
-    };
-    for (const FontSpec& spec : specs) {
-        SCOPED_TRACE(spec.name + " " + std::to_string(spec.height) + (spec.bold ? " bold" : ""));
-        const auto face = FontFace::get(spec);
-        ASSERT_FALSE(face->fileName().empty());
-        Page page(200, 20);
-        Canvas(page.buffer()).drawText(1, 1, "Pulse 1/2/3/4 Seg\xC3\xBAn Procesador", *face, kNavy);
-        int text = 0, other = 0;
-        for (uint32_t p : page.pixels) {
-            text += p == kNavy;
-            other += p != kNavy && p != kSkyBlue;
-        }
-        EXPECT_GT(text, 100);
-        EXPECT_EQ(other, 0) << "pixels blended between the text and the background";
-    }
+struct SmallText {
+    const char* name;
+    FontSpec spec;
+};
+
+void PrintTo(const SmallText& t, std::ostream* os) {
+    *os << t.name;
 }
+
+const SmallText kSmallTexts[] = {
+    {"MsSansSerif11", {"MS Sans Serif", 11, false}},
+    {"MsSansSerif13", {"MS Sans Serif", 13, false}},
+    {"MsSansSerif11Bold", {"MS Sans Serif", 11, true}},
+    {"MsSansSerif12", {"MS Sans Serif", 12, false}},
+};
+
+class SmallTextIn : public testing::TestWithParam<SmallText> {};
+
+TEST_P(SmallTextIn, IsCrisp) {
+    const auto face = FontFace::get(GetParam().spec);
+    ASSERT_FALSE(face->fileName().empty());
+    Page page(200, 20);
+    Canvas(page.buffer()).drawText(1, 1, "Pulse 1/2/3/4 Seg\xC3\xBAn Procesador", *face, kNavy);
+    int text = 0, other = 0;
+    for (uint32_t p : page.pixels) {
+        text += p == kNavy;
+        other += p != kNavy && p != kSkyBlue;
+    }
+    EXPECT_GT(text, 100);
+    EXPECT_EQ(other, 0) << "pixels blended between the text and the background";
+}
+
+INSTANTIATE_TEST_SUITE_P(FontText, SmallTextIn, testing::ValuesIn(kSmallTexts),
+                         testing::PrintToStringParamName());
 
 struct SameOrDifferent {
     const char* name;
@@ -186,26 +208,34 @@ struct SameOrDifferent {
     bool same;
 };
 
-TEST(FontText, Utf8AndLatin1Letters) {
-    const auto face = FontFace::get({"MS Sans Serif", 11, false});
-    const std::vector<SameOrDifferent> cases = {
-        {"u with acute differs from u", "u", "\xC3\xBA", false},
-        {"o with acute differs from o", "o", "\xC3\xB3", false},
-        {"a stray Latin-1 byte stands for its letter", "Seg\xC3\xBAn", "Seg\xFAn", true},
-        {"a cut-off sequence at the end still draws", "ab\xC3", "ab\xC3\x83", true},
-    };
-    for (const SameOrDifferent& c : cases) {
-        SCOPED_TRACE(c.name);
-        Page first(40, 13), second(40, 13);
-        Canvas(first.buffer()).drawText(0, 0, c.a, *face, 0);
-        Canvas(second.buffer()).drawText(0, 0, c.b, *face, 0);
-        EXPECT_EQ(first.pixels == second.pixels, c.same);
-        if (c.same) {
-            EXPECT_EQ(face->textWidth(c.a), face->textWidth(c.b));
-        }
-        EXPECT_FALSE(inked(first, kSkyBlue).empty());
-    }
+void PrintTo(const SameOrDifferent& c, std::ostream* os) {
+    *os << c.name;
 }
+
+const SameOrDifferent kLetterCases[] = {
+    {"UWithAcuteDiffersFromU", "u", "\xC3\xBA", false},
+    {"OWithAcuteDiffersFromO", "o", "\xC3\xB3", false},
+    {"AStrayLatin1ByteStandsForItsLetter", "Seg\xC3\xBAn", "Seg\xFAn", true},
+    {"ACutOffSequenceAtTheEndStillDraws", "ab\xC3", "ab\xC3\x83", true},
+};
+
+class Utf8AndLatin1Letters : public testing::TestWithParam<SameOrDifferent> {};
+
+TEST_P(Utf8AndLatin1Letters, DrawAsTheirLetters) {
+    const SameOrDifferent& c = GetParam();
+    const auto face = FontFace::get({"MS Sans Serif", 11, false});
+    Page first(40, 13), second(40, 13);
+    Canvas(first.buffer()).drawText(0, 0, c.a, *face, 0);
+    Canvas(second.buffer()).drawText(0, 0, c.b, *face, 0);
+    EXPECT_EQ(first.pixels == second.pixels, c.same);
+    if (c.same) {
+        EXPECT_EQ(face->textWidth(c.a), face->textWidth(c.b));
+    }
+    EXPECT_FALSE(inked(first, kSkyBlue).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(FontText, Utf8AndLatin1Letters, testing::ValuesIn(kLetterCases),
+                         testing::PrintToStringParamName());
 
 TEST(FontText, WidthIsTheSumOfTheAdvances) {
     const auto face = FontFace::get({"MS Sans Serif", 11, false});
