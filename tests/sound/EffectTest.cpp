@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 using harness::GameDriver;
 
@@ -21,26 +22,34 @@ struct NameCase {
     const char* heard; // the embedded effect, or "" for the platform's default sound
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.asked;
+}
+
+const NameCase kNames[] = {{"rebote", "rebote"}, {"REBOTE", "rebote"}, {"Buena", "buena"},
+                           {"buena", "buena"},   {"mala", "mala"},     {"mAlA", "mala"},
+                           {"premio", ""}};
+
+class EffectNamed : public testing::TestWithParam<NameCase> {};
+
 // toca hands the name to the platform, which matches it to the resources without
 // regard to case; a name that matches none plays the default sound.
-TEST(Effects, NamesInAnyCaseFindTheirSound) {
-    const NameCase cases[] = {{"rebote", "rebote"}, {"REBOTE", "rebote"}, {"Buena", "buena"},
-                              {"buena", "buena"},   {"mala", "mala"},     {"mAlA", "mala"},
-                              {"premio", ""}};
+TEST_P(EffectNamed, InAnyCaseFindsItsSound) {
+    const NameCase& c = GetParam();
     GameDriver game;
     game.start();
     auto& effects = game.backend().effects();
-    for (const NameCase& c : cases) {
-        SCOPED_TRACE(c.asked);
-        size_t before = effects.size();
-        efecto = c.asked;
-        form1->toca(form1->Timer1, efecto);
-        ASSERT_EQ(effects.size(), before + 1);
-        EXPECT_EQ(effectName(effects.back().pcm), c.heard);
-        EXPECT_GT(effects.back().pcm.samples.size(), 1000u); // something is heard
-        EXPECT_EQ(game.backend().effectPlaying(), &effects.back());
-    }
+    size_t before = effects.size();
+    efecto = c.asked;
+    form1->toca(form1->Timer1, efecto);
+    ASSERT_EQ(effects.size(), before + 1);
+    EXPECT_EQ(effectName(effects.back().pcm), c.heard);
+    EXPECT_GT(effects.back().pcm.samples.size(), 1000u); // something is heard
+    EXPECT_EQ(game.backend().effectPlaying(), &effects.back());
 }
+
+INSTANTIATE_TEST_SUITE_P(Effects, EffectNamed, testing::ValuesIn(kNames),
+                         testing::PrintToStringParamName());
 
 TEST(Effects, UnknownNameWithoutDefaultIsSilent) {
     GameDriver game;

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,18 +34,30 @@ const MCIERROR kReturnedCodes[] = {MCIERR_INVALID_DEVICE_ID,
                                    MCIERR_FILENAME_REQUIRED,
                                    MCIERR_FILE_READ};
 
-// Every code has a text of its own, which ends in a letter so that the error box adds
-// exactly one full stop.
+class ReturnedCode : public testing::TestWithParam<MCIERROR> {};
+
+// Every code has a text, which ends in a letter so that the error box adds exactly one
+// full stop.
+TEST_P(ReturnedCode, HasATextThatEndsInALetter) {
+    char text[4096] = "unchanged";
+    ASSERT_TRUE(mciGetErrorStringA(GetParam(), text, sizeof text));
+    std::string s = text;
+    ASSERT_GT(s.size(), 10u);
+    EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(s.back())));
+}
+
+INSTANTIATE_TEST_SUITE_P(MciErrors, ReturnedCode, testing::ValuesIn(kReturnedCodes),
+                         [](const testing::TestParamInfo<MCIERROR>& info) {
+                             return "Code" + std::to_string(info.param);
+                         });
+
+// And no two codes share one.
 TEST(MciErrors, EveryCodeHasItsOwnText) {
     std::set<std::string> texts;
     for (MCIERROR code : kReturnedCodes) {
-        SCOPED_TRACE(code);
         char text[4096] = "unchanged";
         ASSERT_TRUE(mciGetErrorStringA(code, text, sizeof text));
-        std::string s = text;
-        ASSERT_GT(s.size(), 10u);
-        EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(s.back())));
-        texts.insert(s);
+        texts.insert(text);
     }
     EXPECT_EQ(texts.size(), std::size(kReturnedCodes));
 }
@@ -116,41 +129,50 @@ class Mci : public ::testing::Test {
 };
 
 struct OpenCase {
+    const char* name;
     const char* element;
     const char* type; // given with MCI_OPEN_TYPE, or null
     MCIERROR code;
     DWORD deviceType;
 };
 
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const OpenCase kOpenCases[] = {
+    {"Mp3", "premio.mp3", nullptr, 0, MCI_DEVTYPE_DIGITAL_VIDEO},
+    {"Mp3InCapitals", "PREMIO.MP3", nullptr, 0, MCI_DEVTYPE_DIGITAL_VIDEO},
+    {"UnknownExtension", "premio.xyz", nullptr, MCIERR_EXTENSION_NOT_FOUND, 0},
+    {"NoExtension", "premio", nullptr, MCIERR_EXTENSION_NOT_FOUND, 0},
+    {"UnknownExtensionAsWaveAudio", "premio.xyz", "WaveAudio", 0, MCI_DEVTYPE_WAVEFORM_AUDIO},
+    {"Mp3AsSequencer", "premio.mp3", "Sequencer", MCIERR_INVALID_DEVICE_NAME, 0},
+    {"NoFileName", "", nullptr, MCIERR_FILENAME_REQUIRED, 0},
+    {"AMissingFile", "otro.mp3", nullptr, MCIERR_FILE_NOT_FOUND, 0},
+};
+
+class MciOpen : public Mci, public testing::WithParamInterface<OpenCase> {};
+
 // Without a type the extension picks the device; with one, the type does.
-TEST_F(Mci, OpenPicksTheDevice) {
+TEST_P(MciOpen, PicksTheDevice) {
+    const OpenCase& c = GetParam();
     harness::writeFile("PREMIO.MP3", harness::silentMp3());
     harness::writeFile("premio.xyz", harness::silentMp3());
     harness::writeFile("premio", harness::silentMp3());
-    const OpenCase cases[] = {
-        {"premio.mp3", nullptr, 0, MCI_DEVTYPE_DIGITAL_VIDEO},
-        {"PREMIO.MP3", nullptr, 0, MCI_DEVTYPE_DIGITAL_VIDEO},
-        {"premio.xyz", nullptr, MCIERR_EXTENSION_NOT_FOUND, 0},
-        {"premio", nullptr, MCIERR_EXTENSION_NOT_FOUND, 0},
-        {"premio.xyz", "WaveAudio", 0, MCI_DEVTYPE_WAVEFORM_AUDIO},
-        {"premio.mp3", "Sequencer", MCIERR_INVALID_DEVICE_NAME, 0},
-        {"", nullptr, MCIERR_FILENAME_REQUIRED, 0},
-        {"otro.mp3", nullptr, MCIERR_FILE_NOT_FOUND, 0},
-    };
-    for (const OpenCase& c : cases) {
-        SCOPED_TRACE(std::string(c.element) + " " + (c.type ? c.type : "-"));
-        DWORD flags = MCI_WAIT | MCI_OPEN_ELEMENT | (c.type ? MCI_OPEN_TYPE : 0);
-        MCIDEVICEID id = 0;
-        ASSERT_EQ(open(c.element, flags, c.type, &id), c.code);
-        if (c.code != 0) continue;
-        MCI_GETDEVCAPS_PARMS caps{0, 0, MCI_GETDEVCAPS_DEVICE_TYPE};
-        ASSERT_EQ(mciSendCommandA(id, MCI_GETDEVCAPS, MCI_WAIT | MCI_GETDEVCAPS_ITEM,
-                                  reinterpret_cast<DWORD_PTR>(&caps)),
-                  0u);
-        EXPECT_EQ(caps.dwReturn, c.deviceType);
-    }
+    DWORD flags = MCI_WAIT | MCI_OPEN_ELEMENT | (c.type ? MCI_OPEN_TYPE : 0);
+    MCIDEVICEID id = 0;
+    ASSERT_EQ(open(c.element, flags, c.type, &id), c.code);
     EXPECT_TRUE(notices_.empty()); // no open asked for a notice
+    if (c.code != 0) return;
+    MCI_GETDEVCAPS_PARMS caps{0, 0, MCI_GETDEVCAPS_DEVICE_TYPE};
+    ASSERT_EQ(mciSendCommandA(id, MCI_GETDEVCAPS, MCI_WAIT | MCI_GETDEVCAPS_ITEM,
+                              reinterpret_cast<DWORD_PTR>(&caps)),
+              0u);
+    EXPECT_EQ(caps.dwReturn, c.deviceType);
 }
+
+INSTANTIATE_TEST_SUITE_P(Mci, MciOpen, testing::ValuesIn(kOpenCases),
+                         testing::PrintToStringParamName());
 
 // A play's notice comes when the tune ends; a later play with its own notice
 // supersedes it, and a close aborts it. A closed device is gone.
