@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -13,21 +14,39 @@ play::ParsedOptions parse(const std::vector<std::string>& args) {
     return play::parsePlayOptions(args, "/build/palumek");
 }
 
-TEST(PlayOptions, TheDefaults) {
+// What --help tells of each default is what a run without options takes.
+TEST(PlayOptions, TheDefaultsAreTheOnesTheHelpTells) {
     const play::ParsedOptions parsed = parse({});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const play::PlayOptions& options = *parsed.options;
-    EXPECT_EQ(options.binary, "/build/palumek");
-    EXPECT_EQ(options.runs, 3);
-    EXPECT_EQ(options.seconds, 20);
-    EXPECT_EQ(options.boxSeconds, 10);
-    EXPECT_EQ(options.width, 1024);
-    EXPECT_EQ(options.height, 768);
+    const std::string help = play::usageText("palumek_play_bench", "/build/palumek");
+    auto tells = [&](const std::string& words) {
+        return help.find(words) != std::string::npos ? testing::AssertionSuccess()
+                                                     : testing::AssertionFailure() << help;
+    };
+    EXPECT_TRUE(tells("the game (default: " + options.binary + ")"));
+    EXPECT_TRUE(tells("median of each figure (default " + std::to_string(options.runs) + ")"));
+    EXPECT_TRUE(tells("seconds of play (default " + std::to_string(options.seconds) + ")"));
+    EXPECT_TRUE(tells("while the box waits (default " + std::to_string(options.boxSeconds) + ")"));
+    EXPECT_TRUE(tells("screen size (default " + std::to_string(options.width) + "x" +
+                      std::to_string(options.height) + ")"));
     EXPECT_EQ(options.audio, play::Audio::Dummy);
+    EXPECT_TRUE(tells("real audio driver (default: dummy)"));
+    EXPECT_TRUE(tells("(default " + options.sdlDriver + ": on PipeWire through pipewire-pulse)"));
+    EXPECT_TRUE(tells(options.floorMode + " (the cheapest honest 64 Hz game,\n" +
+                      std::string(24, ' ') + "the default)"));
+    EXPECT_TRUE(options.floor.empty());
+    EXPECT_TRUE(tells("the floor program (default: the project's, bench/floors)"));
+    EXPECT_TRUE(options.pointerStream.empty());
+    EXPECT_TRUE(tells("makes them (default: the project's,"));
+    // What only an option turns on or off.
     EXPECT_EQ(options.pointerRate, 0);
-    EXPECT_EQ(options.floorMode, "tick64");
+    EXPECT_TRUE(tells("--pointer-rate N  also play with"));
     EXPECT_TRUE(options.probes);
-    EXPECT_FALSE(options.noFloor || options.keep || options.verbose || options.help);
+    EXPECT_TRUE(tells("--no-probes"));
+    EXPECT_FALSE(options.noFloor);
+    EXPECT_TRUE(tells("--no-floor"));
+    EXPECT_FALSE(options.sound || options.keep || options.verbose || options.help);
 }
 
 TEST(PlayOptions, EveryOptionShortAndLong) {
