@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The play measurement: what the real game costs a player's machine, played under its own
-# Xvfb beside the waiting floor program (CPU, memory, start, ticks, system calls, the
-# budget line). The measurement is palumek_play_bench (bench/play, where its header says
-# what each figure means); this builds it and the game into BUILD_DIR (default
+# Xvfb beside the floor program (CPU, memory, start, ticks, system calls, the budget
+# line). The measurement is palumek_play_bench (bench/play; docs/performance.md tells
+# what it measures); this builds it and the game into BUILD_DIR (default
 # build-bench, configured with the tests and the benchmarks) and runs it with the
 # arguments given (--help tells them). Without -b it measures that build's game. Run as
 # root for perf's counters and probes (scripts/install-deps.sh --bench installs perf).
