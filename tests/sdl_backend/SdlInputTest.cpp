@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -179,34 +180,45 @@ TEST_F(InputTest, TypedTextComesAsOneEventPerCharacter) {
     EXPECT_TRUE(typed == expected) << "typed:" << got;
 }
 
-TEST_F(InputTest, NamedKeysWithModifiers) {
-    struct Row {
-        const char* keys; // xdotool key chord
-        Key key;
-        uint32_t modifiers;
-    };
-    const Row rows[] = {
-        {"Escape", Key::Escape, 0},
-        {"Return", Key::Enter, 0},
-        {"KP_Enter", Key::Enter, 0},
-        {"Tab", Key::Tab, 0},
-        {"shift+Tab", Key::Tab, backend::ModShift},
-        {"space", Key::Space, 0},
-        {"Left", Key::Left, 0},
-        {"ctrl+Right", Key::Right, backend::ModCtrl},
-        {"Up", Key::Up, 0},
-        {"Down", Key::Down, 0},
-        {"alt+F4", Key::F4, backend::ModAlt},
-        {"ctrl+shift+Escape", Key::Escape, backend::ModCtrl | backend::ModShift},
-    };
-    for (const Row& row : rows) {
-        xdotool({"key", row.keys});
-        auto key = waitForEvent(*backend_, isKind(Event::Kind::KeyDown), kEventLimit);
-        ASSERT_TRUE(key) << "no key event for " << row.keys;
-        EXPECT_EQ(key->key, row.key) << row.keys;
-        EXPECT_EQ(key->modifiers, row.modifiers) << row.keys;
-    }
+struct NamedKey {
+    const char* name;
+    const char* keys; // xdotool key chord
+    Key key;
+    uint32_t modifiers;
+};
+
+void PrintTo(const NamedKey& row, std::ostream* out) {
+    *out << row.name;
 }
+
+const NamedKey kNamedKeys[] = {
+    {"Escape", "Escape", Key::Escape, 0},
+    {"Return", "Return", Key::Enter, 0},
+    {"KPEnter", "KP_Enter", Key::Enter, 0},
+    {"Tab", "Tab", Key::Tab, 0},
+    {"ShiftTab", "shift+Tab", Key::Tab, backend::ModShift},
+    {"Space", "space", Key::Space, 0},
+    {"Left", "Left", Key::Left, 0},
+    {"CtrlRight", "ctrl+Right", Key::Right, backend::ModCtrl},
+    {"Up", "Up", Key::Up, 0},
+    {"Down", "Down", Key::Down, 0},
+    {"AltF4", "alt+F4", Key::F4, backend::ModAlt},
+    {"CtrlShiftEscape", "ctrl+shift+Escape", Key::Escape, backend::ModCtrl | backend::ModShift},
+};
+
+class NamedKeyTest : public InputTest, public ::testing::WithParamInterface<NamedKey> {};
+
+TEST_P(NamedKeyTest, ArrivesWithItsModifiers) {
+    const NamedKey& row = GetParam();
+    xdotool({"key", row.keys});
+    auto key = waitForEvent(*backend_, isKind(Event::Kind::KeyDown), kEventLimit);
+    ASSERT_TRUE(key) << "no key event";
+    EXPECT_EQ(key->key, row.key);
+    EXPECT_EQ(key->modifiers, row.modifiers);
+}
+
+INSTANTIATE_TEST_SUITE_P(InputTest, NamedKeyTest, ::testing::ValuesIn(kNamedKeys),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(InputTest, CapsLockShowsInTheModifiers) {
     xdotool({"key", "Caps_Lock", "Up", "Caps_Lock", "Down"});
@@ -239,44 +251,49 @@ TEST_F(InputTest, WindowManagerCloseRequestArrivesOnce) {
         EXPECT_NE(e.kind, Event::Kind::CloseRequest);
 }
 
-} // namespace
-
 // A typed character carries the modifiers held as its key went down, and tells the
 // layout's third-level key (AltGr) from an Alt key: on a US layout the right Alt is
 // Alt, on a German or Spanish one it is AltGr.
-TEST_F(InputTest, TextCarriesItsKeysModifiersWithAltGrToldFromAlt) {
-    if (!haveProgram("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
-    struct Row {
-        const char* layout;
-        const char* keys; // xdotool key chord
-        char32_t typed;
-        uint32_t modifiers;
-    };
-    const Row rows[] = {
-        {"us", "r", U'r', 0},
-        {"us", "shift+r", U'R', backend::ModShift},
-        {"us", "alt+r", U'r', backend::ModAlt},
-        {"us", "Alt_R+1", U'1', backend::ModAlt},
-        {"de", "alt+r", U'r', backend::ModAlt},
-        {"de", "ISO_Level3_Shift+q", U'@', backend::ModAltGr},
-        {"de", "ISO_Level3_Shift+2", U'²', backend::ModAltGr},
-        {"es", "ISO_Level3_Shift+2", U'@', backend::ModAltGr},
-        {"es", "ISO_Level3_Shift+1", U'|', backend::ModAltGr},
-        {"es", "alt+1", U'1', backend::ModAlt},
-    };
-    std::string layout;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.layout) + " " + row.keys);
-        if (layout != row.layout) {
-            layout = row.layout;
-            const auto set = runCommand({"setxkbmap", "-layout", layout});
-            ASSERT_EQ(set.exitCode, 0) << set.err;
-        }
-        xdotool({"key", row.keys});
-        auto text = waitForEvent(*backend_, isKind(Event::Kind::Text), kEventLimit);
-        ASSERT_TRUE(text) << "no text";
-        EXPECT_EQ(text->codepoint, static_cast<uint32_t>(row.typed));
-        EXPECT_EQ(text->modifiers, row.modifiers);
-    }
-    runCommand({"setxkbmap", "-layout", "us"});
+struct TypedCase {
+    const char* name;
+    const char* layout;
+    const char* keys; // xdotool key chord
+    char32_t typed;
+    uint32_t modifiers;
+};
+
+void PrintTo(const TypedCase& row, std::ostream* out) {
+    *out << row.name;
 }
+
+const TypedCase kTypedCases[] = {
+    {"UsR", "us", "r", U'r', 0},
+    {"UsShiftR", "us", "shift+r", U'R', backend::ModShift},
+    {"UsAltR", "us", "alt+r", U'r', backend::ModAlt},
+    {"UsRightAlt1", "us", "Alt_R+1", U'1', backend::ModAlt},
+    {"DeAltR", "de", "alt+r", U'r', backend::ModAlt},
+    {"DeAltGrQ", "de", "ISO_Level3_Shift+q", U'@', backend::ModAltGr},
+    {"DeAltGr2", "de", "ISO_Level3_Shift+2", U'²', backend::ModAltGr},
+    {"EsAltGr2", "es", "ISO_Level3_Shift+2", U'@', backend::ModAltGr},
+    {"EsAltGr1", "es", "ISO_Level3_Shift+1", U'|', backend::ModAltGr},
+    {"EsAlt1", "es", "alt+1", U'1', backend::ModAlt},
+};
+
+class TypedText : public InputTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedText, CarriesItsKeysModifiersWithAltGrToldFromAlt) {
+    if (!haveProgram("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+    const TypedCase& row = GetParam();
+    const auto set = runCommand({"setxkbmap", "-layout", row.layout});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    xdotool({"key", row.keys});
+    auto text = waitForEvent(*backend_, isKind(Event::Kind::Text), kEventLimit);
+    ASSERT_TRUE(text) << "no text";
+    EXPECT_EQ(text->codepoint, static_cast<uint32_t>(row.typed));
+    EXPECT_EQ(text->modifiers, row.modifiers);
+}
+
+INSTANTIATE_TEST_SUITE_P(InputTest, TypedText, ::testing::ValuesIn(kTypedCases),
+                         ::testing::PrintToStringParamName());
+
+} // namespace
