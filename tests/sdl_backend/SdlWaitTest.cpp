@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <ostream>
 
 namespace {
 
@@ -19,15 +21,33 @@ class WaitTest : public ::testing::Test {
     std::unique_ptr<backend::Backend> backend_;
 };
 
-TEST_F(WaitTest, ReturnsFalseOnlyOnceTheDeadlineHasPassed) {
-    // Deadlines that fall between SDL's milliseconds must not end the wait early.
-    for (int64_t aheadUs : {-5000, 0, 1, 999, 1001, 2500, 20000}) {
-        const int64_t deadline = backend_->nowUs() + aheadUs;
-        backend::Event event;
-        EXPECT_FALSE(backend_->waitEvent(event, deadline)) << aheadUs;
-        EXPECT_GE(backend_->nowUs(), deadline) << aheadUs;
-    }
+// A deadline, in microseconds from now.
+struct Deadline {
+    const char* name;
+    int64_t aheadUs;
+};
+
+void PrintTo(const Deadline& d, std::ostream* os) {
+    *os << d.name;
 }
+
+// Deadlines that fall between SDL's milliseconds must not end the wait early.
+const Deadline kDeadlines[] = {
+    {"Passed5msAgo", -5000}, {"Now", 0},         {"In1us", 1},      {"In999us", 999},
+    {"In1001us", 1001},      {"In2500us", 2500}, {"In20ms", 20000},
+};
+
+class WaitUntil : public WaitTest, public testing::WithParamInterface<Deadline> {};
+
+TEST_P(WaitUntil, ReturnsFalseOnlyOnceTheDeadlineHasPassed) {
+    const int64_t deadline = backend_->nowUs() + GetParam().aheadUs;
+    backend::Event event;
+    EXPECT_FALSE(backend_->waitEvent(event, deadline));
+    EXPECT_GE(backend_->nowUs(), deadline);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitTest, WaitUntil, testing::ValuesIn(kDeadlines),
+                         testing::PrintToStringParamName());
 
 TEST_F(WaitTest, ClockIsMonotonicAndInMicroseconds) {
     const int64_t first = backend_->nowUs();
