@@ -51,11 +51,8 @@ struct EnumerationCase {
     const char* device;
     uint32_t number;
     std::optional<DisplayMode> filled; // nothing: the call fails and leaves the record
+    friend void PrintTo(const EnumerationCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const EnumerationCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const EnumerationCase kEnumerationCases[] = {
     {"First", nullptr, 0, kModes[0]},
@@ -114,11 +111,8 @@ struct ChangeCase {
     int32_t result;
     std::optional<Size> request;
     Size screenAfter;
+    friend void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const ChangeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr uint32_t kSize = DM_PELSWIDTH | DM_PELSHEIGHT;
 constexpr Size kStart = {1024, 768};

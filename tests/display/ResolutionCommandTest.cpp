@@ -147,11 +147,8 @@ struct DisplayCase {
     int width, height;
     std::vector<DisplayMode> modes;
     int widthAfter, heightAfter;
+    friend void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const DisplayCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const DisplayCase kDisplayCases[] = {
     {"Already800x600", 800, 600, {{800, 600, 32, 60, 0}}, 800, 600},
@@ -190,11 +187,8 @@ INSTANTIATE_TEST_SUITE_P(ResolutionCommand, WhateverTheDisplay, ::testing::Value
 struct ClosingCase {
     const char* name;
     Closing how;
+    friend void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const ClosingCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const ClosingCase kClosingCases[] = {
     {"Enter", Closing::Enter},

@@ -32,6 +32,7 @@ struct GoodCase {
     const char* name;
     Dib dib;
     uint32_t (*expected)(const Dib&, uint32_t raw);
+    friend void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
 };
 
 uint32_t fromPalette(const Dib& d, uint32_t raw) {
@@ -59,10 +60,6 @@ Dib withPixels(Dib d, uint32_t limit) {
                                                      : spread % limit);
         }
     return d;
-}
-
-void PrintTo(const GoodCase& c, std::ostream* os) {
-    *os << c.name;
 }
 
 const GoodCase kGoodBmpCases[] = {
@@ -108,11 +105,8 @@ Bytes goodBmp() {
 struct BrokenCase {
     const char* name;
     void (*damage)(Bytes&);
+    friend void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const BrokenCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const BrokenCase kBrokenBmpCases[] = {
     {"Empty", [](Bytes& b) { b.clear(); }},

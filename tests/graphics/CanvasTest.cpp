@@ -63,11 +63,8 @@ struct ClipCase {
     Rect fill;         // in the innermost coordinates
     Rect expectedClip; // in framebuffer coordinates
     Rect expectedFill; // in framebuffer coordinates
+    friend void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const ClipCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const ClipCase kClipCases[] = {
     {"NoSaveTheTargetBounds", {}, {-5, -5, 100, 100}, {0, 0, 20, 16}, {0, 0, 20, 16}},
@@ -185,11 +182,8 @@ struct OutlineCase {
     Rect rect;
     Rect clip;
     std::vector<std::string> picture; // L light (or the frame), D dark, . untouched
+    friend void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const OutlineCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr Rect kOutlineTarget{0, 0, 8, 6};
 
@@ -271,11 +265,8 @@ INSTANTIATE_TEST_SUITE_P(CanvasBitmap, UnscaledPictureInABoxOfWidth,
 struct Place {
     const char* name;
     int x, y;
+    friend void PrintTo(const Place& p, std::ostream* os) { *os << p.name; }
 };
-
-void PrintTo(const Place& p, std::ostream* os) {
-    *os << p.name;
-}
 
 const Place kOffTheEdges[] = {
     {"OverTheTopLeftCorner", -2, -3},
@@ -338,11 +329,8 @@ struct StretchCase {
     int sourceW, sourceH;
     Rect dest;
     Rect clip;
+    friend void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const StretchCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const StretchCase kStretchCases[] = {
     {"Paddle", 186, 13, {3, 2, 131, 13}, {0, 0, 200, 100}},
@@ -382,11 +370,8 @@ struct TransparentCase {
     const char* name;
     uint32_t key; // the bottom-left pixel
     Rect dest;
+    friend void PrintTo(const TransparentCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const TransparentCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const TransparentCase kTransparentCases[] = {
     {"WhiteBallAtItsOwnSize", 0xFFFFFF, {2, 1, 8, 6}},

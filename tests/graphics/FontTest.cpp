@@ -61,11 +61,8 @@ struct MatchCase {
     const char* fileHas; // in the matched file's name
     int lineHeight;      // 0: not checked
     int ascent;
+    friend void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const MatchCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const MatchCase kMatchCases[] = {
     {"PerpetuaBold", {"Perpetua", 24, true}, "Serif-Bold", 0, 0},
@@ -170,11 +167,8 @@ TEST(FontText, TextIsClippedAndPlacedByTheOrigin) {
 struct SmallText {
     const char* name;
     FontSpec spec;
+    friend void PrintTo(const SmallText& t, std::ostream* os) { *os << t.name; }
 };
-
-void PrintTo(const SmallText& t, std::ostream* os) {
-    *os << t.name;
-}
 
 const SmallText kSmallTexts[] = {
     {"MsSansSerif11", {"MS Sans Serif", 11, false}},
@@ -206,11 +200,8 @@ struct SameOrDifferent {
     const char* name;
     std::string a, b;
     bool same;
+    friend void PrintTo(const SameOrDifferent& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const SameOrDifferent& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const SameOrDifferent kLetterCases[] = {
     {"UWithAcuteDiffersFromU", "u", "\xC3\xBA", false},

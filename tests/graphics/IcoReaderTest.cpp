@@ -60,11 +60,10 @@ void expectPicture(const IconPicture& icon, const Dib& d) {
 struct Picture {
     int size, bitCount;
     bool holes;
+    friend void PrintTo(const Picture& p, std::ostream* os) {
+        *os << p.size << "px" << p.bitCount << "bits" << (p.holes ? "WithHoles" : "");
+    }
 };
-
-void PrintTo(const Picture& p, std::ostream* os) {
-    *os << p.size << "px" << p.bitCount << "bits" << (p.holes ? "WithHoles" : "");
-}
 
 const Picture kPictures[] = {{32, 4, false}, {32, 4, true},  {16, 8, true},
                              {24, 24, true}, {48, 32, true}, {5, 4, true}};
@@ -85,11 +84,8 @@ struct ChoiceCase {
     const char* name;
     std::vector<Picture> pictures;
     size_t chosen;
+    friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const ChoiceCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const ChoiceCase kChoices[] = {
     {"LargerSecond", {{16, 4, false}, {32, 4, true}}, 1},
@@ -148,11 +144,8 @@ void cutPicture(Bytes& b, size_t length) {
 struct BrokenCase {
     const char* name;
     void (*damage)(Bytes&);
+    friend void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const BrokenCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const BrokenCase kBrokenIcoCases[] = {
     {"Empty", [](Bytes& b) { b.clear(); }},

@@ -113,11 +113,8 @@ struct DecodeFailure {
     const char* name;
     Bytes (*damage)(Bytes);
     std::vector<int> codes; // the message numbers that may come back
+    friend void PrintTo(const DecodeFailure& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const DecodeFailure& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const DecodeFailure kBrokenImageDataCases[] = {
     {"DataCutInHalf",
@@ -192,11 +189,8 @@ struct HeaderFailure {
     const char* name;
     Bytes (*damage)(Bytes);
     const char* text; // part of libjpeg's message
+    friend void PrintTo(const HeaderFailure& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const HeaderFailure& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const HeaderFailure kBrokenHeaderCases[] = {
     {"Empty", [](Bytes) { return Bytes{}; }, "Empty input"},

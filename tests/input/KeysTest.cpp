@@ -106,11 +106,8 @@ struct SwitchCase {
     const char* name;
     char typed;
     bool switches;
+    friend void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const SwitchCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const SwitchCase kSwitchCases[] = {
     {"LowerCaseR", 'r', true},
@@ -159,11 +156,8 @@ struct ModifiedCase {
     char typed;
     uint32_t modifiers;
     Does does;
+    friend void PrintTo(const ModifiedCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const ModifiedCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 using backend::ModAlt, backend::ModAltGr, backend::ModShift, backend::ModCaps;
 
@@ -206,11 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, TypedWithModifiers, testing::ValuesIn(kModifiedCa
 struct SpeedCase {
     char before, typed;
     int speed;
+    friend void PrintTo(const SpeedCase& c, std::ostream* os) { *os << "Key" << c.typed; }
 };
-
-void PrintTo(const SpeedCase& c, std::ostream* os) {
-    *os << "Key" << c.typed;
-}
 
 const SpeedCase kSpeedCases[] = {{'4', '1', 9}, {'4', '2', 7}, {'4', '3', 5}, {'1', '4', 3}};
 
@@ -252,11 +243,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, SpeedKey, testing::ValuesIn(kSpeedCases),
 struct BoxKey {
     const char* name;
     char typed;
+    friend void PrintTo(const BoxKey& k, std::ostream* os) { *os << k.name; }
 };
-
-void PrintTo(const BoxKey& k, std::ostream* os) {
-    *os << k.name;
-}
 
 const BoxKey kNoticeKeys[] = {
     {"One", '1'}, {"LowerCaseR", 'r'}, {"R", 'R'}, {"LowerCaseQ", 'q'}, {"Space", ' '},

@@ -76,11 +76,8 @@ struct MoveCase {
     Spot spot;
     int left = 0;         // the paddle's Left afterwards
     bool leftOut = false; // a white pixel of a picture, not drawn, still the picture's
+    friend void PrintTo(const MoveCase& m, std::ostream* os) { *os << m.name; }
 };
-
-void PrintTo(const MoveCase& m, std::ostream* os) {
-    *os << m.name;
-}
 
 // Over the bare court X is in court coordinates; over the bare window background X is in
 // window coordinates.
@@ -201,11 +198,8 @@ void run(GameDriver& game, const std::vector<Step>& steps) {
 struct Script {
     const char* name;
     std::vector<Step> steps;
+    friend void PrintTo(const Script& s, std::ostream* os) { *os << s.name; }
 };
-
-void PrintTo(const Script& s, std::ostream* os) {
-    *os << s.name;
-}
 
 constexpr Spot kBall = {c(298), c(9)};
 constexpr Coord kPaddleRow = c(424);
@@ -411,11 +405,8 @@ struct ShapeCase {
     const char* name;
     Spot from, to;
     bool shown;
+    friend void PrintTo(const ShapeCase& s, std::ostream* os) { *os << s.name; }
 };
-
-void PrintTo(const ShapeCase& s, std::ostream* os) {
-    *os << s.name;
-}
 
 const ShapeCase kShapes[] = {
     {"TheCourt", kBelowTheCourt, {c(300), kRow}, true},

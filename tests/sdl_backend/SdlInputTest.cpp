@@ -185,11 +185,8 @@ struct NamedKey {
     const char* keys; // xdotool key chord
     Key key;
     uint32_t modifiers;
+    friend void PrintTo(const NamedKey& row, std::ostream* out) { *out << row.name; }
 };
-
-void PrintTo(const NamedKey& row, std::ostream* out) {
-    *out << row.name;
-}
 
 const NamedKey kNamedKeys[] = {
     {"Escape", "Escape", Key::Escape, 0},
@@ -260,11 +257,8 @@ struct TypedCase {
     const char* keys; // xdotool key chord
     char32_t typed;
     uint32_t modifiers;
+    friend void PrintTo(const TypedCase& row, std::ostream* out) { *out << row.name; }
 };
-
-void PrintTo(const TypedCase& row, std::ostream* out) {
-    *out << row.name;
-}
 
 const TypedCase kTypedCases[] = {
     {"UsR", "us", "r", U'r', 0},

@@ -25,11 +25,8 @@ class WaitTest : public ::testing::Test {
 struct Deadline {
     const char* name;
     int64_t aheadUs;
+    friend void PrintTo(const Deadline& d, std::ostream* os) { *os << d.name; }
 };
-
-void PrintTo(const Deadline& d, std::ostream* os) {
-    *os << d.name;
-}
 
 // Deadlines that fall between SDL's milliseconds must not end the wait early.
 const Deadline kDeadlines[] = {

@@ -20,11 +20,8 @@ using harness::effectName;
 struct NameCase {
     const char* asked;
     const char* heard; // the embedded effect, or "" for the platform's default sound
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.asked; }
 };
-
-void PrintTo(const NameCase& c, std::ostream* os) {
-    *os << c.asked;
-}
 
 const NameCase kNames[] = {{"rebote", "rebote"}, {"REBOTE", "rebote"}, {"Buena", "buena"},
                            {"buena", "buena"},   {"mala", "mala"},     {"mAlA", "mala"},

@@ -134,11 +134,8 @@ struct OpenCase {
     const char* type; // given with MCI_OPEN_TYPE, or null
     MCIERROR code;
     DWORD deviceType;
+    friend void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const OpenCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const OpenCase kOpenCases[] = {
     {"Mp3", "premio.mp3", nullptr, 0, MCI_DEVTYPE_DIGITAL_VIDEO},
