@@ -101,67 +101,34 @@ TEST(Keys, EscEndsTheProgramWithoutAQuestion) {
     EXPECT_EQ(game.backend().effects().size(), sounds);
 }
 
-// A character typed in play, and whether it starts the display switch.
-struct SwitchCase {
-    const char* name;
-    char typed;
-    bool switches;
-    friend void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
-};
-
-const SwitchCase kSwitchCases[] = {
-    {"LowerCaseR", 'r', true},
-    {"R", 'R', true},
-    {"Five", '5', false},
-    {"Space", ' ', false},
-    {"LowerCaseQ", 'q', false},
-    {"Q", 'Q', false},
-    {"Zero", '0', false},
-    {"LowerCaseS", 's', false},
-    {"CarriageReturn", 13, false},
-    {"RegisteredSign", '\xAE', false},
-    {"RWithAGraveAccentUpperCasedByNoOne", '\xF2', false},
-};
-
-class TypedInPlay : public testing::TestWithParam<SwitchCase> {};
-
-TEST_P(TypedInPlay, OnlyRAndLowerCaseRStartTheDisplaySwitch) {
-    const SwitchCase& c = GetParam();
-    GameDriver game;
-    game.start();
-    game.ticks(2);
-    const harness::GameState before = harness::currentState();
-    game.type(c.typed);
-    ASSERT_FALSE(game.finished());
-    if (!c.switches) {
-        EXPECT_EQ(harness::currentState(), before);
-        expectPlayGoesOn(game, before);
-        return;
-    }
-    ASSERT_NO_FATAL_FAILURE(expectTheSwitchRan(game));
-    EXPECT_EQ(game.box(), nullptr);
-    EXPECT_EQ(harness::currentState(), before);
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, TypedInPlay, testing::ValuesIn(kSwitchCases),
-                         testing::PrintToStringParamName());
-
-// A key pressed with Alt held is the desktop's, never a typed character: Alt+R and
-// Alt+1 do nothing. The third level of a layout (AltGr) still types its characters,
-// whatever they are.
+// A character typed in play, with the modifiers held, and what it does. Only R and r
+// start the display switch. A key pressed with Alt held is the desktop's, never a typed
+// character: Alt+R and Alt+1 do nothing. The third level of a layout (AltGr) still types
+// its characters, whatever they are.
 enum class Does { Nothing, Switch, Speed9, End };
 
-struct ModifiedCase {
+struct TypedCase {
     const char* name;
     char typed;
     uint32_t modifiers;
     Does does;
-    friend void PrintTo(const ModifiedCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 using backend::ModAlt, backend::ModAltGr, backend::ModShift, backend::ModCaps;
 
-const ModifiedCase kModifiedCases[] = {
+const TypedCase kTypedCases[] = {
+    {"LowerCaseR", 'r', 0, Does::Switch},
+    {"R", 'R', 0, Does::Switch},
+    {"Five", '5', 0, Does::Nothing},
+    {"Space", ' ', 0, Does::Nothing},
+    {"LowerCaseQ", 'q', 0, Does::Nothing},
+    {"Q", 'Q', 0, Does::Nothing},
+    {"Zero", '0', 0, Does::Nothing},
+    {"LowerCaseS", 's', 0, Does::Nothing},
+    {"CarriageReturn", 13, 0, Does::Nothing},
+    {"RegisteredSign", '\xAE', 0, Does::Nothing},
+    {"RWithAGraveAccentUpperCasedByNoOne", '\xF2', 0, Does::Nothing},
     {"AltR", 'r', ModAlt, Does::Nothing},
     {"AltShiftR", 'R', ModAlt | ModShift, Does::Nothing},
     {"AltRWithCapsLock", 'R', ModAlt | ModCaps, Does::Nothing},
@@ -174,26 +141,31 @@ const ModifiedCase kModifiedCases[] = {
     {"EscWithShift", 27, ModShift, Does::End},
 };
 
-class TypedWithModifiers : public testing::TestWithParam<ModifiedCase> {};
+class TypedInPlay : public testing::TestWithParam<TypedCase> {};
 
-TEST_P(TypedWithModifiers, AltCombinationsTypeNothingWhileAltGrCharactersAreTyped) {
-    const ModifiedCase& c = GetParam();
+TEST_P(TypedInPlay, OnlyRStartsTheSwitchAndAltKeysTypeNothing) {
+    const TypedCase& c = GetParam();
     GameDriver game;
     game.start();
     game.ticks(2);
     const harness::GameState before = harness::currentState();
     game.type(c.typed, c.modifiers);
-    EXPECT_EQ(game.finished(), c.does == Does::End);
+    ASSERT_EQ(game.finished(), c.does == Does::End);
     if (c.does == Does::End) return;
     EXPECT_EQ(velocidad, c.does == Does::Speed9 ? 9 : 3);
+    if (c.does == Does::Nothing) {
+        EXPECT_EQ(harness::currentState(), before);
+    }
     if (c.does != Does::Switch) {
         expectPlayGoesOn(game, before);
         return;
     }
     ASSERT_NO_FATAL_FAILURE(expectTheSwitchRan(game));
+    EXPECT_EQ(game.box(), nullptr);
+    EXPECT_EQ(harness::currentState(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TypedWithModifiers, testing::ValuesIn(kModifiedCases),
+INSTANTIATE_TEST_SUITE_P(Keys, TypedInPlay, testing::ValuesIn(kTypedCases),
                          testing::PrintToStringParamName());
 
 // A speed key typed after another, and the speed it chooses.
