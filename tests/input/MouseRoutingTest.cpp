@@ -34,15 +34,9 @@ struct Coord {
     enum From { InWindow, InCourt, FromCourtEnd } from;
     int value;
 };
-constexpr Coord w(int x) {
-    return {Coord::InWindow, x};
-}
-constexpr Coord c(int x) {
-    return {Coord::InCourt, x};
-}
-constexpr Coord end(int x) {
-    return {Coord::FromCourtEnd, x};
-}
+constexpr auto w = [](int v) { return Coord{Coord::InWindow, v}; };
+constexpr auto c = [](int v) { return Coord{Coord::InCourt, v}; };
+constexpr auto end = [](int v) { return Coord{Coord::FromCourtEnd, v}; };
 constexpr Coord kRow = c(200); // a row of bare court, far from ball and paddle
 
 // A point of the screen, said in the court's terms where it lies on the court, so that
