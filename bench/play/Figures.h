@@ -16,32 +16,34 @@ namespace play {
 inline constexpr double kTicksPerSecond = 64;
 
 // The figures in the order they are printed, after run=, status= and load=.
-inline constexpr std::array<const char*, 26> kFigureNames = {"cpu_pct",
-                                                             "xserver_cpu_pct",
-                                                             "peak_rss_mb",
-                                                             "play_rss_mb",
-                                                             "first_frame_ms",
-                                                             "first_seen_ms",
-                                                             "tick_hz",
-                                                             "tick_min_ms",
-                                                             "tick_max_ms",
-                                                             "tick_bursts",
-                                                             "pauses",
-                                                             "tick_to_screen_us",
-                                                             "box_wakeups_hz",
-                                                             "box_all_wakeups_hz",
-                                                             "main_syscalls_per_tick",
-                                                             "all_syscalls_per_tick",
-                                                             "main_wakeups_hz",
-                                                             "all_wakeups_hz",
-                                                             "floor_cpu_pct",
-                                                             "floor_xserver_cpu_pct",
-                                                             "floor_peak_rss_mb",
-                                                             "cpu_ratio",
-                                                             "total_ratio",
-                                                             "stream_cpu_pct",
-                                                             "stream_xserver_cpu_pct",
-                                                             "stream_extra_ratio"};
+inline constexpr std::array<const char*, 26> kFigureNames = {
+    "cpu_pct",            // the game, all its threads, % of one core over the play
+    "xserver_cpu_pct",    // Xvfb over the same time
+    "peak_rss_mb",        // the game's VmHWM at the end of play
+    "play_rss_mb",        // the highest VmRSS sampled during play
+    "first_frame_ms",     // exec to the first frame sent (probes), else "~" and the screen's
+    "first_seen_ms",      // spawn to the first look at the screen that shows it (an upper bound)
+    "tick_hz",            // ticks a second while the timer runs
+    "tick_min_ms",        // the shortest gap between two ticks of play
+    "tick_max_ms",        // and the longest
+    "tick_bursts",        // gaps under half a period: a catch-up would show here
+    "pauses",             // how often the question stopped the timer during play
+    "tick_to_screen_us",  // median, a tick's start to the end of the send that shows it
+    "box_wakeups_hz",     // the main thread's context switches a second while the box waits
+    "box_all_wakeups_hz", // the same for all its threads
+    "main_syscalls_per_tick", // the main thread's system calls in play, per timer period
+    "all_syscalls_per_tick",  // the same for all threads
+    "main_wakeups_hz",        // the main thread's context switches a second in play
+    "all_wakeups_hz",         // the same for all threads
+    "floor_cpu_pct",          // the floor program, with the same input
+    "floor_xserver_cpu_pct",  // its Xvfb
+    "floor_peak_rss_mb",      // its VmHWM
+    "cpu_ratio",              // game CPU / floor CPU
+    "total_ratio",            // (game + X) / (floor + X)
+    "stream_cpu_pct",         // the game with --pointer-rate moves on top of the play's
+    "stream_xserver_cpu_pct", // its Xvfb
+    "stream_extra_ratio"      // (stream - play) / play CPU
+};
 
 class RunFigures {
   public:

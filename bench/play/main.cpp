@@ -6,12 +6,13 @@
 //   palumek_play_bench [-b GAME] [-r RUNS] [-t SECONDS] [--pulse | --sound-server S]
 //                      [--pointer-rate N] [--floor-mode tick64|idle] [--sound] ...
 //
-// --help tells every option; docs/performance.md says what is measured, the
-// budget and how to reproduce the figures. As root, with perf, it counts system calls
-// and context switches and places uprobes on the game; without, it measures CPU and
-// memory. Needs Xvfb and xdotool; perf (linux-perf); SDL2 and libXtst for the floor and
-// the pointer stream, built with it; pulseaudio, or pipewire, wireplumber and
-// pipewire-pulse, for --sound-server (scripts/install-deps.sh --bench installs them).
+// --help tells every option, Figures.h and SoundFigures.h what each printed figure is,
+// and docs/performance.md what is measured, the budget and how to reproduce the
+// figures. As root, with perf, it counts system calls and context switches and places
+// uprobes on the game; without, it measures CPU and memory. Needs Xvfb and xdotool; perf
+// (linux-perf); SDL2 and libXtst for the floor and the pointer stream, built with it;
+// pulseaudio, or pipewire, wireplumber and pipewire-pulse, for --sound-server
+// (scripts/install-deps.sh --bench installs them).
 #include "play/Figures.h"
 #include "play/MeasuringTools.h"
 #include "play/Pause.h"
