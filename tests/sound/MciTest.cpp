@@ -159,13 +159,14 @@ TEST_P(MciOpen, PicksTheDevice) {
     DWORD flags = MCI_WAIT | MCI_OPEN_ELEMENT | (c.type ? MCI_OPEN_TYPE : 0);
     MCIDEVICEID id = 0;
     ASSERT_EQ(open(c.element, flags, c.type, &id), c.code);
+    if (c.code == 0) {
+        MCI_GETDEVCAPS_PARMS caps{0, 0, MCI_GETDEVCAPS_DEVICE_TYPE};
+        ASSERT_EQ(mciSendCommandA(id, MCI_GETDEVCAPS, MCI_WAIT | MCI_GETDEVCAPS_ITEM,
+                                  reinterpret_cast<DWORD_PTR>(&caps)),
+                  0u);
+        EXPECT_EQ(caps.dwReturn, c.deviceType);
+    }
     EXPECT_TRUE(notices_.empty()); // no open asked for a notice
-    if (c.code != 0) return;
-    MCI_GETDEVCAPS_PARMS caps{0, 0, MCI_GETDEVCAPS_DEVICE_TYPE};
-    ASSERT_EQ(mciSendCommandA(id, MCI_GETDEVCAPS, MCI_WAIT | MCI_GETDEVCAPS_ITEM,
-                              reinterpret_cast<DWORD_PTR>(&caps)),
-              0u);
-    EXPECT_EQ(caps.dwReturn, c.deviceType);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mci, MciOpen, testing::ValuesIn(kOpenCases),
