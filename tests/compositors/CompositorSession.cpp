@@ -2,8 +2,12 @@
 // programs on it, and the probe that gives it keys and takes its pictures.
 #include "compositors/CompositorSession.h"
 
+#include "support/desktop/DesktopUser.h"
 #include "support/desktop/Process.h"
 #include "support/desktop/ReachableCopies.h"
+#include "support/desktop/ScreenWatch.h"
+#include "support/desktop/XvfbServer.h"
+#include "support/headless/TempDir.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -13,7 +17,6 @@
 #include <fstream>
 #include <grp.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -26,30 +29,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kTestUser = "palumek-test";
 constexpr const char* kProbe = PALUMEK_BINARY_DIR "/tests/compositors/compositor_probe";
 constexpr const char* kFakeInput = PALUMEK_BINARY_DIR "/tests/compositors/kwin_fake_input";
 constexpr auto kStartLimit = 30s;
-
-std::string readWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-bool testUser(uid_t& uid, gid_t& gid) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (const passwd* entry = getpwnam(kTestUser)) {
-            uid = entry->pw_uid;
-            gid = entry->pw_gid;
-            return true;
-        }
-        harness::runCommand({"useradd", "--system", "--no-create-home", "--home-dir",
-                             "/nonexistent", "--shell", "/usr/sbin/nologin", kTestUser});
-    }
-    return false;
-}
 
 // The compositor starts this once it takes clients: the environment they get, and a
 // program that lasts as long as the session (KWin ends with it). KWin puts it in a
@@ -72,7 +54,7 @@ std::string missingPrograms(Compositor compositor) {
         programs.insert(programs.end(), {"mutter", "pipewire", "wireplumber", "gst-launch-1.0"});
         break;
     case Compositor::Kwin:
-        programs.push_back("kwin_wayland");
+        programs.insert(programs.end(), {"kwin_wayland", "Xvfb"});
         break;
     case Compositor::Sway:
         programs.insert(programs.end(), {"sway", "grim"});
@@ -91,9 +73,12 @@ CompositorSession::CompositorSession(const Options& options) : options_(options)
     dropPrivileges_ = geteuid() == 0;
     uid_ = geteuid();
     gid_ = getegid();
-    if (dropPrivileges_ && !testUser(uid_, gid_)) {
-        error_ = std::string("cannot make the user ") + kTestUser;
-        return;
+    if (dropPrivileges_) {
+        const harness::DesktopUser user = harness::desktopUser(error_);
+        uid_ = user.uid;
+        gid_ = user.gid;
+        if (options.xwayland && error_.empty()) error_ = harness::keepX11SocketFolder();
+        if (!error_.empty()) return;
     }
     char folder[] = "/tmp/palumek-desktop-XXXXXX";
     if (mkdtemp(folder) == nullptr) {
@@ -105,6 +90,13 @@ CompositorSession::CompositorSession(const Options& options) : options_(options)
                     {"HOME", folder_},
                     {"XDG_RUNTIME_DIR", folder_},
                     {"XDG_DATA_HOME", folder_ + "/.local/share"}};
+    if (options.compositor == Compositor::Kwin) {
+        host_ = std::make_unique<harness::XvfbServer>(options.width, options.height);
+        if (!host_->running()) {
+            error_ = "no X server for KWin's window: " + host_->error();
+            return;
+        }
+    }
     const std::vector<std::string> argv = command(options);
     std::error_code ignored;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_, ignored))
@@ -136,7 +128,7 @@ CompositorSession::CompositorSession(const Options& options) : options_(options)
         environment_["WAYLAND_DISPLAY"] = "wayland-palumek";
         return;
     }
-    std::istringstream lines(readWhole(envFile));
+    std::istringstream lines(harness::readFile(envFile));
     for (std::string line; std::getline(lines, line);) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
@@ -176,29 +168,19 @@ std::vector<std::string> CompositorSession::command(const Options& options) {
     }
     case Compositor::Kwin: {
         // A copy of the program, without the file capability the container may refuse
-        // to grant; KWin knows itself by its file name. The probe may take screenshots
-        // and the fake input tool may type and move the pointer: KWin grants that to the
-        // programs whose desktop entry says so.
+        // to grant.
         const std::string kwin = folder_ + "/kwin_wayland";
         std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
-        // KWin knows a program by the file it runs: the copy the test's user runs.
-        const auto asRun = [&](const char* path) {
-            return dropPrivileges_ ? harness::reachableCopy(path, folder_)
-                                   : std::filesystem::canonical(path).string();
-        };
-        const std::string entries = folder_ + "/.local/share/applications";
-        std::filesystem::create_directories(entries);
-        std::ofstream(entries + "/palumek-probe.desktop")
-            << "[Desktop Entry]\nType=Application\nName=probe\nNoDisplay=true\nExec="
-            << asRun(kProbe) << "\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n";
-        if (access(kFakeInput, X_OK) == 0)
-            std::ofstream(entries + "/palumek-fake-input.desktop")
-                << "[Desktop Entry]\nType=Application\nName=fake input\nNoDisplay=true\nExec="
-                << asRun(kFakeInput) << "\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
+        // KWin in a window of an X server of the test's own: with no GPU its virtual
+        // output (KWin 6) draws in software, without the screenshot and screen cast
+        // interfaces, while the window shows all of it on that server. The keys and the
+        // pointer go through its fake input, open to every program here.
+        environment_["KWIN_WAYLAND_NO_PERMISSION_CHECKS"] = "1";
         std::vector<std::string> argv{"dbus-run-session",
                                       "--",
                                       kwin,
-                                      "--virtual",
+                                      "--x11-display",
+                                      host_->display(),
                                       "--width",
                                       std::to_string(options.width),
                                       "--height",
@@ -243,7 +225,8 @@ CompositorSession::~CompositorSession() {
         harness::stopChild(pid_);
         // What is left of the group (an Xwayland slow to go) is not waited for.
         kill(-pid_, SIGKILL);
-        const int sleeper = std::atoi(readWhole(folder_ + "/desktop-environment.sleeper").c_str());
+        const int sleeper =
+            std::atoi(harness::readFile(folder_ + "/desktop-environment.sleeper").c_str());
         if (sleeper > 0) kill(sleeper, SIGKILL);
     }
     if (!folder_.empty()) {
@@ -258,7 +241,7 @@ std::vector<pid_t> CompositorSession::processes(const std::string& name) const {
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
         const pid_t pid = std::atoi(entry.path().filename().c_str());
         if (pid <= 0 || getpgid(pid) != pid_) continue;
-        std::string comm = readWhole(entry.path().string() + "/comm");
+        std::string comm = harness::readFile(entry.path().string() + "/comm");
         if (!comm.empty() && comm.back() == '\n') comm.pop_back();
         if (comm == name) found.push_back(pid);
     }
@@ -266,7 +249,7 @@ std::vector<pid_t> CompositorSession::processes(const std::string& name) const {
 }
 
 std::string CompositorSession::log() const {
-    return readWhole(folder_ + "/compositor.log");
+    return harness::readFile(folder_ + "/compositor.log");
 }
 
 std::string CompositorSession::variable(const std::string& name) const {
@@ -317,7 +300,7 @@ Ran CompositorSession::run(const std::vector<std::string>& argv, const Environme
     } else if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
     }
-    result.out = readWhole(output);
+    result.out = harness::readFile(output);
     return result;
 }
 
@@ -394,37 +377,55 @@ bool CompositorSession::movePointer(double dx, double dy) {
 
 Picture CompositorSession::mutterPicture() {
     if (castNode_.empty()) {
-        std::istringstream answer(
-            ask("cast " + std::to_string(options_.width) + " " + std::to_string(options_.height)));
+        const std::string answer =
+            ask("cast " + std::to_string(options_.width) + " " + std::to_string(options_.height));
+        std::istringstream words(answer);
         std::string ok;
-        answer >> ok >> castNode_;
+        words >> ok >> castNode_;
         if (ok != "ok") castNode_.clear();
-        if (castNode_.empty()) return Picture{};
+        if (castNode_.empty()) {
+            pictureProblem_ = "mutter's screen cast: " + answer;
+            return Picture{};
+        }
     }
     // One frame of the cast: mutter draws a whole one for each reader that connects.
     const std::string file = folder_ + "/shot";
     const Ran taken =
         run({"gst-launch-1.0", "-q", "pipewiresrc", "path=" + castNode_, "num-buffers=1", "!",
              "videoconvert", "!", "video/x-raw,format=BGRx", "!", "filesink", "location=" + file});
-    if (!taken.finished || taken.exitCode != 0) return Picture{};
-    return fromXrgb(readWhole(file), options_.width, options_.height);
+    if (!taken.finished || taken.exitCode != 0) {
+        pictureProblem_ = "no frame of mutter's screen cast: " + taken.out;
+        return Picture{};
+    }
+    return fromXrgb(harness::readFile(file), options_.width, options_.height);
+}
+
+Picture CompositorSession::kwinPicture() {
+    if (!hostWatch_) hostWatch_ = std::make_unique<harness::ScreenWatch>();
+    if (!hostWatch_->connected()) {
+        pictureProblem_ = "cannot read KWin's X server " + host_->display();
+        return Picture{};
+    }
+    Picture shot{options_.width, options_.height, {}};
+    shot.pixels = hostWatch_->capture(hostWatch_->root(), {0, 0, options_.width, options_.height});
+    if (shot.pixels.size() != static_cast<size_t>(shot.width) * shot.height) {
+        pictureProblem_ = "KWin's X server gave no picture";
+        return Picture{};
+    }
+    return shot;
 }
 
 Picture CompositorSession::picture() {
     Picture shot;
     if (options_.compositor == Compositor::Mutter) return mutterPicture();
-    if (options_.compositor == Compositor::Kwin) {
-        const std::string file = folder_ + "/shot";
-        std::istringstream answer(ask("shot " + file));
-        std::string ok;
-        answer >> ok >> shot.width >> shot.height;
-        if (ok != "ok") return Picture{};
-        return fromXrgb(readWhole(file), shot.width, shot.height);
-    }
+    if (options_.compositor == Compositor::Kwin) return kwinPicture();
     if (options_.compositor != Compositor::Sway) return shot;
     const Ran taken = run({"grim", "-t", "ppm", "-"});
     const std::string& data = taken.out;
-    if (!taken.finished || taken.exitCode != 0 || data.rfind("P6", 0) != 0) return shot;
+    if (!taken.finished || taken.exitCode != 0 || data.rfind("P6", 0) != 0) {
+        pictureProblem_ = "grim: " + data.substr(0, 500);
+        return shot;
+    }
     std::istringstream header(data);
     std::string magic;
     int maxValue = 0;

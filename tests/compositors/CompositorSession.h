@@ -1,5 +1,5 @@
 // A private Wayland compositor for one test, as a player's desktop runs it: GNOME's
-// mutter headless with a virtual monitor, KDE's kwin_wayland on its virtual output, sway
+// mutter headless with a virtual monitor, KDE's kwin_wayland in a window of an Xvfb, sway
 // headless at a chosen scale, or weston headless; each with its own D-Bus session (and
 // PipeWire for mutter's screen cast) and, where asked, Xwayland. Run as root, the compositor and
 // everything started on it run as the unprivileged user "palumek-test" (made when missing), as
@@ -10,10 +10,16 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+namespace harness {
+class ScreenWatch;
+class XvfbServer;
+} // namespace harness
 
 namespace compositors {
 
@@ -73,9 +79,11 @@ class CompositorSession {
     bool tapKey(int code);
     // The pointer moved by this much through mutter's remote desktop.
     bool movePointer(double dx, double dy);
-    // The whole output: a frame of mutter's screen cast, KWin's screenshot, or grim on
-    // sway; empty on weston or when the compositor gave none.
+    // The whole output: a frame of mutter's screen cast, KWin's window read from its X
+    // server, or grim on sway; empty on weston or when the compositor gave none.
     Picture picture();
+    // Why the last picture could not be taken.
+    const std::string& pictureProblem() const { return pictureProblem_; }
 
   private:
     pid_t spawn(const std::vector<std::string>& argv, const Environment& changes, int inFd,
@@ -83,6 +91,7 @@ class CompositorSession {
     std::vector<std::string> command(const Options& options);
     void startProbe();
     Picture mutterPicture();
+    Picture kwinPicture();
 
     Options options_;
     uid_t uid_ = 0;
@@ -96,6 +105,10 @@ class CompositorSession {
     int toProbe_ = -1, fromProbe_ = -1;
     bool keysOpen_ = false;
     std::string castNode_; // mutter's screen cast, once started
+    std::string pictureProblem_;
+    // KWin's X server, where its window shows the output, and the test's eye on it.
+    std::unique_ptr<harness::XvfbServer> host_;
+    std::unique_ptr<harness::ScreenWatch> hostWatch_;
 };
 
 // The tool that types and moves the pointer through KWin's fake input, when built.

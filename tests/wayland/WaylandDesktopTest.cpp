@@ -7,10 +7,10 @@
 #include "support/headless/ProgramName.h"
 
 #include "support/desktop/Process.h"
+#include "support/headless/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <sstream>
@@ -72,16 +72,9 @@ bool cyan(uint32_t p) {
     return ((p >> 16) & 0xFF) < 64 && ((p >> 8) & 0xFF) > 192 && (p & 0xFF) > 192;
 }
 
-std::string readWhole(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // CPU time of a process so far, in clock ticks.
 long cpuTicks(pid_t pid) {
-    std::istringstream stat(readWhole("/proc/" + std::to_string(pid) + "/stat"));
+    std::istringstream stat(harness::readFile("/proc/" + std::to_string(pid) + "/stat"));
     std::string field;
     long user = 0, system = 0;
     for (int i = 1; i <= 15 && stat >> field; ++i) {
@@ -146,11 +139,12 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     while (tree.find(id) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         if (harness::waitForExit(game_, 50ms)) {
             game_ = -1;
-            FAIL() << "the game ended without a window\n" << readWhole(log);
+            FAIL() << "the game ended without a window\n" << harness::readFile(log);
         }
         tree = desktop_->tree();
     }
-    ASSERT_NE(tree.find(id), std::string::npos) << "no window " << id << "\n" << readWhole(log);
+    ASSERT_NE(tree.find(id), std::string::npos) << "no window " << id << "\n"
+                                                << harness::readFile(log);
     EXPECT_NE(tree.find(std::string("\"shell\": \"") + route.shell + "\""), std::string::npos)
         << tree;
 
@@ -168,7 +162,7 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     ASSERT_TRUE(cyan(shown.at(bannerCyan().x, bannerCyan().y)))
         << "the banner is not drawn: " << std::hex << shown.at(bannerCyan().x, bannerCyan().y)
         << "\n"
-        << readWhole(log);
+        << harness::readFile(log);
     const int right = shown.width - 2, bottom = shown.height - 2;
     EXPECT_NE(shown.at(right, bottom), empty.at(right, bottom))
         << "the window does not reach the corner";
@@ -183,7 +177,7 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     for (int i = 0; i < 2; ++i) {
         const Screenshot moved =
             waitForPicture([&](const Screenshot& shot) { return part(shot, open) != court; });
-        ASSERT_NE(part(moved, open), court) << "the ball does not move\n" << readWhole(log);
+        ASSERT_NE(part(moved, open), court) << "the ball does not move\n" << harness::readFile(log);
         court = part(moved, open);
     }
     std::this_thread::sleep_for(1s);
@@ -198,8 +192,8 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     ASSERT_TRUE(harness::waitForExit(game_, kLimit, &status)) << "the game did not end";
     game_ = -1;
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
-    EXPECT_EQ(readWhole(log), "");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << harness::readFile(log);
+    EXPECT_EQ(harness::readFile(log), "");
     std::printf("wayland: %s -> window %s, covers the output, plays at %.0f %% of a core, exit 0 "
                 "on the desktop's close\n",
                 route.name, route.shell, share);
@@ -238,7 +232,7 @@ TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
     ASSERT_TRUE(waitFor([](const Screenshot& shot) {
         return cyan(shot.at(bannerCyan().x, bannerCyan().y));
     })) << "the game is not shown\n"
-        << readWhole(log);
+        << harness::readFile(log);
     ASSERT_FALSE(cyan(desktop.screenshot().at(beyondBanner, bannerRow)))
         << "the banner is already scaled";
 
@@ -247,14 +241,14 @@ TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
     ASSERT_TRUE(waitFor([&](const Screenshot& shot) {
         return cyan(shot.at(beyondBanner, bannerRow));
     })) << "the game is not scaled to the output after the switch\n"
-        << readWhole(log);
+        << harness::readFile(log);
     key("Return"); // closes the second notice: play goes on, at 800 x 600
     key("Escape");
     int status = 0;
     ASSERT_TRUE(harness::waitForExit(game, kLimit, &status)) << "Esc did not end the game";
     ender.pid = -1;
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << harness::readFile(log);
     std::printf("wayland: the R command through Xwayland -> the game's 800 x 600 picture stretched "
                 "over its 1024 x 768 window; Esc ended it with 0\n");
 }
@@ -313,7 +307,7 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
         },
         &shown))
         << "the game is shown on neither output\n"
-        << readWhole(log);
+        << harness::readFile(log);
     const int other = offset == 0 ? 1024 : 0;
     EXPECT_NE(shown.at(offset + 1022, 766), empty.at(offset + 1022, 766))
         << "the window misses its output's corner";
@@ -342,7 +336,7 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
             &scaled))
             << (switched ? "the stretched game does not cover its output\n"
                          : "the game is not stretched over its output\n")
-            << readWhole(log);
+            << harness::readFile(log);
         if (!scaled.empty()) {
             EXPECT_EQ(scaled.at(other + 512, 384), empty.at(other + 512, 384))
                 << "the other output changed";
@@ -360,7 +354,7 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
     ASSERT_TRUE(harness::waitForExit(game, kLimit, &status)) << "the game did not end";
     ender.pid = -1;
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << harness::readFile(log);
     std::printf("wayland: two outputs, %s -> covered output %d only%s; exit 0\n", route.name,
                 offset / 1024 + 1,
                 route.xwayland ? ", R stretched the game over that output alone" : "");

@@ -3,7 +3,9 @@
 #include "support/desktop/HeadlessSway.h"
 #include "support/desktop/ReachableCopies.h"
 
+#include "support/desktop/DesktopUser.h"
 #include "support/desktop/Process.h"
+#include "support/headless/TempDir.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
-#include <pwd.h>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -21,41 +22,7 @@
 
 namespace harness {
 
-namespace {
-
 using namespace std::chrono_literals;
-
-constexpr const char* kTestUser = "palumek-test";
-
-std::string readWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The unprivileged user the desktop runs as when the test runs as root. Tests may run
-// in parallel: a useradd that loses the race to another one finds the user made.
-bool testUser(uid_t& uid, gid_t& gid, std::string& error) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (const passwd* entry = getpwnam(kTestUser)) {
-            uid = entry->pw_uid;
-            gid = entry->pw_gid;
-            return true;
-        }
-        const auto made =
-            harness::runCommand({"useradd", "--system", "--no-create-home", "--home-dir",
-                                 "/nonexistent", "--shell", "/usr/sbin/nologin", kTestUser});
-        if (made.exitCode != 0 && getpwnam(kTestUser) == nullptr) {
-            error = std::string("cannot make the user ") + kTestUser + ": " + made.err;
-            if (attempt == 1) return false;
-        }
-    }
-    error = std::string("no user ") + kTestUser;
-    return false;
-}
-
-} // namespace
 
 std::string withoutLeakChecks() {
     const char* options = std::getenv("ASAN_OPTIONS");
@@ -76,7 +43,13 @@ HeadlessSway::HeadlessSway(int outputs) {
     dropPrivileges_ = geteuid() == 0;
     uid_ = geteuid();
     gid_ = getegid();
-    if (dropPrivileges_ && !testUser(uid_, gid_, error_)) return;
+    if (dropPrivileges_) {
+        const DesktopUser user = desktopUser(error_);
+        uid_ = user.uid;
+        gid_ = user.gid;
+        if (error_.empty()) error_ = keepX11SocketFolder();
+        if (!error_.empty()) return;
+    }
 
     char folder[] = "/tmp/palumek-sway-XXXXXX";
     if (mkdtemp(folder) == nullptr) {
@@ -118,7 +91,7 @@ HeadlessSway::HeadlessSway(int outputs) {
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (access(envFile.c_str(), R_OK) != 0) {
         if (harness::waitForExit(pid_, 0ms) || std::chrono::steady_clock::now() > deadline) {
-            error_ = "sway did not start: " + readWhole(runtimeDir_ + "/sway.log");
+            error_ = "sway did not start: " + readFile(runtimeDir_ + "/sway.log");
             return;
         }
         std::this_thread::sleep_for(20ms);
@@ -146,7 +119,7 @@ HeadlessSway::HeadlessSway(int outputs) {
 }
 
 void HeadlessSway::readClientEnvironment(const std::string& file) {
-    std::istringstream lines(readWhole(file));
+    std::istringstream lines(readFile(file));
     for (std::string line; std::getline(lines, line);) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
@@ -208,7 +181,7 @@ Result HeadlessSway::run(const std::vector<std::string>& argv, const Environment
     } else if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
     }
-    result.out = readWhole(log);
+    result.out = readFile(log);
     return result;
 }
 
