@@ -57,7 +57,7 @@ std::string missingPrograms(Compositor compositor) {
         programs.insert(programs.end(), {"kwin_wayland", "Xvfb"});
         break;
     case Compositor::Sway:
-        programs.insert(programs.end(), {"sway", "grim"});
+        programs.insert(programs.end(), {"sway", "swaymsg", "grim"});
         break;
     case Compositor::Weston:
         programs.push_back("weston");
@@ -128,7 +128,14 @@ CompositorSession::CompositorSession(const Options& options) : options_(options)
         environment_["WAYLAND_DISPLAY"] = "wayland-palumek";
         return;
     }
-    std::istringstream lines(harness::readFile(envFile));
+    readClientEnvironment(envFile);
+    if (options.compositor == Compositor::Sway && options.xwayland) askSwayForItsXwayland(envFile);
+    if (variable("WAYLAND_DISPLAY").empty()) error_ = "the compositor names no WAYLAND_DISPLAY";
+    if (options.xwayland && variable("DISPLAY").empty()) error_ = "the compositor runs no Xwayland";
+}
+
+void CompositorSession::readClientEnvironment(const std::string& file) {
+    std::istringstream lines(harness::readFile(file));
     for (std::string line; std::getline(lines, line);) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
@@ -137,8 +144,23 @@ CompositorSession::CompositorSession(const Options& options) : options_(options)
             name == "DBUS_SESSION_BUS_ADDRESS" || name == "SWAYSOCK")
             environment_[name] = line.substr(equals + 1);
     }
-    if (variable("WAYLAND_DISPLAY").empty()) error_ = "the compositor names no WAYLAND_DISPLAY";
-    if (options.xwayland && variable("DISPLAY").empty()) error_ = "the compositor runs no Xwayland";
+}
+
+// On a loaded machine sway may start its first clients before its Xwayland has a
+// display (sway 1.7 and 1.10 alike): their environment then lacks DISPLAY. A client's
+// environment is asked for again, bounded, until it has it.
+void CompositorSession::askSwayForItsXwayland(const std::string& file) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (variable("DISPLAY").empty() && std::chrono::steady_clock::now() < deadline) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        run({"swaymsg", "exec", "env > " + file + ".part && mv " + file + ".part " + file});
+        const auto written = std::chrono::steady_clock::now() + 2s;
+        while (access(file.c_str(), R_OK) != 0 && std::chrono::steady_clock::now() < written)
+            std::this_thread::sleep_for(20ms);
+        readClientEnvironment(file);
+        if (variable("DISPLAY").empty()) std::this_thread::sleep_for(100ms);
+    }
 }
 
 std::vector<std::string> CompositorSession::command(const Options& options) {

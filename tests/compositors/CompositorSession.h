@@ -89,6 +89,9 @@ class CompositorSession {
     pid_t spawn(const std::vector<std::string>& argv, const Environment& changes, int inFd,
                 int outFd, bool leadsGroup = false);
     std::vector<std::string> command(const Options& options);
+    // Takes the variables a client needs from a client's `env` output.
+    void readClientEnvironment(const std::string& file);
+    void askSwayForItsXwayland(const std::string& file);
     void startProbe();
     Picture mutterPicture();
     Picture kwinPicture();

@@ -167,12 +167,7 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
         if (fakeInput && compositors::fakeInputTool() == nullptr)
             GTEST_SKIP() << "kwin_fake_input is not built (no plasma-wayland-protocols)";
         ASSERT_EQ(access(kGameBinary, X_OK), 0) << kGameBinary << " is not built";
-        // sway 1.7 now and then starts its clients before its Xwayland has a display
-        // name, and names none to them: such a desktop is started again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            desktop_ = std::make_unique<CompositorSession>(route.options);
-            if (desktop_->running()) break;
-        }
+        desktop_ = std::make_unique<CompositorSession>(route.options);
         ASSERT_TRUE(desktop_->running()) << desktop_->error();
     }
     void TearDown() override {
