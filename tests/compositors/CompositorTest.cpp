@@ -5,9 +5,7 @@
 // (mutter's screen cast, KWin's window on an X server of the test's own, grim on sway)
 // is checked before and after.
 // weston's headless output has no seat: the game ends with a message, not a signal.
-#include "compositors/CompositorSession.h"
-
-#include "support/desktop/HeadlessSway.h"
+#include "support/desktop/CompositorSession.h"
 #include "support/desktop/ProcReadings.h"
 #include "support/desktop/Process.h"
 #include "support/headless/CourtPlace.h"
@@ -254,14 +252,7 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
 
     // The last picture taken, once `done` holds for it or at the limit.
     Picture waitForPicture(const std::function<bool(const Picture&)>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kLimit;
-        Picture shot;
-        while (std::chrono::steady_clock::now() < deadline) {
-            shot = desktop_->picture();
-            if (!shot.empty() && done(shot)) return shot;
-            std::this_thread::sleep_for(50ms);
-        }
-        return shot;
+        return desktop_->waitForPicture(done, kLimit);
     }
 
     std::unique_ptr<CompositorSession> desktop_;

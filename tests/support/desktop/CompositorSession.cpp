@@ -1,6 +1,6 @@
 // Starting a compositor in a D-Bus session of its own as an unprivileged user, running
-// programs on it, and the probe that gives it keys and takes its pictures.
-#include "compositors/CompositorSession.h"
+// programs on it, the probe that gives mutter keys, and the pictures of its output.
+#include "support/desktop/CompositorSession.h"
 
 #include "support/desktop/DesktopUser.h"
 #include "support/desktop/Process.h"
@@ -23,7 +23,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace compositors {
+namespace harness {
 
 namespace {
 
@@ -51,7 +51,8 @@ std::string missingPrograms(Compositor compositor) {
     std::vector<const char*> programs{"dbus-run-session", "Xwayland"};
     switch (compositor) {
     case Compositor::Mutter:
-        programs.insert(programs.end(), {"mutter", "pipewire", "wireplumber", "gst-launch-1.0"});
+        programs.insert(programs.end(),
+                        {"mutter", "pipewire", "wireplumber", "gst-launch-1.0", kProbe});
         break;
     case Compositor::Kwin:
         programs.insert(programs.end(), {"kwin_wayland", "Xvfb"});
@@ -64,20 +65,19 @@ std::string missingPrograms(Compositor compositor) {
         break;
     }
     for (const char* program : programs)
-        if (!harness::haveProgram(program)) return program;
-    if (access(kProbe, X_OK) != 0) return kProbe;
+        if (program[0] == '/' ? access(program, X_OK) != 0 : !haveProgram(program)) return program;
     return {};
 }
 
-CompositorSession::CompositorSession(const Options& options) : options_(options) {
+CompositorSession::CompositorSession(const DesktopOptions& options) : options_(options) {
     dropPrivileges_ = geteuid() == 0;
     uid_ = geteuid();
     gid_ = getegid();
     if (dropPrivileges_) {
-        const harness::DesktopUser user = harness::desktopUser(error_);
+        const DesktopUser user = desktopUser(error_);
         uid_ = user.uid;
         gid_ = user.gid;
-        if (options.xwayland && error_.empty()) error_ = harness::keepX11SocketFolder();
+        if (options.xwayland && error_.empty()) error_ = keepX11SocketFolder();
         if (!error_.empty()) return;
     }
     char folder[] = "/tmp/palumek-desktop-XXXXXX";
@@ -91,13 +91,28 @@ CompositorSession::CompositorSession(const Options& options) : options_(options)
                     {"XDG_RUNTIME_DIR", folder_},
                     {"XDG_DATA_HOME", folder_ + "/.local/share"}};
     if (options.compositor == Compositor::Kwin) {
-        host_ = std::make_unique<harness::XvfbServer>(options.width, options.height);
+        host_ = std::make_unique<XvfbServer>(options.width, options.height);
         if (!host_->running()) {
             error_ = "no X server for KWin's window: " + host_->error();
             return;
         }
     }
-    const std::vector<std::string> argv = command(options);
+    const std::string ready = writeEnvironment(folder_ + "/desktop-environment");
+    std::vector<std::string> argv;
+    switch (options.compositor) {
+    case Compositor::Mutter:
+        argv = mutterCommand(ready);
+        break;
+    case Compositor::Kwin:
+        argv = kwinCommand(ready);
+        break;
+    case Compositor::Sway:
+        argv = swayCommand();
+        break;
+    case Compositor::Weston:
+        argv = westonCommand();
+        break;
+    }
     std::error_code ignored;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_, ignored))
         if (chown(entry.path().c_str(), uid_, gid_) != 0) error_ = "cannot give the folder away";
@@ -118,7 +133,7 @@ CompositorSession::CompositorSession(const Options& options) : options_(options)
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     const bool weston = options.compositor == Compositor::Weston;
     while (access((weston ? socket : envFile).c_str(), R_OK) != 0) {
-        if (harness::waitForExit(pid_, 0ms) || std::chrono::steady_clock::now() > deadline) {
+        if (waitForExit(pid_, 0ms) || std::chrono::steady_clock::now() > deadline) {
             error_ = "the compositor did not start: " + log();
             return;
         }
@@ -135,7 +150,7 @@ CompositorSession::CompositorSession(const Options& options) : options_(options)
 }
 
 void CompositorSession::readClientEnvironment(const std::string& file) {
-    std::istringstream lines(harness::readFile(file));
+    std::istringstream lines(readFile(file));
     for (std::string line; std::getline(lines, line);) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
@@ -163,92 +178,91 @@ void CompositorSession::askSwayForItsXwayland(const std::string& file) {
     }
 }
 
-std::vector<std::string> CompositorSession::command(const Options& options) {
-    const std::string ready = writeEnvironment(folder_ + "/desktop-environment");
-    switch (options.compositor) {
-    case Compositor::Mutter: {
-        // mutter casts its output to PipeWire, whose session manager links the stream
-        // to the test's reader: both run in the desktop's session before mutter.
-        const std::string pipewire =
-            "pipewire & while [ ! -S \"$XDG_RUNTIME_DIR/pipewire-0\" ]; do sleep 0.05; done; "
-            "wireplumber & exec \"$@\"";
-        std::vector<std::string> argv{"dbus-run-session",
-                                      "--",
-                                      "sh",
-                                      "-c",
-                                      pipewire,
-                                      "sh",
-                                      "mutter",
-                                      "--headless",
-                                      "--wayland",
-                                      "--virtual-monitor",
-                                      std::to_string(options.width) + "x" +
-                                          std::to_string(options.height)};
-        if (!options.xwayland) argv.push_back("--no-x11");
-        argv.insert(argv.end(), {"--", "sh", "-c", ready});
-        return argv;
-    }
-    case Compositor::Kwin: {
-        // A copy of the program, without the file capability the container may refuse
-        // to grant.
-        const std::string kwin = folder_ + "/kwin_wayland";
-        std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
-        // KWin in a window of an X server of the test's own: with no GPU its virtual
-        // output (KWin 6) draws in software, without the screenshot and screen cast
-        // interfaces, while the window shows all of it on that server. The keys and the
-        // pointer go through its fake input, open to every program here.
-        environment_["KWIN_WAYLAND_NO_PERMISSION_CHECKS"] = "1";
-        std::vector<std::string> argv{"dbus-run-session",
-                                      "--",
-                                      kwin,
-                                      "--x11-display",
-                                      host_->display(),
-                                      "--width",
-                                      std::to_string(options.width),
-                                      "--height",
-                                      std::to_string(options.height)};
-        if (options.xwayland) argv.push_back("--xwayland");
-        argv.insert(argv.end(), {"--exit-with-session", "sh -c '" + ready + "'"});
-        return argv;
-    }
-    case Compositor::Sway: {
-        std::ofstream config(folder_ + "/sway-config");
-        config << "output HEADLESS-1 mode " << options.width << "x" << options.height << " scale "
-               << options.scale << "\n"
-               << "xwayland " << (options.xwayland ? "enable" : "disable")
-               << "\n"
-               // sway reads $ as its own variables, and outlives what it starts.
-               << "default_border none\nexec env > " << folder_
-               << "/desktop-environment.part && mv " << folder_ << "/desktop-environment.part "
-               << folder_ << "/desktop-environment\n";
-        environment_.insert({{"WLR_BACKENDS", "headless"},
-                             {"WLR_RENDERER", "pixman"},
-                             {"WLR_LIBINPUT_NO_DEVICES", "1"},
-                             {"WLR_HEADLESS_OUTPUTS", "1"}});
-        return {"dbus-run-session", "--", "sway", "-c", folder_ + "/sway-config"};
-    }
-    case Compositor::Weston:
-        return {"weston",
-                "--backend=headless-backend.so",
-                "--width=" + std::to_string(options.width),
-                "--height=" + std::to_string(options.height),
-                "--socket=wayland-palumek",
-                "--idle-time=0"};
-    }
-    return {};
+std::vector<std::string> CompositorSession::mutterCommand(const std::string& ready) {
+    // mutter casts its output to PipeWire, whose session manager links the stream to the
+    // test's reader: both run in the desktop's session before mutter.
+    const std::string pipewire =
+        "pipewire & while [ ! -S \"$XDG_RUNTIME_DIR/pipewire-0\" ]; do sleep 0.05; done; "
+        "wireplumber & exec \"$@\"";
+    std::vector<std::string> argv{"dbus-run-session",
+                                  "--",
+                                  "sh",
+                                  "-c",
+                                  pipewire,
+                                  "sh",
+                                  "mutter",
+                                  "--headless",
+                                  "--wayland",
+                                  "--virtual-monitor",
+                                  std::to_string(options_.width) + "x" +
+                                      std::to_string(options_.height)};
+    if (!options_.xwayland) argv.push_back("--no-x11");
+    argv.insert(argv.end(), {"--", "sh", "-c", ready});
+    return argv;
+}
+
+std::vector<std::string> CompositorSession::kwinCommand(const std::string& ready) {
+    // A copy of the program, without the file capability the container may refuse to
+    // grant.
+    const std::string kwin = folder_ + "/kwin_wayland";
+    std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
+    // KWin in a window of an X server of the test's own: with no GPU its virtual output
+    // (KWin 6) draws in software, without the screenshot and screen cast interfaces,
+    // while the window shows all of it on that server. The keys and the pointer go
+    // through its fake input, open to every program here.
+    environment_["KWIN_WAYLAND_NO_PERMISSION_CHECKS"] = "1";
+    std::vector<std::string> argv{"dbus-run-session",
+                                  "--",
+                                  kwin,
+                                  "--x11-display",
+                                  host_->display(),
+                                  "--width",
+                                  std::to_string(options_.width),
+                                  "--height",
+                                  std::to_string(options_.height)};
+    if (options_.xwayland) argv.push_back("--xwayland");
+    argv.insert(argv.end(), {"--exit-with-session", "sh -c '" + ready + "'"});
+    return argv;
+}
+
+std::vector<std::string> CompositorSession::swayCommand() {
+    const std::string envFile = folder_ + "/desktop-environment";
+    std::ofstream config(folder_ + "/sway-config");
+    for (int i = 0; i < options_.outputs; ++i)
+        config << "output HEADLESS-" << i + 1 << " mode " << options_.width << "x"
+               << options_.height << " position " << options_.width / options_.scale * i
+               << " 0 scale " << options_.scale << "\n";
+    // sway reads $ as its own variables, and outlives what it starts: its first client
+    // writes the environment and ends.
+    config << "xwayland " << (options_.xwayland ? "enable" : "disable") << "\n"
+           << "default_border none\n"
+           << "exec env > " << envFile << ".part && mv " << envFile << ".part " << envFile << "\n";
+    environment_.insert({{"WLR_BACKENDS", "headless"},
+                         {"WLR_RENDERER", "pixman"},
+                         {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                         {"WLR_HEADLESS_OUTPUTS", std::to_string(options_.outputs)}});
+    return {"dbus-run-session", "--", "sway", "-c", folder_ + "/sway-config"};
+}
+
+std::vector<std::string> CompositorSession::westonCommand() {
+    return {"weston",
+            "--backend=headless-backend.so",
+            "--width=" + std::to_string(options_.width),
+            "--height=" + std::to_string(options_.height),
+            "--socket=wayland-palumek",
+            "--idle-time=0"};
 }
 
 CompositorSession::~CompositorSession() {
     if (toProbe_ >= 0) close(toProbe_);
     if (fromProbe_ >= 0) close(fromProbe_);
-    if (probe_ > 0) harness::stopChild(probe_, 2s);
+    if (probe_ > 0) stopChild(probe_, 2s);
     if (pid_ > 0) {
         kill(-pid_, SIGTERM);
-        harness::stopChild(pid_);
+        stopChild(pid_);
         // What is left of the group (an Xwayland slow to go) is not waited for.
         kill(-pid_, SIGKILL);
-        const int sleeper =
-            std::atoi(harness::readFile(folder_ + "/desktop-environment.sleeper").c_str());
+        const int sleeper = std::atoi(readFile(folder_ + "/desktop-environment.sleeper").c_str());
         if (sleeper > 0) kill(sleeper, SIGKILL);
     }
     if (!folder_.empty()) {
@@ -263,7 +277,7 @@ std::vector<pid_t> CompositorSession::processes(const std::string& name) const {
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
         const pid_t pid = std::atoi(entry.path().filename().c_str());
         if (pid <= 0 || getpgid(pid) != pid_) continue;
-        std::string comm = harness::readFile(entry.path().string() + "/comm");
+        std::string comm = readFile(entry.path().string() + "/comm");
         if (!comm.empty() && comm.back() == '\n') comm.pop_back();
         if (comm == name) found.push_back(pid);
     }
@@ -271,7 +285,7 @@ std::vector<pid_t> CompositorSession::processes(const std::string& name) const {
 }
 
 std::string CompositorSession::log() const {
-    return harness::readFile(folder_ + "/compositor.log");
+    return readFile(folder_ + "/compositor.log");
 }
 
 std::string CompositorSession::variable(const std::string& name) const {
@@ -283,8 +297,8 @@ pid_t CompositorSession::spawn(const std::vector<std::string>& argv, const Envir
                                int inFd, int outFd, bool leadsGroup) {
     // The test's user may not reach the build: the programs named by their paths, and
     // the leak suppressions, run from copies of its own.
-    harness::ExecLines lines(argv, environment_, changes,
-                             dropPrivileges_ ? std::optional(folder_) : std::nullopt);
+    ExecLines lines(argv, environment_, changes,
+                    dropPrivileges_ ? std::optional(folder_) : std::nullopt);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0) return pid;
@@ -316,13 +330,13 @@ Ran CompositorSession::run(const std::vector<std::string>& argv, const Environme
     if (fd >= 0) close(fd);
     if (pid <= 0) return result;
     int status = 0;
-    result.finished = harness::waitForExit(pid, limit, &status);
+    result.finished = waitForExit(pid, limit, &status);
     if (!result.finished) {
-        harness::stopChild(pid, 2s);
+        stopChild(pid, 2s);
     } else if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
     }
-    result.out = harness::readFile(output);
+    result.out = readFile(output);
     return result;
 }
 
@@ -419,11 +433,11 @@ Picture CompositorSession::mutterPicture() {
         pictureProblem_ = "no frame of mutter's screen cast: " + taken.out;
         return Picture{};
     }
-    return fromXrgb(harness::readFile(file), options_.width, options_.height);
+    return fromXrgb(readFile(file), options_.width, options_.height);
 }
 
 Picture CompositorSession::kwinPicture() {
-    if (!hostWatch_) hostWatch_ = std::make_unique<harness::ScreenWatch>();
+    if (!hostWatch_) hostWatch_ = std::make_unique<ScreenWatch>();
     if (!hostWatch_->connected()) {
         pictureProblem_ = "cannot read KWin's X server " + host_->display();
         return Picture{};
@@ -438,23 +452,39 @@ Picture CompositorSession::kwinPicture() {
 }
 
 Picture CompositorSession::picture() {
+    switch (options_.compositor) {
+    case Compositor::Mutter:
+        return mutterPicture();
+    case Compositor::Kwin:
+        return kwinPicture();
+    case Compositor::Sway:
+        return swayPicture();
+    case Compositor::Weston:
+        break;
+    }
+    pictureProblem_ = "weston's headless output gives no picture";
+    return Picture{};
+}
+
+Picture CompositorSession::swayPicture() {
     Picture shot;
-    if (options_.compositor == Compositor::Mutter) return mutterPicture();
-    if (options_.compositor == Compositor::Kwin) return kwinPicture();
-    if (options_.compositor != Compositor::Sway) return shot;
     const Ran taken = run({"grim", "-t", "ppm", "-"});
     const std::string& data = taken.out;
     if (!taken.finished || taken.exitCode != 0 || data.rfind("P6", 0) != 0) {
         pictureProblem_ = "grim: " + data.substr(0, 500);
         return shot;
     }
+    // "P6", width, height, the largest value (255), one blank, then RGB bytes.
     std::istringstream header(data);
     std::string magic;
     int maxValue = 0;
     header >> magic >> shot.width >> shot.height >> maxValue;
     const auto begin = static_cast<size_t>(header.tellg()) + 1;
     const size_t count = static_cast<size_t>(shot.width) * shot.height;
-    if (maxValue != 255 || data.size() < begin + count * 3) return Picture{};
+    if (maxValue != 255 || data.size() < begin + count * 3) {
+        pictureProblem_ = "grim's picture came incomplete";
+        return Picture{};
+    }
     shot.pixels.resize(count);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data() + begin);
     for (size_t i = 0; i < count; ++i)
@@ -463,4 +493,30 @@ Picture CompositorSession::picture() {
     return shot;
 }
 
-} // namespace compositors
+Picture CompositorSession::waitForPicture(const std::function<bool(const Picture&)>& done,
+                                          std::chrono::milliseconds limit,
+                                          const std::function<void()>& meanwhile) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    Picture shot;
+    while (std::chrono::steady_clock::now() < deadline) {
+        shot = picture();
+        if (!shot.empty() && done(shot)) return shot;
+        if (meanwhile)
+            meanwhile();
+        else
+            std::this_thread::sleep_for(50ms);
+    }
+    return shot;
+}
+
+std::string CompositorSession::tree() {
+    const Ran listed = run({"swaymsg", "-t", "get_tree"});
+    return listed.finished && listed.exitCode == 0 ? listed.out : "";
+}
+
+std::string withoutLeakChecks() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+}
+
+} // namespace harness
