@@ -7,12 +7,13 @@
 // Every wait is bounded; all of it ends with the test.
 #pragma once
 
+#include "support/desktop/Environment.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -31,9 +32,6 @@ struct DesktopOptions {
     int width = 1024, height = 768; // each output's mode
     int outputs = 1;                // sway only: side by side, left to right
 };
-
-// Variables to set (a value) or to take out (nullopt) for one program.
-using Environment = std::map<std::string, std::optional<std::string>>;
 
 struct Picture {
     int width = 0, height = 0;
