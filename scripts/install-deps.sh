@@ -20,7 +20,7 @@ packages=(
 # those of Debian 12 and 13 alike.
 for extra in "$@"; do
   case "$extra" in
-    --tests) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame vorbis-tools flac desktop-file-utils appstream libxdamage-dev x11-xkb-utils xkb-data openbox sway grim xwayland pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules dbus-daemon libxtst-dev mutter gstreamer1.0-pipewire gstreamer1.0-tools wtype kwin-wayland plasma-wayland-protocols weston dbus libglib2.0-dev) ;;
+    --tests) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame vorbis-tools flac desktop-file-utils appstream libxdamage-dev x11-xkb-utils xkb-data openbox sway grim xwayland pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules dbus-daemon libxtst-dev mutter gstreamer1.0-pipewire gstreamer1.0-plugins-base gstreamer1.0-tools wtype kwin-wayland plasma-wayland-protocols weston dbus libglib2.0-dev) ;;
     --deb) packages+=(dpkg-dev file lintian) ;;
     --bench) packages+=(libbenchmark-dev libgtest-dev libxdamage-dev xvfb xdotool x11-utils linux-perf pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules dbus-daemon libpulse-dev libxtst-dev) ;;
     --lint)

@@ -1,6 +1,6 @@
-// The test's hands and eyes on GNOME's and KDE's compositors, run as the desktop's user
-// on the desktop's D-Bus session: keys and pointer through mutter's remote desktop
-// interface, pictures through mutter's screen cast and KWin's screenshot interfaces.
+// The test's hands and eyes on GNOME's compositor, run as the desktop's user on the
+// desktop's D-Bus session: keys and pointer through mutter's remote desktop interface,
+// pictures through mutter's screen cast interface.
 // Reads one command a line on standard input and answers each with one line, "ok ..." or
 // "error ...":
 //   keys                         opens mutter's remote desktop session (before the next)
@@ -10,18 +10,11 @@
 //   key CODE 1|0                 an evdev key code pressed or released
 //   move DX DY                   the pointer moved by this much
 //   button CODE 1|0              an evdev button code pressed or released
-//   shot FILE                    KWin's picture of its active output, 0xAARRGGBB rows
-//                                packed, into FILE; answers "ok WIDTH HEIGHT"
 #include <gio/gio.h>
-#include <gio/gunixfdlist.h>
 
-#include <cstdio>
-#include <fcntl.h>
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -52,7 +45,25 @@ std::string call(Probe& probe, const char* service, const std::string& path, con
     return "ok";
 }
 
+// mutter takes its names on the bus while it starts, some after it starts its first
+// programs: a call waits, bounded, until the name has an owner.
+std::string waitForName(Probe& probe, const char* name) {
+    bool owned = false;
+    const guint watch = g_bus_watch_name_on_connection(
+        probe.bus, name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        [](GDBusConnection*, const char*, const char*, gpointer data) {
+            *static_cast<bool*>(data) = true;
+        },
+        nullptr, &owned, nullptr);
+    const gint64 deadline = g_get_monotonic_time() + gint64{kCallMs} * 1000;
+    while (!owned && g_get_monotonic_time() < deadline)
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10000);
+    g_bus_unwatch_name(watch);
+    return owned ? "ok" : std::string("error no ") + name + " on the bus";
+}
+
 std::string openSession(Probe& probe) {
+    if (const std::string named = waitForName(probe, kRemoteDesktop); named != "ok") return named;
     GError* error = nullptr;
     GVariant* reply =
         g_dbus_connection_call_sync(probe.bus, kRemoteDesktop, "/org/gnome/Mutter/RemoteDesktop",
@@ -109,6 +120,7 @@ void streamAdded(GDBusConnection*, const char*, const char*, const char*, const 
 
 // The session lives as long as this connection: mutter ends it when its caller goes.
 std::string cast(Probe& probe, int width, int height) {
+    if (const std::string named = waitForName(probe, kScreenCast); named != "ok") return named;
     std::string session, stream;
     GVariantBuilder none;
     g_variant_builder_init(&none, G_VARIANT_TYPE("a{sv}"));
@@ -130,46 +142,6 @@ std::string cast(Probe& probe, int width, int height) {
         if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10000);
     if (probe.castNode == 0) return "error mutter named no PipeWire stream";
     return "ok " + std::to_string(probe.castNode);
-}
-
-// KWin writes the picture into the pipe and answers with its size and layout.
-std::string shot(Probe& probe, const std::string& file) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return "error no pipe";
-    GUnixFDList* fds = g_unix_fd_list_new_from_array(&pipeEnds[1], 1);
-    GVariantBuilder options;
-    g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_with_unix_fd_list_sync(
-        probe.bus, "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
-        "CaptureActiveScreen", g_variant_new("(a{sv}h)", &options, 0), G_VARIANT_TYPE("(a{sv})"),
-        G_DBUS_CALL_FLAGS_NONE, kCallMs, fds, nullptr, nullptr, &error);
-    g_object_unref(fds);
-    if (reply == nullptr) {
-        close(pipeEnds[0]);
-        return takeError(error);
-    }
-    guint32 width = 0, height = 0, stride = 0, format = 0;
-    GVariant* results = g_variant_get_child_value(reply, 0);
-    g_variant_lookup(results, "width", "u", &width);
-    g_variant_lookup(results, "height", "u", &height);
-    g_variant_lookup(results, "stride", "u", &stride);
-    g_variant_lookup(results, "format", "u", &format);
-    g_variant_unref(results);
-    g_variant_unref(reply);
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    for (ssize_t got; (got = read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    close(pipeEnds[0]);
-    if (width == 0 || stride < width * 4 || bytes.size() < size_t{stride} * height)
-        return "error the picture came incomplete";
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr) return "error cannot write " + file;
-    for (guint32 y = 0; y < height; ++y)
-        std::fwrite(bytes.data() + size_t{y} * stride, 4, width, out);
-    std::fclose(out);
-    return "ok " + std::to_string(width) + " " + std::to_string(height);
 }
 
 std::string handle(Probe& probe, const std::string& line) {
@@ -194,11 +166,6 @@ std::string handle(Probe& probe, const std::string& line) {
         int width = 0, height = 0;
         if (!(words >> width >> height)) return "error cast WIDTH HEIGHT";
         return cast(probe, width, height);
-    }
-    if (command == "shot") {
-        std::string file;
-        if (!(words >> file)) return "error shot FILE";
-        return shot(probe, file);
     }
     return "error unknown command " + command;
 }

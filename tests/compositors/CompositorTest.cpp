@@ -2,23 +2,21 @@
 // GNOME (mutter) and KDE (kwin_wayland) through Xwayland and natively, sway with its
 // output at scale 2. On each, R makes the whole game fill the output, the notices take
 // the keys, Esc ends the game with 0 after it; the compositor's own picture of its output
-// (mutter's screen cast, KWin's screenshot, grim on sway) is checked before and after.
+// (mutter's screen cast, KWin's window on an X server of the test's own, grim on sway)
+// is checked before and after.
 // weston's headless output has no seat: the game ends with a message, not a signal.
-#include "compositors/CompositorSession.h"
-
-#include "support/desktop/HeadlessSway.h"
+#include "support/desktop/CompositorSession.h"
 #include "support/desktop/ProcReadings.h"
 #include "support/desktop/Process.h"
 #include "support/headless/CourtPlace.h"
+#include "support/headless/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <ostream>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -69,13 +67,6 @@ struct Route {
 
 void PrintTo(const Route& route, std::ostream* out) {
     *out << route.name;
-}
-
-std::string readWhole(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 bool cyan(uint32_t p) {
@@ -160,37 +151,12 @@ bool covers(const Picture& shot, const Picture& empty) {
     return changed * 4 >= points * 3;
 }
 
-// The VERSION_ID of the running system's os-release ("12" on Debian 12), or "".
-std::string systemRelease() {
-    std::ifstream release("/etc/os-release");
-    for (std::string line; std::getline(release, line);)
-        if (line.rfind("VERSION_ID=", 0) == 0) {
-            std::string value = line.substr(11);
-            std::erase(value, '"');
-            return value;
-        }
-    return "";
-}
-
-// The routes were made on Debian 12's compositors (mutter 43, kwin_wayland 5.27, sway
-// 1.7). On Debian 13's (mutter 48, KWin 6.3, sway 1.10) the probes get no picture from
-// mutter and KWin and the Xwayland clients of the tests are refused authorisation; only
-// sway natively is driven there so far.
-bool drivenOnThisRelease(const compositors::Options& options) {
-    return systemRelease() == "12" ||
-           (options.compositor == compositors::Compositor::Sway && !options.xwayland);
-}
-
 class OnTheDesktop : public testing::TestWithParam<Route> {
   protected:
     void SetUp() override {
         const Route& route = GetParam();
         const std::string missing = compositors::missingPrograms(route.options.compositor);
         if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
-        if (!drivenOnThisRelease(route.options))
-            GTEST_SKIP() << "this route is driven on Debian 12's compositors only so far (this "
-                            "system: release "
-                         << systemRelease() << ")";
         if (route.keys == Keys::Xdotool && !harness::haveProgram("xdotool"))
             GTEST_SKIP() << "xdotool is not installed";
         if (route.keys == Keys::Wtype && !harness::haveProgram("wtype"))
@@ -199,12 +165,7 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
         if (fakeInput && compositors::fakeInputTool() == nullptr)
             GTEST_SKIP() << "kwin_fake_input is not built (no plasma-wayland-protocols)";
         ASSERT_EQ(access(kGameBinary, X_OK), 0) << kGameBinary << " is not built";
-        // sway 1.7 now and then starts its clients before its Xwayland has a display
-        // name, and names none to them: such a desktop is started again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            desktop_ = std::make_unique<CompositorSession>(route.options);
-            if (desktop_->running()) break;
-        }
+        desktop_ = std::make_unique<CompositorSession>(route.options);
         ASSERT_TRUE(desktop_->running()) << desktop_->error();
     }
     void TearDown() override {
@@ -269,18 +230,29 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
             {compositors::fakeInputTool(), "move-to", std::to_string(x), std::to_string(y)});
         ASSERT_EQ(moved.exitCode, 0) << moved.out;
     }
+    // The pointer to (x, y), then pictures until the paddle's left edge is at `expected`
+    // or the limit; the last one in `last`. No one returns the balls meanwhile, so within
+    // seconds of play the game is over and its question "Juego Finalizado, Otro Juego?"
+    // takes the window's input: seen in the middle of the output, it is answered yes
+    // (Return) and the pointer moved again in the new game.
+    void pointAndWatchThePaddle(int x, int y, int expected, Picture& last) {
+        ASSERT_NO_FATAL_FAILURE(pointTo(x, y));
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            last = desktop_->picture();
+            if (!last.empty() && std::abs(paddleLeft(last) - expected) <= 4) return;
+            if (!last.empty() && noticeInTheMiddle(last)) {
+                ASSERT_NO_FATAL_FAILURE(key("Return", 28));
+                ASSERT_NO_FATAL_FAILURE(pointTo(x, y));
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+    }
     bool gameRunsAfterAWhile() { return !harness::waitForExit(game_, kStillRunning); }
 
     // The last picture taken, once `done` holds for it or at the limit.
     Picture waitForPicture(const std::function<bool(const Picture&)>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kLimit;
-        Picture shot;
-        while (std::chrono::steady_clock::now() < deadline) {
-            shot = desktop_->picture();
-            if (!shot.empty() && done(shot)) return shot;
-            std::this_thread::sleep_for(50ms);
-        }
-        return shot;
+        return desktop_->waitForPicture(done, kLimit);
     }
 
     std::unique_ptr<CompositorSession> desktop_;
@@ -296,7 +268,9 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
         environment["ASAN_OPTIONS"] = harness::withoutLeakChecks();
     }
     const Picture empty = desktop_->picture();
-    ASSERT_FALSE(empty.empty()) << "the compositor gave no picture\n" << desktop_->log();
+    ASSERT_FALSE(empty.empty()) << "the compositor gave no picture: " << desktop_->pictureProblem()
+                                << "\n"
+                                << desktop_->log();
     const std::string log = desktop_->folder() + "/game.log";
     game_ = desktop_->start({kGameBinary}, environment, log);
     ASSERT_GT(game_, 0);
@@ -307,17 +281,18 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     if (xwayland) {
         const auto shown = desktop_->run(
             {"xdotool", "search", "--sync", "--onlyvisible", "--class", "palumek"}, {}, kLimit);
-        ASSERT_EQ(shown.exitCode, 0) << "no window\n" << readWhole(log);
+        ASSERT_EQ(shown.exitCode, 0) << "no window\n" << harness::readFile(log);
     }
     const Picture before = waitForPicture([&](const Picture& shot) { return covers(shot, empty); });
-    ASSERT_TRUE(covers(before, empty)) << "the game is not shown\n" << readWhole(log);
+    ASSERT_TRUE(covers(before, empty)) << "the game is not shown\n" << harness::readFile(log);
     // Before R the layout is drawn at its own size, from the top left corner.
     EXPECT_FALSE(powerShown(before)) << "the game is stretched before R";
 
     ASSERT_NO_FATAL_FAILURE(key("r", 19));
-    ASSERT_TRUE(gameRunsAfterAWhile()) << readWhole(log);
+    ASSERT_TRUE(gameRunsAfterAWhile()) << harness::readFile(log);
     ASSERT_NO_FATAL_FAILURE(key("Escape", 1)); // taken by the first notice: the switch follows
-    ASSERT_TRUE(gameRunsAfterAWhile()) << "Esc reached the game: R was lost\n" << readWhole(log);
+    ASSERT_TRUE(gameRunsAfterAWhile()) << "Esc reached the game: R was lost\n"
+                                       << harness::readFile(log);
     // The whole game stretched over the output, the second notice in its middle.
     const Picture after = waitForPicture([](const Picture& shot) {
         const Stretched at{shot.width, shot.height};
@@ -325,27 +300,18 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
                powerShown(shot) && noticeInTheMiddle(shot);
     });
     const Stretched at{after.width, after.height};
-    {
-        std::ofstream o(std::string("/tmp/after-") + GetParam().name + ".ppm", std::ios::binary);
-        o << "P6\n" << after.width << " " << after.height << "\n255\n";
-        for (uint32_t p : after.pixels) {
-            char c[3] = {char(p >> 16), char(p >> 8), char(p)};
-            o.write(c, 3);
-        }
-    }
     ASSERT_TRUE(cyan(after.at(at.x(kBannerX), at.y(kBannerY))))
         << "the banner is not stretched over the output\n"
-        << readWhole(log);
+        << harness::readFile(log);
     EXPECT_TRUE(paddleShown(after)) << "the paddle is not in view";
     EXPECT_TRUE(powerShown(after)) << "the \"Power\" caption and the streak bar are not in view";
     EXPECT_TRUE(noticeInTheMiddle(after)) << "no notice in the middle of the output";
 
     ASSERT_NO_FATAL_FAILURE(key("Return", 28)); // closes the second notice: play goes on
-    ASSERT_TRUE(gameRunsAfterAWhile()) << readWhole(log);
     const Picture playing =
         waitForPicture([](const Picture& shot) { return !noticeInTheMiddle(shot); });
     EXPECT_FALSE(noticeInTheMiddle(playing)) << "the notice is still shown";
-    printCosts();
+    ASSERT_FALSE(harness::waitForExit(game_, 0ms)) << harness::readFile(log);
 
     // The paddle follows the pointer over the window's background below the court: its
     // left edge comes under the pointer, two layout pixels on (the court's own left).
@@ -353,19 +319,19 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
         const Stretched at{playing.width, playing.height};
         const int y = at.y(590);
         for (const int x : {at.x(150), at.x(350)}) {
-            ASSERT_NO_FATAL_FAILURE(pointTo(x, y));
             const int expected = x + at.x(2);
-            const Picture moved = waitForPicture(
-                [&](const Picture& shot) { return std::abs(paddleLeft(shot) - expected) <= 4; });
+            Picture moved;
+            ASSERT_NO_FATAL_FAILURE(pointAndWatchThePaddle(x, y, expected, moved));
             EXPECT_NEAR(paddleLeft(moved), expected, 4) << "the paddle did not follow the pointer";
         }
     }
+    printCosts();
     ASSERT_NO_FATAL_FAILURE(key("Escape", 1));
     int status = 0;
     ASSERT_TRUE(harness::waitForExit(game_, kLimit, &status)) << "Esc did not end the game";
     game_ = -1;
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << harness::readFile(log);
 }
 
 compositors::Options mutter(bool xwayland) {

@@ -2,8 +2,8 @@
 // fake input, the way KDE Connect and remote desktops drive it. One action a run:
 //   kwin_fake_input key CODE        an evdev key code pressed and released
 //   kwin_fake_input move-to X Y     the pointer to that point of the desktop
-// Ends with 0 once KWin has taken it, 2 when KWin offers this program no fake input (it
-// grants it to programs whose desktop entry asks for it), 1 on other failures.
+// Ends with 0 once KWin has taken it, 2 when KWin offers this program no fake input (the
+// test's KWin runs without its permission checks), 1 on other failures.
 #include "fake-input-client-protocol.h"
 
 #include <wayland-client.h>

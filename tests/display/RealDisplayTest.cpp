@@ -1,5 +1,6 @@
 // The real program on a private X server: R switches the screen to 800 x 600 through
 // XRandR, and the screen stays so after the program has ended.
+#include "support/desktop/ChildProcess.h"
 #include "support/desktop/Process.h"
 #include "support/desktop/ScreenWatch.h"
 #include "support/desktop/XvfbServer.h"
@@ -9,12 +10,9 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <regex>
-#include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -59,7 +57,7 @@ class RealDisplayTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        if (game_ > 0) harness::stopChild(game_);
+        game_.reset();
         if (!log_.empty()) unlink(log_.c_str());
         watch_.reset();
         server_.reset();
@@ -67,29 +65,17 @@ class RealDisplayTest : public ::testing::Test {
 
     // Starts the real program with SDL's X11 video and no sound device.
     void startGame() {
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        game_ = fork();
-        if (game_ == 0) {
-            const int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int in = open("/dev/null", O_RDONLY);
-            dup2(in, STDIN_FILENO);
-            dup2(out, STDOUT_FILENO);
-            dup2(out, STDERR_FILENO);
-            execl(kProgram, kProgram, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ASSERT_GT(game_, 0);
+        harness::ChildOptions options;
+        options.environment = {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
+        options.log = log_;
+        game_ =
+            std::make_unique<harness::ChildProcess>(std::vector<std::string>{kProgram}, options);
+        ASSERT_TRUE(game_->started());
     }
 
-    std::string gameOutput() const {
-        std::ifstream file(log_);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    std::string gameOutput() const { return game_ ? game_->output() : ""; }
 
-    bool gameRunning() const { return waitpid(game_, nullptr, WNOHANG) == 0; }
+    bool gameRunning() { return game_->running(); }
 
     void keys(const std::vector<std::string>& names) {
         std::vector<std::string> command = {"xdotool", "key"};
@@ -101,7 +87,7 @@ class RealDisplayTest : public ::testing::Test {
     std::unique_ptr<harness::XvfbServer> server_;
     std::unique_ptr<harness::ScreenWatch> watch_;
     std::string log_;
-    pid_t game_ = -1;
+    std::unique_ptr<harness::ChildProcess> game_;
 };
 
 TEST_F(RealDisplayTest, RSwitchesTheScreenTo800x600AndItStaysSoAfterTheEnd) {
@@ -135,12 +121,10 @@ TEST_F(RealDisplayTest, RSwitchesTheScreenTo800x600AndItStaysSoAfterTheEnd) {
 
     // The second notice goes with Enter; Esc in play then ends the program.
     ASSERT_NO_FATAL_FAILURE(keys({"Return", "Escape"}));
-    int status = 0;
-    ASSERT_TRUE(harness::waitForExit(game_, kLimit, &status)) << "the program did not end\n"
-                                                              << gameOutput();
-    game_ = -1;
-    ASSERT_TRUE(WIFEXITED(status)) << gameOutput();
-    EXPECT_EQ(WEXITSTATUS(status), 0) << gameOutput();
+    const std::optional<harness::ProcessExit> ended = game_->waitForExit(kLimit);
+    ASSERT_TRUE(ended) << "the program did not end\n" << gameOutput();
+    ASSERT_TRUE(ended->exited) << gameOutput();
+    EXPECT_EQ(ended->code, 0) << gameOutput();
 
     const XrandrView after = xrandrView();
     EXPECT_EQ(after.current, "800x600");

@@ -43,14 +43,6 @@ bool sanitizerReport(const std::string& output) {
     return false;
 }
 
-// A label shows text when it has dark pixels (its glyphs) among its background.
-int darkPixels(const std::vector<uint32_t>& pixels) {
-    int dark = 0;
-    for (uint32_t p : pixels)
-        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100) ++dark;
-    return dark;
-}
-
 class RealBinaryFault : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -484,8 +476,10 @@ TEST_P(FontFaultRun, TheLabelsAreDrawnAndTheGamePlays) {
     startGame({{"FONTCONFIG_FILE", config}, {"PALUMEK_FONT_DIRS", ""}});
     ASSERT_NO_FATAL_FAILURE(waitForWindow());
     ASSERT_NO_FATAL_FAILURE(expectPlaying());
-    const int points = darkPixels(watch_->capture(window_, harness::courtLayout().pointsLabel));
-    const int power = darkPixels(watch_->capture(window_, harness::courtLayout().powerLabel));
+    const int points =
+        harness::darkPixels(watch_->capture(window_, harness::courtLayout().pointsLabel));
+    const int power =
+        harness::darkPixels(watch_->capture(window_, harness::courtLayout().powerLabel));
     EXPECT_GT(points, 10) << "no text in Puntos:";
     EXPECT_GT(power, 10) << "no text in Power";
     const GameExit end = endGame();

@@ -69,13 +69,6 @@ bool gameRunsOnSdl3() {
     return sdl3;
 }
 
-int countDark(const std::vector<uint32_t>& pixels) {
-    int dark = 0;
-    for (uint32_t p : pixels)
-        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100) ++dark;
-    return dark;
-}
-
 class StartEnvironment : public testing::TestWithParam<StartCase> {
   protected:
     void SetUp() override {
@@ -146,7 +139,10 @@ TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
     // The picture is right in the screen's own pixel format: the banner is cyan, the
     // points label has its text, and the ball moves over the court.
     ASSERT_TRUE(watch.waitUntil(
-        [&] { return countDark(watch.capture(window, harness::courtLayout().pointsLabel)) > 0; },
+        [&] {
+            return harness::darkPixels(watch.capture(window, harness::courtLayout().pointsLabel)) >
+                   0;
+        },
         kWindowLimit))
         << "the points label shows no text\n"
         << game.output();

@@ -1,7 +1,7 @@
 // The SDL backend itself on a headless sway with no X server: it starts on SDL's
 // Wayland driver, shows its picture full screen, and switches to 800 x 600 as SDL does on
 // Wayland, its window then drawn at 800 x 600 and scaled by the compositor to the output.
-#include "support/desktop/HeadlessSway.h"
+#include "support/desktop/CompositorSession.h"
 #include "support/headless/ProgramName.h"
 
 #include "backend/sdl/SdlBackend.h"
@@ -18,8 +18,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using harness::HeadlessSway;
-using harness::Screenshot;
+using harness::CompositorSession;
+using harness::Picture;
 
 constexpr uint32_t kCyan = 0x00FFFF;
 constexpr uint32_t kRed = 0xFF0000;
@@ -33,9 +33,9 @@ void fill(backend::PixelBuffer& buffer, int fromX, int toX, uint32_t colour) {
 class WaylandBackend : public testing::Test {
   protected:
     void SetUp() override {
-        std::string missing;
-        if (!harness::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
-        desktop_ = std::make_unique<HeadlessSway>();
+        const std::string missing = harness::missingPrograms(harness::Compositor::Sway);
+        if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
+        desktop_ = std::make_unique<CompositorSession>(harness::DesktopOptions{});
         ASSERT_TRUE(desktop_->running()) << desktop_->error();
         // A player's environment on a desktop without X.
         setenv("XDG_RUNTIME_DIR", desktop_->folder().c_str(), 1);
@@ -77,16 +77,12 @@ class WaylandBackend : public testing::Test {
     }
 
     // The output's picture once `done` holds for it (bounded); the last one taken.
-    Screenshot waitForPicture(const std::function<bool(const Screenshot&)>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        Screenshot shot;
-        while (std::chrono::steady_clock::now() < deadline) {
+    Picture waitForPicture(const std::function<bool(const Picture&)>& done) {
+        // The game's events handed out between two pictures, as its loop would.
+        return desktop_->waitForPicture(done, 10s, [this] {
             backend::Event event;
             machine_->waitEvent(event, machine_->nowUs() + 50'000);
-            shot = desktop_->screenshot();
-            if (!shot.empty() && done(shot)) return shot;
-        }
-        return shot;
+        });
     }
 
     void paint(int splitX) {
@@ -98,7 +94,7 @@ class WaylandBackend : public testing::Test {
         machine_->present({&all, 1});
     }
 
-    std::unique_ptr<HeadlessSway> desktop_;
+    std::unique_ptr<CompositorSession> desktop_;
     std::unique_ptr<backend::SdlBackend> machine_;
     bool leakChecksOff_ = false;
 };
@@ -109,8 +105,7 @@ TEST_F(WaylandBackend, ShowsItsPictureFullScreenAndSwitchesTo800x600ScaledToTheO
     ASSERT_EQ(first.width, 1024);
     ASSERT_EQ(first.height, 768);
     ASSERT_NO_FATAL_FAILURE(paint(400));
-    const Screenshot shown =
-        waitForPicture([](const Screenshot& s) { return s.at(600, 300) == kCyan; });
+    const Picture shown = waitForPicture([](const Picture& s) { return s.at(600, 300) == kCyan; });
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.at(390, 300), kRed);
     EXPECT_EQ(shown.at(600, 300), kCyan);
@@ -131,8 +126,7 @@ TEST_F(WaylandBackend, ShowsItsPictureFullScreenAndSwitchesTo800x600ScaledToTheO
     EXPECT_EQ(now->width, 800);
     // The red half of 800 pixels reaches x = 512 on the 1024-pixel output.
     ASSERT_NO_FATAL_FAILURE(paint(400));
-    const Screenshot scaled =
-        waitForPicture([](const Screenshot& s) { return s.at(480, 300) == kRed; });
+    const Picture scaled = waitForPicture([](const Picture& s) { return s.at(480, 300) == kRed; });
     ASSERT_FALSE(scaled.empty());
     EXPECT_EQ(scaled.at(480, 300), kRed) << "the 800 x 600 picture is not scaled to the output";
     EXPECT_EQ(scaled.at(560, 300), kCyan);

@@ -2,15 +2,16 @@
 // runs through it, as on any X desktop; where there is no X server it runs natively.
 // Either way it opens under the desktop entry's name, covers the output, plays, and
 // ends with exit code 0 when the desktop closes its window.
-#include "support/desktop/HeadlessSway.h"
+#include "support/desktop/CompositorSession.h"
+#include "support/desktop/ProcReadings.h"
 #include "support/headless/CourtPlace.h"
 #include "support/headless/ProgramName.h"
 
 #include "support/desktop/Process.h"
+#include "support/headless/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <sstream>
@@ -20,8 +21,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using harness::HeadlessSway;
-using harness::Screenshot;
+using harness::CompositorSession;
+using harness::Picture;
 
 using harness::kGameBinary;
 constexpr auto kLimit = 20s;
@@ -59,7 +60,7 @@ void PrintTo(const Route& route, std::ostream* out) {
     *out << route.name;
 }
 
-std::vector<uint32_t> part(const Screenshot& shot, const base::Rect& area) {
+std::vector<uint32_t> part(const Picture& shot, const base::Rect& area) {
     std::vector<uint32_t> pixels;
     if (shot.width < area.right() || shot.height < area.bottom()) return pixels;
     for (int y = area.y; y < area.bottom(); ++y)
@@ -72,32 +73,21 @@ bool cyan(uint32_t p) {
     return ((p >> 16) & 0xFF) < 64 && ((p >> 8) & 0xFF) > 192 && (p & 0xFF) > 192;
 }
 
-std::string readWhole(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// CPU time of a process so far, in clock ticks.
-long cpuTicks(pid_t pid) {
-    std::istringstream stat(readWhole("/proc/" + std::to_string(pid) + "/stat"));
-    std::string field;
-    long user = 0, system = 0;
-    for (int i = 1; i <= 15 && stat >> field; ++i) {
-        if (i == 14) user = std::atol(field.c_str());
-        if (i == 15) system = std::atol(field.c_str());
-    }
-    return user + system;
+// The desktop these tests run on: sway, headless, with Xwayland, one output of
+// 1024 x 768 or two side by side.
+harness::DesktopOptions sway(int outputs = 1) {
+    harness::DesktopOptions options;
+    options.outputs = outputs;
+    return options;
 }
 
 class WaylandDesktop : public testing::TestWithParam<Route> {
   protected:
     void SetUp() override {
-        std::string missing;
-        if (!harness::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
+        const std::string missing = harness::missingPrograms(harness::Compositor::Sway);
+        if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
         ASSERT_EQ(access(kGameBinary, X_OK), 0) << kGameBinary << " is not built";
-        desktop_ = std::make_unique<HeadlessSway>();
+        desktop_ = std::make_unique<CompositorSession>(sway());
         ASSERT_TRUE(desktop_->running()) << desktop_->error();
     }
 
@@ -106,28 +96,19 @@ class WaylandDesktop : public testing::TestWithParam<Route> {
         desktop_.reset();
     }
 
-    // Waits until the screenshot satisfies `done`; the last one taken.
-    Screenshot waitForPicture(const std::function<bool(const Screenshot&)>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kLimit;
-        Screenshot shot;
-        while (std::chrono::steady_clock::now() < deadline) {
-            shot = desktop_->screenshot();
-            if (!shot.empty() && done(shot)) return shot;
-            std::this_thread::sleep_for(50ms);
-        }
-        return shot;
+    // Waits until the picture satisfies `done`; the last one taken.
+    Picture waitForPicture(const std::function<bool(const Picture&)>& done) {
+        return desktop_->waitForPicture(done, kLimit);
     }
 
-    std::unique_ptr<HeadlessSway> desktop_;
+    std::unique_ptr<CompositorSession> desktop_;
     pid_t game_ = -1;
 };
 
 TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsClose) {
     const Route& route = GetParam();
-    if (route.xwayland && desktop_->variable("DISPLAY").empty())
-        GTEST_SKIP() << "sway runs no Xwayland";
-    const Screenshot empty = desktop_->screenshot();
-    ASSERT_FALSE(empty.empty()) << "grim takes no screenshot";
+    const Picture empty = desktop_->picture();
+    ASSERT_FALSE(empty.empty()) << "sway gave no picture: " << desktop_->pictureProblem();
 
     harness::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
     if (!route.xwayland) {
@@ -146,18 +127,19 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     while (tree.find(id) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         if (harness::waitForExit(game_, 50ms)) {
             game_ = -1;
-            FAIL() << "the game ended without a window\n" << readWhole(log);
+            FAIL() << "the game ended without a window\n" << harness::readFile(log);
         }
         tree = desktop_->tree();
     }
-    ASSERT_NE(tree.find(id), std::string::npos) << "no window " << id << "\n" << readWhole(log);
+    ASSERT_NE(tree.find(id), std::string::npos) << "no window " << id << "\n"
+                                                << harness::readFile(log);
     EXPECT_NE(tree.find(std::string("\"shell\": \"") + route.shell + "\""), std::string::npos)
         << tree;
 
     // The game's picture: the cyan banner at its place, and the corner of the output
     // showing the window's background instead of the empty desktop. The compositor may
     // show the window before it has made it full screen, so the wait is for both.
-    const Screenshot shown = waitForPicture([&empty](const Screenshot& shot) {
+    const Picture shown = waitForPicture([&empty](const Picture& shot) {
         const auto banner = part(shot, bannerCyan());
         if (banner.empty() || !std::all_of(banner.begin(), banner.end(), cyan)) return false;
         const int right = shot.width - 2, bottom = shot.height - 2;
@@ -168,7 +150,7 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     ASSERT_TRUE(cyan(shown.at(bannerCyan().x, bannerCyan().y)))
         << "the banner is not drawn: " << std::hex << shown.at(bannerCyan().x, bannerCyan().y)
         << "\n"
-        << readWhole(log);
+        << harness::readFile(log);
     const int right = shown.width - 2, bottom = shown.height - 2;
     EXPECT_NE(shown.at(right, bottom), empty.at(right, bottom))
         << "the window does not reach the corner";
@@ -177,19 +159,20 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
 
     // It plays: the court changes twice (the ball moves), at a cost printed below.
     const base::Rect open = openCourt();
-    const long ticksBefore = cpuTicks(game_);
+    const uint64_t spentBefore = harness::cpuNanoseconds(game_);
     const auto playStart = std::chrono::steady_clock::now();
     std::vector<uint32_t> court = part(shown, open);
     for (int i = 0; i < 2; ++i) {
-        const Screenshot moved =
-            waitForPicture([&](const Screenshot& shot) { return part(shot, open) != court; });
-        ASSERT_NE(part(moved, open), court) << "the ball does not move\n" << readWhole(log);
+        const Picture moved =
+            waitForPicture([&](const Picture& shot) { return part(shot, open) != court; });
+        ASSERT_NE(part(moved, open), court) << "the ball does not move\n" << harness::readFile(log);
         court = part(moved, open);
     }
     std::this_thread::sleep_for(1s);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - playStart).count();
-    const double share = 100.0 * (cpuTicks(game_) - ticksBefore) / sysconf(_SC_CLK_TCK) / seconds;
+    const double share =
+        100.0 * double(harness::cpuNanoseconds(game_) - spentBefore) / 1e9 / seconds;
 
     // The desktop's close.
     const auto closed = desktop_->run({"swaymsg", std::string(route.criterion) + " kill"});
@@ -198,8 +181,8 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     ASSERT_TRUE(harness::waitForExit(game_, kLimit, &status)) << "the game did not end";
     game_ = -1;
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
-    EXPECT_EQ(readWhole(log), "");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << harness::readFile(log);
+    EXPECT_EQ(harness::readFile(log), "");
     std::printf("wayland: %s -> window %s, covers the output, plays at %.0f %% of a core, exit 0 "
                 "on the desktop's close\n",
                 route.name, route.shell, share);
@@ -209,52 +192,45 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
 // 800 x 600 picture stretched over its full-screen 1024 x 768 window, so the banner,
 // 592 pixels wide, then reaches past x = 700; and the keys still reach it.
 TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
-    std::string missing;
-    if (!harness::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
+    const std::string missing = harness::missingPrograms(harness::Compositor::Sway);
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
     if (!harness::haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    HeadlessSway desktop;
+    CompositorSession desktop(sway());
     ASSERT_TRUE(desktop.running()) << desktop.error();
-    if (desktop.variable("DISPLAY").empty()) GTEST_SKIP() << "sway runs no Xwayland";
     const std::string log = desktop.folder() + "/game.log";
     const pid_t game = desktop.start({kGameBinary}, {{"SDL_AUDIODRIVER", "dummy"}}, log);
     ASSERT_GT(game, 0);
     GameEnder ender{game};
 
-    auto waitFor = [&](const std::function<bool(const Screenshot&)>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kLimit;
-        Screenshot shot;
-        while (std::chrono::steady_clock::now() < deadline) {
-            shot = desktop.screenshot();
-            if (!shot.empty() && done(shot)) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+    auto waitFor = [&](const std::function<bool(const Picture&)>& done) {
+        const Picture shot = desktop.waitForPicture(done, kLimit);
+        return !shot.empty() && done(shot);
     };
     auto key = [&](const char* name) {
         const auto typed = desktop.run({"xdotool", "key", name});
         ASSERT_EQ(typed.exitCode, 0) << typed.out;
     };
     const int beyondBanner = 700, bannerRow = 50;
-    ASSERT_TRUE(waitFor([](const Screenshot& shot) {
+    ASSERT_TRUE(waitFor([](const Picture& shot) {
         return cyan(shot.at(bannerCyan().x, bannerCyan().y));
     })) << "the game is not shown\n"
-        << readWhole(log);
-    ASSERT_FALSE(cyan(desktop.screenshot().at(beyondBanner, bannerRow)))
+        << harness::readFile(log);
+    ASSERT_FALSE(cyan(desktop.picture().at(beyondBanner, bannerRow)))
         << "the banner is already scaled";
 
     key("r");      // the first notice, then the switch
     key("Return"); // closes it; the second notice follows the switch
-    ASSERT_TRUE(waitFor([&](const Screenshot& shot) {
+    ASSERT_TRUE(waitFor([&](const Picture& shot) {
         return cyan(shot.at(beyondBanner, bannerRow));
     })) << "the game is not scaled to the output after the switch\n"
-        << readWhole(log);
+        << harness::readFile(log);
     key("Return"); // closes the second notice: play goes on, at 800 x 600
     key("Escape");
     int status = 0;
     ASSERT_TRUE(harness::waitForExit(game, kLimit, &status)) << "Esc did not end the game";
     ender.pid = -1;
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << harness::readFile(log);
     std::printf("wayland: the R command through Xwayland -> the game's 800 x 600 picture stretched "
                 "over its 1024 x 768 window; Esc ended it with 0\n");
 }
@@ -266,15 +242,13 @@ class WaylandTwoOutputs : public testing::TestWithParam<Route> {};
 
 TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere) {
     const Route& route = GetParam();
-    std::string missing;
-    if (!harness::haveDesktopPrograms(missing)) GTEST_SKIP() << missing << " is not installed";
+    const std::string missing = harness::missingPrograms(harness::Compositor::Sway);
+    if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
     if (route.xwayland && !harness::haveProgram("xdotool"))
         GTEST_SKIP() << "xdotool is not installed";
-    HeadlessSway desktop(2);
+    CompositorSession desktop(sway(2));
     ASSERT_TRUE(desktop.running()) << desktop.error();
-    if (route.xwayland && desktop.variable("DISPLAY").empty())
-        GTEST_SKIP() << "sway runs no Xwayland";
-    const Screenshot empty = desktop.screenshot();
+    const Picture empty = desktop.picture();
     ASSERT_EQ(empty.width, 2048) << "not two outputs side by side";
 
     harness::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
@@ -286,24 +260,19 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
     const pid_t game = desktop.start({kGameBinary}, environment, log);
     ASSERT_GT(game, 0);
     GameEnder ender{game};
-    auto waitFor = [&](const std::function<bool(const Screenshot&)>& done,
-                       Screenshot* last = nullptr) {
-        const auto deadline = std::chrono::steady_clock::now() + kLimit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            Screenshot shot = desktop.screenshot();
-            if (!shot.empty() && shot.width == 2048 && done(shot)) {
-                if (last != nullptr) *last = shot;
-                return true;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+    // Both outputs in the picture, and `done` holding for it; the picture in `last`.
+    auto waitFor = [&](const std::function<bool(const Picture&)>& done, Picture* last = nullptr) {
+        auto both = [&](const Picture& shot) { return shot.width == 2048 && done(shot); };
+        const Picture shot = desktop.waitForPicture(both, kLimit);
+        if (!both(shot)) return false;
+        if (last != nullptr) *last = shot;
+        return true;
     };
 
     int offset = -1; // where the output the game opened on begins
-    Screenshot shown;
+    Picture shown;
     ASSERT_TRUE(waitFor(
-        [&](const Screenshot& shot) {
+        [&](const Picture& shot) {
             // The banner drawn, and the window at its full size on that output.
             for (int start : {0, 1024})
                 if (cyan(shot.at(start + bannerCyan().x, bannerCyan().y)) &&
@@ -313,7 +282,7 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
         },
         &shown))
         << "the game is shown on neither output\n"
-        << readWhole(log);
+        << harness::readFile(log);
     const int other = offset == 0 ? 1024 : 0;
     EXPECT_NE(shown.at(offset + 1022, 766), empty.at(offset + 1022, 766))
         << "the window misses its output's corner";
@@ -332,9 +301,9 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
         // meanwhile shows the banner scaled over a window still black below it. Done is
         // the scaled banner with the window painted down to its output's corner.
         bool switched = false;
-        Screenshot scaled;
+        Picture scaled;
         EXPECT_TRUE(waitFor(
-            [&](const Screenshot& shot) {
+            [&](const Picture& shot) {
                 switched = switched || cyan(shot.at(offset + 700, 50));
                 return cyan(shot.at(offset + 700, 50)) &&
                        shot.at(offset + 1022, 766) != empty.at(offset + 1022, 766);
@@ -342,7 +311,7 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
             &scaled))
             << (switched ? "the stretched game does not cover its output\n"
                          : "the game is not stretched over its output\n")
-            << readWhole(log);
+            << harness::readFile(log);
         if (!scaled.empty()) {
             EXPECT_EQ(scaled.at(other + 512, 384), empty.at(other + 512, 384))
                 << "the other output changed";
@@ -360,7 +329,7 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
     ASSERT_TRUE(harness::waitForExit(game, kLimit, &status)) << "the game did not end";
     ender.pid = -1;
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readWhole(log);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << harness::readFile(log);
     std::printf("wayland: two outputs, %s -> covered output %d only%s; exit 0\n", route.name,
                 offset / 1024 + 1,
                 route.xwayland ? ", R stretched the game over that output alone" : "");

@@ -2,6 +2,7 @@
 #include "support/desktop/DesktopSession.h"
 #include "support/headless/ProgramName.h"
 
+#include "support/desktop/ChildProcess.h"
 #include "support/desktop/Process.h"
 
 #include <X11/Xatom.h>
@@ -12,9 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace harness {
@@ -103,26 +102,16 @@ DesktopSession::DesktopSession(Manager manager, bool offer800x600) {
         error_ = "openbox is not installed";
         return;
     }
-    const pid_t parent = getpid();
-    manager_ = fork();
-    if (manager_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(1);
-        // Its settings and logs stay in the test's folder.
-        setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
-        setenv("XDG_CACHE_HOME", dir_.path().c_str(), 1);
-        const int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (manager_ > 0 && manager == Manager::OpenboxStarting) return;
+    // Its settings and logs stay in the test's folder.
+    ChildOptions options;
+    options.environment = {{"XDG_CONFIG_HOME", dir_.path()}, {"XDG_CACHE_HOME", dir_.path()}};
+    manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"},
+                                              options);
+    if (manager_->started() && manager == Manager::OpenboxStarting) return;
     // The manager announces itself on the root window with a window of its own, and
     // takes windows into its care once it has loaded its settings: a window of ours that
     // it maps shows that it does.
-    if (manager_ < 0 || !watch_->waitUntil([this] { return managerRunning(); }, 15s)) {
+    if (!manager_->started() || !watch_->waitUntil([this] { return managerRunning(); }, 15s)) {
         error_ = "openbox did not start";
     } else if (!managerMapsWindows(15s)) {
         error_ = "openbox maps no window";
@@ -163,7 +152,7 @@ bool DesktopSession::managerMapsWindows(std::chrono::milliseconds limit) {
 
 DesktopSession::~DesktopSession() {
     watch_.reset();
-    if (manager_ > 0) harness::stopChild(manager_);
+    manager_.reset();
     server_.reset();
 }
 

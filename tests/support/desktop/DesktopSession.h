@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/Rect.h"
+#include "support/desktop/ChildProcess.h"
 #include "support/desktop/ScreenWatch.h"
 #include "support/desktop/XvfbServer.h"
 #include "support/headless/TempDir.h"
@@ -77,7 +78,7 @@ class DesktopSession {
     harness::TempDir dir_;
     std::unique_ptr<harness::XvfbServer> server_;
     std::unique_ptr<harness::ScreenWatch> watch_;
-    pid_t manager_ = -1;
+    std::unique_ptr<ChildProcess> manager_; // the window manager, when one runs
     std::string error_;
 };
 

@@ -3,11 +3,10 @@
 #pragma once
 
 #include "support/desktop/ChildProcess.h"
+#include "support/desktop/Environment.h"
 #include "support/headless/ProgramName.h"
 
 #include <chrono>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,7 @@ using GameExit = ProcessExit;
 
 class GameProcess : public ChildProcess {
   public:
-    // Variables to set (a value) or to remove (nullopt) for the game alone.
-    using Environment = std::map<std::string, std::optional<std::string>>;
+    using Environment = harness::Environment;
 
     // Starts the game in `folder` (its premio.mp3 is looked for there), with the
     // standard streams named in `closedStreams` (0, 1, 2) closed; what it prints goes to

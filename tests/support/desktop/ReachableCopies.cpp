@@ -38,8 +38,7 @@ void useReachableCopies(std::vector<std::string>& argv,
 }
 
 ExecLines::ExecLines(const std::vector<std::string>& argv,
-                     std::map<std::string, std::string> environment,
-                     const std::map<std::string, std::optional<std::string>>& changes,
+                     std::map<std::string, std::string> environment, const Environment& changes,
                      const std::optional<std::string>& copiesIn)
     : words_(argv) {
     // A sanitizer build's options (and its suppressions) go to the programs too.

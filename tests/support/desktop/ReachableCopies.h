@@ -3,6 +3,8 @@
 // in root's home, mode 700): such a user runs copies in a folder of its own.
 #pragma once
 
+#include "support/desktop/Environment.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -24,8 +26,7 @@ void useReachableCopies(std::vector<std::string>& argv,
 class ExecLines {
   public:
     ExecLines(const std::vector<std::string>& argv, std::map<std::string, std::string> environment,
-              const std::map<std::string, std::optional<std::string>>& changes,
-              const std::optional<std::string>& copiesIn);
+              const Environment& changes, const std::optional<std::string>& copiesIn);
     char** args() { return args_.data(); }
     char** envp() { return envp_.data(); }
 

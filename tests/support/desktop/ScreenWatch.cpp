@@ -302,6 +302,13 @@ bool waitForChange(ScreenWatch& watch, unsigned long window, const base::Rect& a
     return waitForChange(watch, window, area, watch.capture(window, area), limit);
 }
 
+int darkPixels(const std::vector<uint32_t>& pixels) {
+    int dark = 0;
+    for (const uint32_t p : pixels)
+        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100) ++dark;
+    return dark;
+}
+
 bool waitForChange(ScreenWatch& watch, unsigned long window, const base::Rect& area,
                    const std::vector<uint32_t>& before, std::chrono::milliseconds limit) {
     if (before.empty()) return false;

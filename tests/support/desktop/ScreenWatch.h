@@ -95,6 +95,10 @@ class ScreenWatch {
     unsigned long damage_ = 0;
 };
 
+// How many of the pixels (0xRRGGBB) are dark: a label shows text when it has dark pixels
+// (its glyphs) among its light background.
+int darkPixels(const std::vector<uint32_t>& pixels);
+
 // Waits until the part of the window shows something else than `before` (by default,
 // what it shows now).
 bool waitForChange(ScreenWatch& watch, unsigned long window, const base::Rect& area,

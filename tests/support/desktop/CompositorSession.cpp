@@ -1,0 +1,522 @@
+// Starting a compositor in a D-Bus session of its own as an unprivileged user, running
+// programs on it, the probe that gives mutter keys, and the pictures of its output.
+#include "support/desktop/CompositorSession.h"
+
+#include "support/desktop/DesktopUser.h"
+#include "support/desktop/Process.h"
+#include "support/desktop/ReachableCopies.h"
+#include "support/desktop/ScreenWatch.h"
+#include "support/desktop/XvfbServer.h"
+#include "support/headless/TempDir.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace harness {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kProbe = PALUMEK_BINARY_DIR "/tests/compositors/compositor_probe";
+constexpr const char* kFakeInput = PALUMEK_BINARY_DIR "/tests/compositors/kwin_fake_input";
+constexpr auto kStartLimit = 30s;
+
+// The compositor starts this once it takes clients: the environment they get, and a
+// program that lasts as long as the session (KWin ends with it). KWin puts it in a
+// process group of its own, so its number is kept, to end it with the session.
+std::string writeEnvironment(const std::string& file) {
+    return "echo $$ > " + file + ".sleeper && env > " + file + ".part && mv " + file + ".part " +
+           file + " && exec sleep 1000000";
+}
+
+} // namespace
+
+const char* fakeInputTool() {
+    return access(kFakeInput, X_OK) == 0 ? kFakeInput : nullptr;
+}
+
+std::string missingPrograms(Compositor compositor) {
+    std::vector<const char*> programs{"dbus-run-session", "Xwayland"};
+    switch (compositor) {
+    case Compositor::Mutter:
+        programs.insert(programs.end(),
+                        {"mutter", "pipewire", "wireplumber", "gst-launch-1.0", kProbe});
+        break;
+    case Compositor::Kwin:
+        programs.insert(programs.end(), {"kwin_wayland", "Xvfb"});
+        break;
+    case Compositor::Sway:
+        programs.insert(programs.end(), {"sway", "swaymsg", "grim"});
+        break;
+    case Compositor::Weston:
+        programs.push_back("weston");
+        break;
+    }
+    for (const char* program : programs)
+        if (program[0] == '/' ? access(program, X_OK) != 0 : !haveProgram(program)) return program;
+    return {};
+}
+
+CompositorSession::CompositorSession(const DesktopOptions& options) : options_(options) {
+    dropPrivileges_ = geteuid() == 0;
+    uid_ = geteuid();
+    gid_ = getegid();
+    if (dropPrivileges_) {
+        const DesktopUser user = desktopUser(error_);
+        uid_ = user.uid;
+        gid_ = user.gid;
+        if (options.xwayland && error_.empty()) error_ = keepX11SocketFolder();
+        if (!error_.empty()) return;
+    }
+    char folder[] = "/tmp/palumek-desktop-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        error_ = "no temporary folder";
+        return;
+    }
+    folder_ = folder;
+    environment_ = {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
+                    {"HOME", folder_},
+                    {"XDG_RUNTIME_DIR", folder_},
+                    {"XDG_DATA_HOME", folder_ + "/.local/share"}};
+    if (options.compositor == Compositor::Kwin) {
+        host_ = std::make_unique<XvfbServer>(options.width, options.height);
+        if (!host_->running()) {
+            error_ = "no X server for KWin's window: " + host_->error();
+            return;
+        }
+    }
+    const std::string ready = writeEnvironment(folder_ + "/desktop-environment");
+    std::vector<std::string> argv;
+    switch (options.compositor) {
+    case Compositor::Mutter:
+        argv = mutterCommand(ready);
+        break;
+    case Compositor::Kwin:
+        argv = kwinCommand(ready);
+        break;
+    case Compositor::Sway:
+        argv = swayCommand();
+        break;
+    case Compositor::Weston:
+        argv = westonCommand();
+        break;
+    }
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_, ignored))
+        if (chown(entry.path().c_str(), uid_, gid_) != 0) error_ = "cannot give the folder away";
+    if (chown(folder, uid_, gid_) != 0 || chmod(folder, 0700) != 0)
+        error_ = "cannot give the folder to the desktop's user";
+    if (!error_.empty()) return;
+
+    const int logFd =
+        open((folder_ + "/compositor.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_ = spawn(argv, {}, -1, logFd, true);
+    if (logFd >= 0) close(logFd);
+    if (pid_ <= 0) {
+        error_ = "cannot start " + argv.front();
+        return;
+    }
+    const std::string envFile = folder_ + "/desktop-environment";
+    const std::string socket = folder_ + "/wayland-palumek";
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    const bool weston = options.compositor == Compositor::Weston;
+    while (access((weston ? socket : envFile).c_str(), R_OK) != 0) {
+        if (waitForExit(pid_, 0ms) || std::chrono::steady_clock::now() > deadline) {
+            error_ = "the compositor did not start: " + log();
+            return;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    if (weston) {
+        environment_["WAYLAND_DISPLAY"] = "wayland-palumek";
+        return;
+    }
+    readClientEnvironment(envFile);
+    if (options.compositor == Compositor::Sway && options.xwayland) askSwayForItsXwayland(envFile);
+    if (variable("WAYLAND_DISPLAY").empty()) error_ = "the compositor names no WAYLAND_DISPLAY";
+    if (options.xwayland && variable("DISPLAY").empty()) error_ = "the compositor runs no Xwayland";
+}
+
+void CompositorSession::readClientEnvironment(const std::string& file) {
+    std::istringstream lines(readFile(file));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string name = line.substr(0, equals);
+        if (name == "WAYLAND_DISPLAY" || name == "DISPLAY" || name == "XAUTHORITY" ||
+            name == "DBUS_SESSION_BUS_ADDRESS" || name == "SWAYSOCK")
+            environment_[name] = line.substr(equals + 1);
+    }
+}
+
+// On a loaded machine sway may start its first clients before its Xwayland has a
+// display (sway 1.7 and 1.10 alike): their environment then lacks DISPLAY. A client's
+// environment is asked for again, bounded, until it has it.
+void CompositorSession::askSwayForItsXwayland(const std::string& file) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (variable("DISPLAY").empty() && std::chrono::steady_clock::now() < deadline) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        run({"swaymsg", "exec", "env > " + file + ".part && mv " + file + ".part " + file});
+        const auto written = std::chrono::steady_clock::now() + 2s;
+        while (access(file.c_str(), R_OK) != 0 && std::chrono::steady_clock::now() < written)
+            std::this_thread::sleep_for(20ms);
+        readClientEnvironment(file);
+        if (variable("DISPLAY").empty()) std::this_thread::sleep_for(100ms);
+    }
+}
+
+std::vector<std::string> CompositorSession::mutterCommand(const std::string& ready) {
+    // mutter casts its output to PipeWire, whose session manager links the stream to the
+    // test's reader: both run in the desktop's session before mutter.
+    const std::string pipewire =
+        "pipewire & while [ ! -S \"$XDG_RUNTIME_DIR/pipewire-0\" ]; do sleep 0.05; done; "
+        "wireplumber & exec \"$@\"";
+    std::vector<std::string> argv{"dbus-run-session",
+                                  "--",
+                                  "sh",
+                                  "-c",
+                                  pipewire,
+                                  "sh",
+                                  "mutter",
+                                  "--headless",
+                                  "--wayland",
+                                  "--virtual-monitor",
+                                  std::to_string(options_.width) + "x" +
+                                      std::to_string(options_.height)};
+    if (!options_.xwayland) argv.push_back("--no-x11");
+    argv.insert(argv.end(), {"--", "sh", "-c", ready});
+    return argv;
+}
+
+std::vector<std::string> CompositorSession::kwinCommand(const std::string& ready) {
+    // A copy of the program, without the file capability the container may refuse to
+    // grant.
+    const std::string kwin = folder_ + "/kwin_wayland";
+    std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
+    // KWin in a window of an X server of the test's own: with no GPU its virtual output
+    // (KWin 6) draws in software, without the screenshot and screen cast interfaces,
+    // while the window shows all of it on that server. The keys and the pointer go
+    // through its fake input, open to every program here.
+    environment_["KWIN_WAYLAND_NO_PERMISSION_CHECKS"] = "1";
+    std::vector<std::string> argv{"dbus-run-session",
+                                  "--",
+                                  kwin,
+                                  "--x11-display",
+                                  host_->display(),
+                                  "--width",
+                                  std::to_string(options_.width),
+                                  "--height",
+                                  std::to_string(options_.height)};
+    if (options_.xwayland) argv.push_back("--xwayland");
+    argv.insert(argv.end(), {"--exit-with-session", "sh -c '" + ready + "'"});
+    return argv;
+}
+
+std::vector<std::string> CompositorSession::swayCommand() {
+    const std::string envFile = folder_ + "/desktop-environment";
+    std::ofstream config(folder_ + "/sway-config");
+    for (int i = 0; i < options_.outputs; ++i)
+        config << "output HEADLESS-" << i + 1 << " mode " << options_.width << "x"
+               << options_.height << " position " << options_.width / options_.scale * i
+               << " 0 scale " << options_.scale << "\n";
+    // sway reads $ as its own variables, and outlives what it starts: its first client
+    // writes the environment and ends.
+    config << "xwayland " << (options_.xwayland ? "enable" : "disable") << "\n"
+           << "default_border none\n"
+           << "exec env > " << envFile << ".part && mv " << envFile << ".part " << envFile << "\n";
+    environment_.insert({{"WLR_BACKENDS", "headless"},
+                         {"WLR_RENDERER", "pixman"},
+                         {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                         {"WLR_HEADLESS_OUTPUTS", std::to_string(options_.outputs)}});
+    return {"dbus-run-session", "--", "sway", "-c", folder_ + "/sway-config"};
+}
+
+std::vector<std::string> CompositorSession::westonCommand() {
+    return {"weston",
+            "--backend=headless-backend.so",
+            "--width=" + std::to_string(options_.width),
+            "--height=" + std::to_string(options_.height),
+            "--socket=wayland-palumek",
+            "--idle-time=0"};
+}
+
+CompositorSession::~CompositorSession() {
+    if (toProbe_ >= 0) close(toProbe_);
+    if (fromProbe_ >= 0) close(fromProbe_);
+    if (probe_ > 0) stopChild(probe_, 2s);
+    if (pid_ > 0) {
+        kill(-pid_, SIGTERM);
+        stopChild(pid_);
+        // What is left of the group (an Xwayland slow to go) is not waited for.
+        kill(-pid_, SIGKILL);
+        const int sleeper = std::atoi(readFile(folder_ + "/desktop-environment.sleeper").c_str());
+        if (sleeper > 0) kill(sleeper, SIGKILL);
+    }
+    if (!folder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+}
+
+std::vector<pid_t> CompositorSession::processes(const std::string& name) const {
+    std::vector<pid_t> found;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const pid_t pid = std::atoi(entry.path().filename().c_str());
+        if (pid <= 0 || getpgid(pid) != pid_) continue;
+        std::string comm = readFile(entry.path().string() + "/comm");
+        if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+        if (comm == name) found.push_back(pid);
+    }
+    return found;
+}
+
+std::string CompositorSession::log() const {
+    return readFile(folder_ + "/compositor.log");
+}
+
+std::string CompositorSession::variable(const std::string& name) const {
+    auto found = environment_.find(name);
+    return found == environment_.end() ? "" : found->second;
+}
+
+pid_t CompositorSession::spawn(const std::vector<std::string>& argv, const Environment& changes,
+                               int inFd, int outFd, bool leadsGroup) {
+    // The test's user may not reach the build: the programs named by their paths, and
+    // the leak suppressions, run from copies of its own.
+    ExecLines lines(argv, environment_, changes,
+                    dropPrivileges_ ? std::optional(folder_) : std::nullopt);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (dropPrivileges_ && (setgroups(0, nullptr) != 0 || setresgid(gid_, gid_, gid_) != 0 ||
+                            setresuid(uid_, uid_, uid_) != 0))
+        _exit(126);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    // The compositor leads a group of its own, which its D-Bus daemon, its Xwayland and
+    // the programs it starts join: the group ends with the session.
+    if (leadsGroup) setpgid(0, 0);
+    const int in = inFd >= 0 ? inFd : open("/dev/null", O_RDONLY);
+    if (in >= 0) dup2(in, STDIN_FILENO);
+    if (outFd >= 0) {
+        dup2(outFd, STDOUT_FILENO);
+        if (inFd < 0) dup2(outFd, STDERR_FILENO);
+    }
+    if (chdir(folder_.c_str()) != 0) _exit(126);
+    execvpe(lines.args()[0], lines.args(), lines.envp());
+    _exit(127);
+}
+
+Ran CompositorSession::run(const std::vector<std::string>& argv, const Environment& changes,
+                           std::chrono::milliseconds limit) {
+    Ran result;
+    const std::string output = folder_ + "/run-output";
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = spawn(argv, changes, -1, fd);
+    if (fd >= 0) close(fd);
+    if (pid <= 0) return result;
+    int status = 0;
+    result.finished = waitForExit(pid, limit, &status);
+    if (!result.finished) {
+        stopChild(pid, 2s);
+    } else if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    }
+    result.out = readFile(output);
+    return result;
+}
+
+pid_t CompositorSession::start(const std::vector<std::string>& argv, const Environment& changes,
+                               const std::string& log) {
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = spawn(argv, changes, -1, fd);
+    if (fd >= 0) close(fd);
+    return pid;
+}
+
+void CompositorSession::startProbe() {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return;
+    }
+    probe_ = spawn({kProbe}, {}, in[0], out[1]);
+    close(in[0]);
+    close(out[1]);
+    toProbe_ = in[1];
+    fromProbe_ = out[0];
+}
+
+std::string CompositorSession::ask(const std::string& command) {
+    if (probe_ <= 0) startProbe();
+    const std::string line = command + "\n";
+    if (toProbe_ < 0 || write(toProbe_, line.data(), line.size()) != ssize_t(line.size()))
+        return "error the probe does not run";
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (char c = 0; c != '\n';) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{fromProbe_, POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) != 1 ||
+            read(fromProbe_, &c, 1) != 1)
+            return "error the probe gave no answer to " + command;
+        if (c != '\n') answer += c;
+    }
+    return answer;
+}
+
+bool CompositorSession::tapKey(int code) {
+    if (!keysOpen_) keysOpen_ = ask("keys") == "ok";
+    return keysOpen_ && ask("key " + std::to_string(code) + " 1") == "ok" &&
+           ask("key " + std::to_string(code) + " 0") == "ok";
+}
+
+namespace {
+
+// Rows of 32-bit pixels, blue in the lowest byte, the highest byte not looked at.
+Picture fromXrgb(const std::string& data, int width, int height) {
+    Picture shot{width, height, {}};
+    const size_t count = static_cast<size_t>(width) * height;
+    if (width <= 0 || height <= 0 || data.size() < count * 4) return Picture{};
+    shot.pixels.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t xrgb = 0;
+        std::memcpy(&xrgb, data.data() + 4 * i, 4);
+        shot.pixels[i] = xrgb & 0xFFFFFF;
+    }
+    return shot;
+}
+
+} // namespace
+
+bool CompositorSession::movePointer(double dx, double dy) {
+    if (!keysOpen_) keysOpen_ = ask("keys") == "ok";
+    return keysOpen_ && ask("move " + std::to_string(dx) + " " + std::to_string(dy)) == "ok";
+}
+
+Picture CompositorSession::mutterPicture() {
+    if (castNode_.empty()) {
+        const std::string answer =
+            ask("cast " + std::to_string(options_.width) + " " + std::to_string(options_.height));
+        std::istringstream words(answer);
+        std::string ok;
+        words >> ok >> castNode_;
+        if (ok != "ok") castNode_.clear();
+        if (castNode_.empty()) {
+            pictureProblem_ = "mutter's screen cast: " + answer;
+            return Picture{};
+        }
+    }
+    // One frame of the cast: mutter draws a whole one for each reader that connects.
+    const std::string file = folder_ + "/shot";
+    const Ran taken =
+        run({"gst-launch-1.0", "-q", "pipewiresrc", "path=" + castNode_, "num-buffers=1", "!",
+             "videoconvert", "!", "video/x-raw,format=BGRx", "!", "filesink", "location=" + file});
+    if (!taken.finished || taken.exitCode != 0) {
+        pictureProblem_ = "no frame of mutter's screen cast: " + taken.out;
+        return Picture{};
+    }
+    return fromXrgb(readFile(file), options_.width, options_.height);
+}
+
+Picture CompositorSession::kwinPicture() {
+    if (!hostWatch_) hostWatch_ = std::make_unique<ScreenWatch>();
+    if (!hostWatch_->connected()) {
+        pictureProblem_ = "cannot read KWin's X server " + host_->display();
+        return Picture{};
+    }
+    Picture shot{options_.width, options_.height, {}};
+    shot.pixels = hostWatch_->capture(hostWatch_->root(), {0, 0, options_.width, options_.height});
+    if (shot.pixels.size() != static_cast<size_t>(shot.width) * shot.height) {
+        pictureProblem_ = "KWin's X server gave no picture";
+        return Picture{};
+    }
+    return shot;
+}
+
+Picture CompositorSession::picture() {
+    switch (options_.compositor) {
+    case Compositor::Mutter:
+        return mutterPicture();
+    case Compositor::Kwin:
+        return kwinPicture();
+    case Compositor::Sway:
+        return swayPicture();
+    case Compositor::Weston:
+        break;
+    }
+    pictureProblem_ = "weston's headless output gives no picture";
+    return Picture{};
+}
+
+Picture CompositorSession::swayPicture() {
+    Picture shot;
+    const Ran taken = run({"grim", "-t", "ppm", "-"});
+    const std::string& data = taken.out;
+    if (!taken.finished || taken.exitCode != 0 || data.rfind("P6", 0) != 0) {
+        pictureProblem_ = "grim: " + data.substr(0, 500);
+        return shot;
+    }
+    // "P6", width, height, the largest value (255), one blank, then RGB bytes.
+    std::istringstream header(data);
+    std::string magic;
+    int maxValue = 0;
+    header >> magic >> shot.width >> shot.height >> maxValue;
+    const auto begin = static_cast<size_t>(header.tellg()) + 1;
+    const size_t count = static_cast<size_t>(shot.width) * shot.height;
+    if (maxValue != 255 || data.size() < begin + count * 3) {
+        pictureProblem_ = "grim's picture came incomplete";
+        return Picture{};
+    }
+    shot.pixels.resize(count);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data() + begin);
+    for (size_t i = 0; i < count; ++i)
+        shot.pixels[i] =
+            uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+    return shot;
+}
+
+Picture CompositorSession::waitForPicture(const std::function<bool(const Picture&)>& done,
+                                          std::chrono::milliseconds limit,
+                                          const std::function<void()>& meanwhile) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    Picture shot;
+    while (std::chrono::steady_clock::now() < deadline) {
+        shot = picture();
+        if (!shot.empty() && done(shot)) return shot;
+        if (meanwhile)
+            meanwhile();
+        else
+            std::this_thread::sleep_for(50ms);
+    }
+    return shot;
+}
+
+std::string CompositorSession::tree() {
+    const Ran listed = run({"swaymsg", "-t", "get_tree"});
+    return listed.finished && listed.exitCode == 0 ? listed.out : "";
+}
+
+std::string withoutLeakChecks() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+}
+
+} // namespace harness
