@@ -37,7 +37,6 @@ class TComponent : public TObject {
 
     std::string Name;
     TComponent* Owner() const { return owner_; }
-    const std::vector<TComponent*>& Components() const { return components_; }
     TComponent* FindComponent(const std::string& name) const;
 
     // The layout sets properties by name; false when the name is unknown here.

@@ -46,13 +46,6 @@ int TControl::ScreenTop() const {
     return parent_ ? parent_->ScreenTop() + Top : Top.get();
 }
 
-TForm* TControl::TopForm() {
-    TControl* c = this;
-    while (c->parent_)
-        c = c->parent_;
-    return dynamic_cast<TForm*>(c);
-}
-
 TColor TControl::EffectiveColor() const {
     if (ParentColor && parent_) return parent_->EffectiveColor();
     return Color;

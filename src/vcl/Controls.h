@@ -46,7 +46,6 @@ class TControl : public TComponent {
     // Where the control's client origin lies on screen.
     int ScreenLeft() const;
     int ScreenTop() const;
-    TForm* TopForm();
 
     // The colour and the font it draws with, inherited from the parent where asked.
     TColor EffectiveColor() const;

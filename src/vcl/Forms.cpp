@@ -45,13 +45,13 @@ bool TForm::SetLayoutProperty(const std::string& name, const LayoutValue& value)
     else if (name == "WindowState")
         WindowState = static_cast<TWindowState>(value.integer());
     else if (name == "KeyPreview")
-        KeyPreview = value.boolean();
+        value.boolean(); // the form holds the keyboard focus: it sees every key either way
     else if (name == "ClientWidth")
         Width = value.integer();
     else if (name == "ClientHeight")
         Height = value.integer();
     else if (name == "Icon")
-        IconResource = value.text();
+        value.text(); // the window shows the program's icon
     else
         return TWinControl::SetLayoutProperty(name, value);
     return true;

@@ -33,8 +33,6 @@ class TForm : public TWinControl {
     TBorderStyle BorderStyle = bsSingle;
     TWindowState WindowState = wsNormal;
     std::string Caption;
-    bool KeyPreview = false;
-    std::string IconResource; // the icon resource the window shows; empty: the program's
 
     TNotifyEvent OnCreate;
     TKeyPressEvent OnKeyPress;

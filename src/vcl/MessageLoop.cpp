@@ -18,10 +18,6 @@ template <class F> void MessageLoop::guarded(F&& handler) {
     }
 }
 
-int64_t MessageLoop::Now() {
-    return run_.backend().nowUs();
-}
-
 void MessageLoop::Run(const std::function<bool()>& done) {
     while (!done())
         turn();

@@ -44,8 +44,6 @@ class MessageLoop {
     // The first delivery of a timer enabled now.
     int64_t FirstDue(int intervalMs) const;
 
-    int64_t Now();
-
   private:
     struct Posted {
         TComponent* target;

@@ -41,7 +41,6 @@ void HeadlessBackend::present(std::span<const Rect> rects) {
     for (const Rect& rect : rects) {
         const Rect r = rect.clippedTo(width_, height_);
         if (r.empty()) continue;
-        presentedArea_ += r.area();
         for (int y = r.y; y < r.bottom(); ++y) {
             auto row = static_cast<size_t>(y) * width_;
             std::copy(framebuffer_.begin() + row + r.x, framebuffer_.begin() + row + r.right(),

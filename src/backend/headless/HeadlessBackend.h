@@ -71,7 +71,6 @@ class HeadlessBackend : public Backend {
     const WindowSpec& windowSpec() const { return spec_; }
     IconImage icon() const { return icon_; }
     int presentCount() const { return presents_; }
-    int64_t presentedArea() const { return presentedArea_; }
     int waitCount() const { return waits_; }
 
     // The effect voice's log: every request, with its time.
@@ -100,7 +99,6 @@ class HeadlessBackend : public Backend {
     void setWindowFollowsMode(bool follows) { windowFollowsMode_ = follows; }
     void resizeWindow(int width, int height) { resize(width, height); }
     int modeWidth() const { return modeWidth_; }
-    int modeHeight() const { return modeHeight_; }
     const std::vector<std::pair<int, int>>& modeRequests() const { return modeRequests_; }
     void setTimersAvailable(int count) { timersFree_ = count; }
 
@@ -130,7 +128,6 @@ class HeadlessBackend : public Backend {
     bool windowShown_ = false;
     bool pointerVisible_ = true;
     int presents_ = 0;
-    int64_t presentedArea_ = 0;
     int waits_ = 0;
 
     int64_t now_ = 0;
