@@ -2,7 +2,6 @@
 #include "vcl/Forms.h"
 
 #include "base/ProgramName.h"
-#include "vcl/Dialogs.h"
 #include "vcl/Layout.h"
 #include "vcl/MessageLoop.h"
 #include "vcl/Runtime.h"
@@ -57,7 +56,8 @@ bool TForm::SetLayoutProperty(const std::string& name, const LayoutValue& value)
     return true;
 }
 
-TApplication::TApplication(vcl::Runtime& runtime) : TComponent(nullptr), runtime_(runtime) {}
+TApplication::TApplication(vcl::Runtime& runtime, ErrorBox showError)
+    : TComponent(nullptr), runtime_(runtime), showError_(std::move(showError)) {}
 
 TApplication::~TApplication() {
     // The final clean-up: every component the application owns goes, the main form
@@ -174,7 +174,7 @@ void TApplication::HandleException(const std::exception& error) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    vcl::ShowErrorBox(title_, vcl::AddFullStop(error.what()));
+    showError_(title_, vcl::AddFullStop(error.what()));
 }
 
 [[noreturn]] void Halt(int exitCode) {

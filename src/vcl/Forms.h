@@ -59,7 +59,12 @@ class TForm : public TWinControl {
 // and the window handles it hands out, and destroys it at the end.
 class TApplication : public TComponent {
   public:
-    explicit TApplication(vcl::Runtime& runtime);
+    // Shows a failure to the player and waits for the answer. The run hands over the
+    // layer's error box (vcl::ShowErrorBox): the boxes are forms themselves and stand
+    // above this unit.
+    using ErrorBox = std::function<void(const std::string& caption, const std::string& text)>;
+
+    TApplication(vcl::Runtime& runtime, ErrorBox showError);
     ~TApplication() override;
 
     void Initialize();
@@ -115,6 +120,7 @@ class TApplication : public TComponent {
     void FormConstructed(TForm& form);
 
     vcl::Runtime& runtime_;
+    ErrorBox showError_;
     std::string title_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
