@@ -2,7 +2,7 @@
 #include "vcl/Controls.h"
 
 #include "vcl/Forms.h"
-#include "vcl/Layout.h"
+#include "vcl/LayoutValue.h"
 #include "vcl/Runtime.h"
 #include "vcl/Screen.h"
 
@@ -123,6 +123,13 @@ bool TControl::SetLayoutProperty(const std::string& name, const LayoutValue& val
     } else {
         return false;
     }
+    return true;
+}
+
+bool TControl::SetLayoutEvent(const std::string& event, const LayoutHandler& handler) {
+    if (event != "OnMouseMove" || !std::holds_alternative<TMouseMoveEvent>(handler))
+        return TComponent::SetLayoutEvent(event, handler);
+    OnMouseMove = std::get<TMouseMoveEvent>(handler);
     return true;
 }
 

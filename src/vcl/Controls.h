@@ -11,9 +11,13 @@
 #include <vector>
 
 class TWinControl;
-class TForm;
 struct LayoutValue;
 using TRect = backend::Rect;
+
+// The kinds of a label's alignment and of a window's frame and state.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TBorderStyle { bsNone, bsSingle, bsDialog };
+enum TWindowState { wsNormal, wsMaximized };
 
 class TControl : public TComponent {
   public:
@@ -59,6 +63,7 @@ class TControl : public TComponent {
     virtual void MouseMove(TShiftState shift, int x, int y);
 
     bool SetLayoutProperty(const std::string& name, const LayoutValue& value) override;
+    bool SetLayoutEvent(const std::string& event, const LayoutHandler& handler) override;
 
   protected:
     virtual void boundsChanged(const int& old);

@@ -1,8 +1,7 @@
 // Panels, pictures and the timer.
 #include "vcl/ExtCtrls.h"
 
-#include "vcl/Forms.h"
-#include "vcl/Layout.h"
+#include "vcl/LayoutValue.h"
 #include "vcl/MessageLoop.h"
 #include "vcl/Runtime.h"
 
@@ -71,6 +70,13 @@ bool TTimer::SetLayoutProperty(const std::string& name, const LayoutValue& value
         Enabled = value.boolean();
     else
         return false;
+    return true;
+}
+
+bool TTimer::SetLayoutEvent(const std::string& event, const LayoutHandler& handler) {
+    if (event != "OnTimer" || !std::holds_alternative<TNotifyEvent>(handler))
+        return TComponent::SetLayoutEvent(event, handler);
+    OnTimer = std::get<TNotifyEvent>(handler);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/ProgramName.h"
 #include "vcl/Layout.h"
+#include "vcl/LayoutValue.h"
 #include "vcl/MessageLoop.h"
 #include "vcl/Runtime.h"
 #include "vcl/Screen.h"
@@ -53,6 +54,16 @@ bool TForm::SetLayoutProperty(const std::string& name, const LayoutValue& value)
         value.text(); // the window shows the program's icon
     else
         return TWinControl::SetLayoutProperty(name, value);
+    return true;
+}
+
+bool TForm::SetLayoutEvent(const std::string& event, const LayoutHandler& handler) {
+    if (event == "OnKeyPress" && std::holds_alternative<TKeyPressEvent>(handler))
+        OnKeyPress = std::get<TKeyPressEvent>(handler);
+    else if (event == "OnCreate" && std::holds_alternative<TNotifyEvent>(handler))
+        OnCreate = std::get<TNotifyEvent>(handler);
+    else
+        return TWinControl::SetLayoutEvent(event, handler);
     return true;
 }
 

@@ -21,8 +21,6 @@ class MessageLoop;
 class Screen;
 } // namespace vcl
 
-enum TBorderStyle { bsNone, bsSingle, bsDialog };
-enum TWindowState { wsNormal, wsMaximized };
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 class TForm : public TWinControl {
@@ -49,6 +47,7 @@ class TForm : public TWinControl {
     virtual bool IsBox() const { return false; }
 
     bool SetLayoutProperty(const std::string& name, const LayoutValue& value) override;
+    bool SetLayoutEvent(const std::string& event, const LayoutHandler& handler) override;
 
     // The name its layout resource goes by (the class name, as the layout was saved).
     virtual std::string LayoutName() const { return {}; }

@@ -1,8 +1,7 @@
 // The media player over the media control interface.
 #include "vcl/MPlayer.h"
 
-#include "vcl/Forms.h"
-#include "vcl/Layout.h"
+#include "vcl/LayoutValue.h"
 #include "win/Mci.h"
 
 namespace {
