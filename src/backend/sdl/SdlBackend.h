@@ -77,6 +77,7 @@ class SdlBackend final : public Backend {
     void readInput(ConnectionWait& connection);
     bool fastMotion(int64_t now) const;
     void queuePointerMove(int x, int y);
+    void queueCloseRequest();
     bool takeTranslated(Event& out);
     bool translateQueued();
     void translate(const SDL_Event& event);
