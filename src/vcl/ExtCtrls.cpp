@@ -86,7 +86,7 @@ void TTimer::update() {
     vcl::Runtime& run = vcl::Runtime::current();
     if (!run.backend().reserveTimer()) throw EOutOfResources("Not enough timers available");
     armed_ = true;
-    period_ = std::max<int64_t>(vcl::kTimerResolutionUs, Interval * int64_t{1000});
+    period_ = vcl::TimerPeriodUs(Interval);
     due_ = run.loop().FirstDue(Interval);
     run.loop().AddTimer(this);
 }

@@ -127,9 +127,7 @@ void MessageLoop::RemoveTimer(TTimer* timer) {
 }
 
 int64_t MessageLoop::FirstDue(int intervalMs) const {
-    int64_t asked = static_cast<int64_t>(intervalMs) * 1000;
-    int64_t period = std::max(kTimerResolutionUs, asked);
-    return run_.backend().nowUs() + period;
+    return run_.backend().nowUs() + TimerPeriodUs(intervalMs);
 }
 
 TTimer* MessageLoop::dueTimer(int64_t now) const {
