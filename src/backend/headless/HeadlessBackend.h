@@ -25,7 +25,7 @@ class HeadlessBackend : public Backend {
     explicit HeadlessBackend(int screenWidth = 800, int screenHeight = 600);
 
     // Backend
-    Result<void> openWindow(const WindowSpec& spec) override;
+    Result<void> openWindow(const WindowLook& look) override;
     void showWindow() override { windowShown_ = true; }
     void closeWindow() override;
     void setTitle(const std::string& title) override { title_ = title; }
@@ -68,7 +68,7 @@ class HeadlessBackend : public Backend {
     bool windowShown() const { return windowShown_; }
     bool pointerVisible() const { return pointerVisible_; }
     const std::string& title() const { return title_; }
-    const WindowSpec& windowSpec() const { return spec_; }
+    const WindowLook& windowLook() const { return look_; }
     IconImage icon() const { return icon_; }
     int presentCount() const { return presents_; }
     int waitCount() const { return waits_; }
@@ -121,7 +121,7 @@ class HeadlessBackend : public Backend {
     bool windowFollowsMode_ = true;
     std::vector<uint32_t> framebuffer_;
     std::vector<uint32_t> screen_;
-    WindowSpec spec_;
+    WindowLook look_;
     IconImage icon_;
     std::string title_;
     bool windowOpen_ = false;

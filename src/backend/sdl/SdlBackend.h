@@ -40,7 +40,7 @@ class SdlBackend final : public Backend {
     // first sound or the first wait with a window opens it, without waiting).
     void startAudio();
 
-    Result<void> openWindow(const WindowSpec& spec) override;
+    Result<void> openWindow(const WindowLook& look) override;
     void showWindow() override;
     void closeWindow() override;
     void setTitle(const std::string& title) override;
@@ -85,9 +85,9 @@ class SdlBackend final : public Backend {
     void translateWindowEvent(const SDL_Event& event);
     bool startVideo(DisplayDriver& display, std::string& error);
     bool rightAltIsAltGr();
-    std::string openWindowOrSayWhy(const WindowSpec& spec); // empty when it opened
+    std::string openWindowOrSayWhy(const WindowLook& look); // empty when it opened
     std::string restartVideo();
-    std::string makeWindow(const WindowSpec& spec);
+    std::string makeWindow(const WindowLook& look);
     bool drawable() const;
     void fetchSurface();
     PixelBuffer windowPixels();
