@@ -18,7 +18,7 @@ namespace {
 using backend::Rect;
 using vcl::Canvas;
 using vcl::FontFace;
-using vcl::FontSpec;
+using vcl::FontKey;
 
 constexpr uint32_t kSkyBlue = 0xA6CAF0;
 constexpr uint32_t kNavy = 0x000080;
@@ -55,7 +55,7 @@ int countDark(const Page& page) {
 }
 
 struct MatchCase {
-    FontSpec spec;
+    FontKey spec;
     const char* fileHas; // in the matched file's name
     int lineHeight;      // 0: not checked
     int ascent;
@@ -86,7 +86,7 @@ TEST(FontMatch, FacesKeepTheirKindAndSize) {
     }
 }
 
-TEST(FontMatch, SameSpecSharesOneFace) {
+TEST(FontMatch, SameKeySharesOneFace) {
     const auto a = FontFace::get({"MS Sans Serif", 11, false});
     EXPECT_EQ(a, FontFace::get({"MS Sans Serif", 11, false}));
     EXPECT_NE(a, FontFace::get({"MS Sans Serif", 11, true}));
@@ -158,13 +158,13 @@ TEST(FontText, TextIsClippedAndPlacedByTheOrigin) {
 // the bitmap face's strikes (emboldened for bold) and Tahoma's bitmaps where the face has
 // no strike.
 TEST(FontText, SmallTextIsCrisp) {
-    const std::vector<FontSpec> specs = {
+    const std::vector<FontKey> specs = {
         {"MS Sans Serif", 11, false},
         {"MS Sans Serif", 13, false},
         {"MS Sans Serif", 11, true},
         {"MS Sans Serif", 12, false},
     };
-    for (const FontSpec& spec : specs) {
+    for (const FontKey& spec : specs) {
         SCOPED_TRACE(spec.name + " " + std::to_string(spec.height) + (spec.bold ? " bold" : ""));
         const auto face = FontFace::get(spec);
         ASSERT_FALSE(face->fileName().empty());
@@ -255,8 +255,8 @@ void require(bool condition, const char* what) {
 
 TEST(FontFallback, WithoutAnyFontTheDrawnFaceStillWritesText) {
     inChildWithFontConfig("", [](const std::string&) {
-        for (const FontSpec& spec :
-             {FontSpec{"MS Sans Serif", 11, false}, FontSpec{"Perpetua", 24, true}}) {
+        for (const FontKey& spec :
+             {FontKey{"MS Sans Serif", 11, false}, FontKey{"Perpetua", 24, true}}) {
             const auto face = FontFace::get(spec);
             require(face && face->fileName().empty(), "the built-in face is used");
             require(face->lineHeight() >= spec.height - 2 && face->lineHeight() <= spec.height + 4,
