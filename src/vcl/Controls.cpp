@@ -1,7 +1,6 @@
 // Place, invalidation, painting order and hit-testing of controls.
 #include "vcl/Controls.h"
 
-#include "vcl/Forms.h"
 #include "vcl/LayoutValue.h"
 #include "vcl/Runtime.h"
 #include "vcl/Screen.h"
@@ -63,7 +62,7 @@ void TControl::Invalidate() {
 void TControl::invalidateIn(const TRect& rect) {
     if (parent_) {
         parent_->InvalidateClient(rect);
-    } else if (dynamic_cast<TForm*>(this)) {
+    } else if (IsForm()) {
         vcl::Runtime::current().screen().Invalidate(rect);
     }
 }

@@ -57,6 +57,8 @@ class TControl : public TComponent {
 
     void Invalidate();
     virtual bool IsWindowed() const { return false; }
+    // A form stands on the screen by itself; any other control only inside its parent.
+    virtual bool IsForm() const { return false; }
     // True where a point in the control's coordinates belongs to it for the mouse.
     virtual bool HitTest(int x, int y) const { return TRect{0, 0, Width, Height}.contains(x, y); }
     virtual void Paint(vcl::Canvas& canvas) { (void)canvas; }

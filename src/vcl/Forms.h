@@ -45,6 +45,7 @@ class TForm : public TWinControl {
     virtual void BoxMouse(const backend::Event&) {}
     virtual void BoxKey(const backend::Event&) {}
     virtual bool IsBox() const { return false; }
+    bool IsForm() const override { return true; }
 
     bool SetLayoutProperty(const std::string& name, const LayoutValue& value) override;
     bool SetLayoutEvent(const std::string& event, const LayoutHandler& handler) override;
