@@ -3,7 +3,7 @@
 # with a table of type, name and language that win::programResources() returns.
 function(palumek_embed_resources)
   cmake_parse_arguments(ARG "" "TARGET;OUTPUT" "RESOURCES" ${ARGN})
-  set(spec "")
+  set(entries "")
   set(depends "")
   list(LENGTH ARG_RESOURCES count)
   math(EXPR last "${count} - 1")
@@ -15,13 +15,13 @@ function(palumek_embed_resources)
     list(GET ARG_RESOURCES ${i1} name)
     list(GET ARG_RESOURCES ${i2} lang)
     list(GET ARG_RESOURCES ${i3} path)
-    list(APPEND spec "${type}|${name}|${lang}|${path}")
+    list(APPEND entries "${type}|${name}|${lang}|${path}")
     list(APPEND depends "${path}")
   endforeach()
-  string(REPLACE ";" "," spec_arg "${spec}")
+  string(REPLACE ";" "," entries_arg "${entries}")
   add_custom_command(
     OUTPUT ${ARG_OUTPUT}
-    COMMAND ${CMAKE_COMMAND} "-DSPEC=${spec_arg}" "-DOUTPUT=${ARG_OUTPUT}"
+    COMMAND ${CMAKE_COMMAND} "-DRESOURCES=${entries_arg}" "-DOUTPUT=${ARG_OUTPUT}"
             -P ${PROJECT_SOURCE_DIR}/cmake/WriteResources.cmake
     DEPENDS ${depends} ${PROJECT_SOURCE_DIR}/cmake/WriteResources.cmake
     COMMENT "Embedding the program's resources"

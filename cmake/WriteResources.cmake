@@ -1,5 +1,6 @@
-# Script mode: writes OUTPUT, a C++ source with each file of SPEC as a byte array.
-string(REPLACE "," ";" entries "${SPEC}")
+# Script mode: writes OUTPUT, a C++ source with each file of RESOURCES (entries of
+# type|name|lang|path, joined by commas) as a byte array.
+string(REPLACE "," ";" entries "${RESOURCES}")
 set(body "// Written by the build from assets/: the program's embedded resources.\n#include \"win/Resources.h\"\n\nnamespace {\n")
 set(table "")
 set(n 0)

@@ -3,11 +3,13 @@
 // `floor idle` one colour.
 #pragma once
 
+#include "base/TimerPeriod.h"
+
 #include <cstdint>
 
 namespace floors {
 
-constexpr int kTicksPerSecond = 64;
+constexpr int kTicksPerSecond = base::kTimerTicksPerSecond;
 constexpr int kBallSize = 16, kBallStep = 3;
 constexpr int kPaddleWidth = 131, kPaddleHeight = 16;
 constexpr int kPaddleFromBottom = 60; // the paddle's top, from the window's bottom edge

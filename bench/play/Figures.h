@@ -4,6 +4,8 @@
 // or "<" (an upper bound).
 #pragma once
 
+#include "base/TimerPeriod.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -13,7 +15,7 @@ namespace play {
 
 // The game's timer periods in a second: the system calls and the wake-ups of play are
 // counted per period.
-inline constexpr double kTicksPerSecond = 64;
+inline constexpr double kTicksPerSecond = base::kTimerTicksPerSecond;
 
 // The figures in the order they are printed, after run=, status= and load=.
 inline constexpr std::array<const char*, 26> kFigureNames = {

@@ -1,6 +1,7 @@
 // Plain text parsing of perf's and nm's output, line by line.
 #include "play/PerfOutput.h"
 
+#include "base/TimerPeriod.h"
 #include "play/Figures.h"
 
 #include <algorithm>
@@ -11,8 +12,7 @@ namespace play {
 
 namespace {
 
-// The timer's period in microseconds: 64 ticks a second.
-constexpr double kTickPeriodUs = 15625;
+constexpr double kTickPeriodUs = base::kTimerResolutionUs;
 
 std::vector<std::string> split(const std::string& line, char separator) {
     std::vector<std::string> fields;

@@ -162,8 +162,8 @@ void PlayBench::play(Session& session) {
     if (setup_.counters && !session.recording)
         counters = std::make_unique<KernelCounters>(pid, setup_.folder + "/game");
     session.playStart = nowUs();
-    const uint64_t c0 = harness::cpuNanoseconds(pid);
-    const uint64_t x0 = harness::cpuNanoseconds(session.screen->serverPid());
+    const uint64_t cpuBefore = harness::cpuNanoseconds(pid);
+    const uint64_t serverCpuBefore = harness::cpuNanoseconds(session.screen->serverPid());
     uint64_t playRss = 0;
     while (nowUs() - session.playStart < options.seconds * 1e6) {
         if (!session.game->running()) {
@@ -173,8 +173,8 @@ void PlayBench::play(Session& session) {
         playRss = std::max(playRss, harness::statusField(pid, "VmRSS").value_or(0));
         nap(0.5);
     }
-    const uint64_t c1 = harness::cpuNanoseconds(pid);
-    const uint64_t x1 = harness::cpuNanoseconds(session.screen->serverPid());
+    const uint64_t cpuAfter = harness::cpuNanoseconds(pid);
+    const uint64_t serverCpuAfter = harness::cpuNanoseconds(session.screen->serverPid());
     session.playEnd = nowUs();
     const double play = session.playEnd - session.playStart;
     CounterFigures counts;
@@ -182,8 +182,9 @@ void PlayBench::play(Session& session) {
     figures["peak_rss_mb"] = megabytes(harness::statusField(pid, "VmHWM"));
     chain.stop();
     releaseY();
-    figures["cpu_pct"] = cpuPercent(static_cast<double>(c1 - c0), play);
-    figures["xserver_cpu_pct"] = cpuPercent(static_cast<double>(x1 - x0), play);
+    figures["cpu_pct"] = cpuPercent(static_cast<double>(cpuAfter - cpuBefore), play);
+    figures["xserver_cpu_pct"] =
+        cpuPercent(static_cast<double>(serverCpuAfter - serverCpuBefore), play);
     figures["play_rss_mb"] = megabytes(playRss);
     if (counters) {
         // The kernel's task clock counts the threads that ended during the play too.
@@ -265,7 +266,7 @@ void PlayBench::keepOrRemoveFiles(const Session& session) {
 void PlayBench::playBeside(RunFigures& figures) {
     const PlayOptions& options = setup_.options;
     if (setup_.probes) {
-        if (const auto again = side("play", 0, {options.binary})) {
+        if (const auto again = measureProgram("play", 0, {options.binary})) {
             figures["cpu_pct"] = again->cpu;
             figures["xserver_cpu_pct"] = again->xcpu;
             if (setup_.counters) { // the probes' play counted nothing
@@ -277,14 +278,14 @@ void PlayBench::playBeside(RunFigures& figures) {
         }
     }
     if (!setup_.floor.empty()) {
-        if (const auto floor = side("floor", 0, {setup_.floor, options.floorMode})) {
+        if (const auto floor = measureProgram("floor", 0, {setup_.floor, options.floorMode})) {
             figures["floor_cpu_pct"] = floor->cpu;
             figures["floor_xserver_cpu_pct"] = floor->xcpu;
             figures["floor_peak_rss_mb"] = floor->hwm;
         }
     }
     if (!setup_.stream.empty()) {
-        if (const auto stream = side("stream", options.pointerRate, {options.binary})) {
+        if (const auto stream = measureProgram("stream", options.pointerRate, {options.binary})) {
             figures["stream_cpu_pct"] = stream->cpu;
             figures["stream_xserver_cpu_pct"] = stream->xcpu;
         }
@@ -312,8 +313,9 @@ void PlayBench::printRun(const Session& session, const std::string& load) {
     std::cout << line << std::endl;
 }
 
-std::optional<PlayBench::SideFigures> PlayBench::side(const std::string& name, int rate,
-                                                      const std::vector<std::string>& command) {
+std::optional<PlayBench::ProgramFigures>
+PlayBench::measureProgram(const std::string& name, int rate,
+                          const std::vector<std::string>& command) {
     const PlayOptions& options = setup_.options;
     const std::string& folder = setup_.folder;
     auto screen = std::make_unique<PlayScreen>(options.width, options.height);
@@ -342,22 +344,22 @@ std::optional<PlayBench::SideFigures> PlayBench::side(const std::string& name, i
             harness::ChildOptions{});
     std::unique_ptr<KernelCounters> counters;
     if (setup_.counters) counters = std::make_unique<KernelCounters>(pid, folder + "/" + name);
-    const double p0 = nowUs();
-    const uint64_t c0 = harness::cpuNanoseconds(pid);
-    const uint64_t x0 = harness::cpuNanoseconds(screen->serverPid());
+    const double playStart = nowUs();
+    const uint64_t cpuBefore = harness::cpuNanoseconds(pid);
+    const uint64_t serverCpuBefore = harness::cpuNanoseconds(screen->serverPid());
     nap(options.seconds);
-    const uint64_t c1 = harness::cpuNanoseconds(pid);
-    const uint64_t x1 = harness::cpuNanoseconds(screen->serverPid());
-    const double play = nowUs() - p0;
+    const uint64_t cpuAfter = harness::cpuNanoseconds(pid);
+    const uint64_t serverCpuAfter = harness::cpuNanoseconds(screen->serverPid());
+    const double play = nowUs() - playStart;
     const std::optional<uint64_t> hwm = harness::statusField(pid, "VmHWM");
     CounterFigures counts;
     if (counters) counts = counters->stop();
     stream.reset();
     chain.stop();
     releaseY();
-    SideFigures figures;
-    figures.cpu = cpuPercent(static_cast<double>(c1 - c0), play);
-    figures.xcpu = cpuPercent(static_cast<double>(x1 - x0), play);
+    ProgramFigures figures;
+    figures.cpu = cpuPercent(static_cast<double>(cpuAfter - cpuBefore), play);
+    figures.xcpu = cpuPercent(static_cast<double>(serverCpuAfter - serverCpuBefore), play);
     figures.hwm = megabytes(hwm);
     if (counts.taskClockMs) figures.cpu = cpuPercent(*counts.taskClockMs * 1e6, play);
     if (counters) {

@@ -52,7 +52,7 @@ class PlayBench {
     // A program's folder, log and audio driver.
     harness::ChildOptions childOptions(const std::string& name) const;
 
-    struct SideFigures {
+    struct ProgramFigures {
         std::string cpu = "NA", xcpu = "NA", hwm = "NA";
         // The kernel's counters over the play, as the figures of the same names.
         std::string mainSyscallsPerTick = "NA", allSyscallsPerTick = "NA";
@@ -60,8 +60,8 @@ class PlayBench {
     };
     // One session of a program (or of the game with a pointer stream of `rate` moves a
     // second) under its own Xvfb with the play's input; nullopt when it showed nothing.
-    std::optional<SideFigures> side(const std::string& name, int rate,
-                                    const std::vector<std::string>& command);
+    std::optional<ProgramFigures> measureProgram(const std::string& name, int rate,
+                                                 const std::vector<std::string>& command);
 
     BenchSetup setup_;
 };

@@ -15,24 +15,24 @@
 
 namespace play {
 
-std::vector<ProbeSpec> tickProbeSpecs() {
+std::vector<Probe> playProbes() {
     // The present's end: the backend has written the frame's request to the X server.
     return {{"tick", "_ZN6Tform111Timer1TimerE", false},
             {"box", "_ZN3vcl7ShowBoxE", false},
             {"present", "_ZN7backend10SdlBackend9sendFrameE", true}};
 }
 
-std::vector<ProbeSpec> effectProbeSpecs() {
+std::vector<Probe> soundProbes() {
     return {{"effect", "_ZN7backend8SdlAudio10playEffectE", false}};
 }
 
-TickProbes::TickProbes(const std::string& binary, const std::vector<ProbeSpec>& specs) {
+TickProbes::TickProbes(const std::string& binary, const std::vector<Probe>& probes) {
     const harness::CommandResult nm = harness::runCommand({"nm", binary});
     std::vector<std::string> symbols;
-    for (const ProbeSpec& spec : specs) {
-        symbols.push_back(findSymbol(nm.out, spec.symbolPrefix));
+    for (const Probe& probe : probes) {
+        symbols.push_back(findSymbol(nm.out, probe.symbolPrefix));
         if (symbols.back().empty()) {
-            error_ = "no symbol for the probe " + spec.name + ": no probes";
+            error_ = "no symbol for the probe " + probe.name + ": no probes";
             return;
         }
     }
@@ -43,9 +43,9 @@ TickProbes::TickProbes(const std::string& binary, const std::vector<ProbeSpec>& 
         return;
     }
     group_ = "palumek_bench_" + std::to_string(getpid());
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const std::string definition =
-            group_ + ":" + specs[i].name + "=" + symbols[i] + (specs[i].atReturn ? "%return" : "");
+    for (size_t i = 0; i < probes.size(); ++i) {
+        const std::string definition = group_ + ":" + probes[i].name + "=" + symbols[i] +
+                                       (probes[i].atReturn ? "%return" : "");
         const harness::CommandResult placed = harness::runCommand(
             {"perf", "probe", "-q", "-x", binary, "--no-demangle", "-a", definition},
             std::chrono::seconds(60));
@@ -54,7 +54,7 @@ TickProbes::TickProbes(const std::string& binary, const std::vector<ProbeSpec>& 
             remove();
             return;
         }
-        events_.push_back(group_ + ":" + specs[i].name + (specs[i].atReturn ? "__return" : ""));
+        events_.push_back(group_ + ":" + probes[i].name + (probes[i].atReturn ? "__return" : ""));
     }
 }
 

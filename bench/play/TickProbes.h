@@ -14,23 +14,22 @@ namespace play {
 
 // One probe: its event name, the start of the symbol it is placed on (the first
 // function symbol of the binary with that start), and whether it fires on the return.
-struct ProbeSpec {
+struct Probe {
     std::string name;
     std::string symbolPrefix;
     bool atReturn = false;
 };
 
 // The play's probes: "tick", "box" and "present" (at its return).
-std::vector<ProbeSpec> tickProbeSpecs();
+std::vector<Probe> playProbes();
 // The sound's probe: "effect", the effect voice's play.
-std::vector<ProbeSpec> effectProbeSpecs();
+std::vector<Probe> soundProbes();
 
 class TickProbes {
   public:
     // Places the probes on the binary's symbols; ready() tells whether all are placed,
     // error() why not.
-    explicit TickProbes(const std::string& binary,
-                        const std::vector<ProbeSpec>& specs = tickProbeSpecs());
+    explicit TickProbes(const std::string& binary, const std::vector<Probe>& probes = playProbes());
     ~TickProbes(); // removes them
     TickProbes(const TickProbes&) = delete;
     TickProbes& operator=(const TickProbes&) = delete;

@@ -50,7 +50,7 @@ const char* audioName(play::Audio audio) {
 // The sound measurement's runs, their medians and its budget.
 int measureSound(const std::string& program, const play::PlayOptions& options,
                  const std::string& folder) {
-    play::TickProbes probe(options.binary, play::effectProbeSpecs());
+    play::TickProbes probe(options.binary, play::soundProbes());
     if (!probe.ready()) {
         std::cerr << program << ": " << probe.error() << "\n";
         return 1;

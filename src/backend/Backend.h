@@ -30,7 +30,8 @@ struct IconImage {
     std::vector<uint32_t> pixels;
 };
 
-struct WindowSpec {
+// How the window looks to the desktop: its title, its class and its icon.
+struct WindowLook {
     std::string title;
     std::string windowClass; // WM_CLASS on X11
     const IconImage* icon = nullptr;
@@ -93,7 +94,7 @@ class Backend {
     // and a text that says what went wrong.
 
     // Window: borderless over the whole screen of its monitor, hidden until shown.
-    virtual Result<void> openWindow(const WindowSpec& spec) = 0;
+    virtual Result<void> openWindow(const WindowLook& look) = 0;
     virtual void showWindow() = 0;
     virtual void closeWindow() = 0;
     virtual void setTitle(const std::string& title) = 0;

@@ -1,8 +1,6 @@
 // Ownership of components.
 #include "vcl/Classes.h"
 
-#include "vcl/Layout.h"
-
 #include <algorithm>
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
@@ -27,6 +25,10 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
     for (TComponent* c : components_)
         if (c->Name == name) return c;
     return nullptr;
+}
+
+bool TComponent::SetLayoutEvent(const std::string&, const LayoutHandler&) {
+    return false;
 }
 
 bool TComponent::SetLayoutProperty(const std::string&, const LayoutValue&) {

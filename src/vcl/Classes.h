@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 class TObject {
@@ -23,6 +24,8 @@ using TShiftState = unsigned;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+// A handler of the form class, of one of the kinds above, that the layout binds to an event.
+using LayoutHandler = std::variant<TNotifyEvent, TKeyPressEvent, TMouseMoveEvent>;
 
 // A component owns the components created with it as owner and destroys them, the
 // last created first, when it is destroyed itself.
@@ -37,11 +40,13 @@ class TComponent : public TObject {
 
     std::string Name;
     TComponent* Owner() const { return owner_; }
-    const std::vector<TComponent*>& Components() const { return components_; }
     TComponent* FindComponent(const std::string& name) const;
 
     // The layout sets properties by name; false when the name is unknown here.
     virtual bool SetLayoutProperty(const std::string& name, const LayoutValue& value);
+    // The layout binds handlers to events by name; false when this class has no event of
+    // that name, or the handler is of another kind.
+    virtual bool SetLayoutEvent(const std::string& event, const LayoutHandler& handler);
     // Called once every property of the layout is set.
     virtual void Loaded() {}
 

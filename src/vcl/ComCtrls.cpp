@@ -1,7 +1,7 @@
 // The progress bar.
 #include "vcl/ComCtrls.h"
 
-#include "vcl/Layout.h"
+#include "vcl/LayoutValue.h"
 
 #include <algorithm>
 

@@ -1,8 +1,7 @@
 // Place, invalidation, painting order and hit-testing of controls.
 #include "vcl/Controls.h"
 
-#include "vcl/Forms.h"
-#include "vcl/Layout.h"
+#include "vcl/LayoutValue.h"
 #include "vcl/Runtime.h"
 #include "vcl/Screen.h"
 
@@ -46,13 +45,6 @@ int TControl::ScreenTop() const {
     return parent_ ? parent_->ScreenTop() + Top : Top.get();
 }
 
-TForm* TControl::TopForm() {
-    TControl* c = this;
-    while (c->parent_)
-        c = c->parent_;
-    return dynamic_cast<TForm*>(c);
-}
-
 TColor TControl::EffectiveColor() const {
     if (ParentColor && parent_) return parent_->EffectiveColor();
     return Color;
@@ -70,7 +62,7 @@ void TControl::Invalidate() {
 void TControl::invalidateIn(const TRect& rect) {
     if (parent_) {
         parent_->InvalidateClient(rect);
-    } else if (dynamic_cast<TForm*>(this)) {
+    } else if (IsForm()) {
         vcl::Runtime::current().screen().Invalidate(rect);
     }
 }
@@ -130,6 +122,13 @@ bool TControl::SetLayoutProperty(const std::string& name, const LayoutValue& val
     } else {
         return false;
     }
+    return true;
+}
+
+bool TControl::SetLayoutEvent(const std::string& event, const LayoutHandler& handler) {
+    if (event != "OnMouseMove" || !std::holds_alternative<TMouseMoveEvent>(handler))
+        return TComponent::SetLayoutEvent(event, handler);
+    OnMouseMove = std::get<TMouseMoveEvent>(handler);
     return true;
 }
 

@@ -11,9 +11,13 @@
 #include <vector>
 
 class TWinControl;
-class TForm;
 struct LayoutValue;
 using TRect = backend::Rect;
+
+// The kinds of a label's alignment and of a window's frame and state.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TBorderStyle { bsNone, bsSingle, bsDialog };
+enum TWindowState { wsNormal, wsMaximized };
 
 class TControl : public TComponent {
   public:
@@ -46,7 +50,6 @@ class TControl : public TComponent {
     // Where the control's client origin lies on screen.
     int ScreenLeft() const;
     int ScreenTop() const;
-    TForm* TopForm();
 
     // The colour and the font it draws with, inherited from the parent where asked.
     TColor EffectiveColor() const;
@@ -54,12 +57,15 @@ class TControl : public TComponent {
 
     void Invalidate();
     virtual bool IsWindowed() const { return false; }
+    // A form stands on the screen by itself; any other control only inside its parent.
+    virtual bool IsForm() const { return false; }
     // True where a point in the control's coordinates belongs to it for the mouse.
     virtual bool HitTest(int x, int y) const { return TRect{0, 0, Width, Height}.contains(x, y); }
     virtual void Paint(vcl::Canvas& canvas) { (void)canvas; }
     virtual void MouseMove(TShiftState shift, int x, int y);
 
     bool SetLayoutProperty(const std::string& name, const LayoutValue& value) override;
+    bool SetLayoutEvent(const std::string& event, const LayoutHandler& handler) override;
 
   protected:
     virtual void boundsChanged(const int& old);

@@ -4,6 +4,8 @@
 // enabled timers go on ticking.
 #pragma once
 
+#include "vcl/MessageForm.h"
+
 #include <string>
 #include <vector>
 
@@ -19,13 +21,6 @@ int MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons butt
 void ShowMessage(const std::string& message);
 
 namespace vcl {
-
-enum class BoxIcon { None, Stop, Question, Warning, Information };
-
-struct BoxButton {
-    std::string caption; // "&Yes": the letter after "&" presses it
-    int result;
-};
 
 // Shows a box and waits for its answer. `defaultIndex` is the button Enter presses,
 // `cancelIndex` the one Esc presses; the close box answers mrCancel.

@@ -1,8 +1,7 @@
 // Panels, pictures and the timer.
 #include "vcl/ExtCtrls.h"
 
-#include "vcl/Forms.h"
-#include "vcl/Layout.h"
+#include "vcl/LayoutValue.h"
 #include "vcl/MessageLoop.h"
 #include "vcl/Runtime.h"
 
@@ -74,13 +73,20 @@ bool TTimer::SetLayoutProperty(const std::string& name, const LayoutValue& value
     return true;
 }
 
+bool TTimer::SetLayoutEvent(const std::string& event, const LayoutHandler& handler) {
+    if (event != "OnTimer" || !std::holds_alternative<TNotifyEvent>(handler))
+        return TComponent::SetLayoutEvent(event, handler);
+    OnTimer = std::get<TNotifyEvent>(handler);
+    return true;
+}
+
 void TTimer::update() {
     if (armed_) disarm();
     if (!Enabled || Interval <= 0 || !OnTimer) return;
     vcl::Runtime& run = vcl::Runtime::current();
     if (!run.backend().reserveTimer()) throw EOutOfResources("Not enough timers available");
     armed_ = true;
-    period_ = std::max<int64_t>(vcl::kTimerResolutionUs, Interval * int64_t{1000});
+    period_ = vcl::TimerPeriodUs(Interval);
     due_ = run.loop().FirstDue(Interval);
     run.loop().AddTimer(this);
 }

@@ -53,6 +53,7 @@ class TTimer : public TComponent {
     Event OnTimer{this};
 
     bool SetLayoutProperty(const std::string& name, const LayoutValue& value) override;
+    bool SetLayoutEvent(const std::string& event, const LayoutHandler& handler) override;
     void Loaded() override { update(); }
 
     // The message loop's side.

@@ -2,8 +2,8 @@
 #include "vcl/Forms.h"
 
 #include "base/ProgramName.h"
-#include "vcl/Dialogs.h"
 #include "vcl/Layout.h"
+#include "vcl/LayoutValue.h"
 #include "vcl/MessageLoop.h"
 #include "vcl/Runtime.h"
 #include "vcl/Screen.h"
@@ -45,19 +45,30 @@ bool TForm::SetLayoutProperty(const std::string& name, const LayoutValue& value)
     else if (name == "WindowState")
         WindowState = static_cast<TWindowState>(value.integer());
     else if (name == "KeyPreview")
-        KeyPreview = value.boolean();
+        value.boolean(); // the form holds the keyboard focus: it sees every key either way
     else if (name == "ClientWidth")
         Width = value.integer();
     else if (name == "ClientHeight")
         Height = value.integer();
     else if (name == "Icon")
-        IconResource = value.text();
+        value.text(); // the window shows the program's icon
     else
         return TWinControl::SetLayoutProperty(name, value);
     return true;
 }
 
-TApplication::TApplication(vcl::Runtime& runtime) : TComponent(nullptr), runtime_(runtime) {}
+bool TForm::SetLayoutEvent(const std::string& event, const LayoutHandler& handler) {
+    if (event == "OnKeyPress" && std::holds_alternative<TKeyPressEvent>(handler))
+        OnKeyPress = std::get<TKeyPressEvent>(handler);
+    else if (event == "OnCreate" && std::holds_alternative<TNotifyEvent>(handler))
+        OnCreate = std::get<TNotifyEvent>(handler);
+    else
+        return TWinControl::SetLayoutEvent(event, handler);
+    return true;
+}
+
+TApplication::TApplication(vcl::Runtime& runtime, ErrorBox showError)
+    : TComponent(nullptr), runtime_(runtime), showError_(std::move(showError)) {}
 
 TApplication::~TApplication() {
     // The final clean-up: every component the application owns goes, the main form
@@ -174,7 +185,7 @@ void TApplication::HandleException(const std::exception& error) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    vcl::ShowErrorBox(title_, vcl::AddFullStop(error.what()));
+    showError_(title_, vcl::AddFullStop(error.what()));
 }
 
 [[noreturn]] void Halt(int exitCode) {

@@ -21,8 +21,6 @@ class MessageLoop;
 class Screen;
 } // namespace vcl
 
-enum TBorderStyle { bsNone, bsSingle, bsDialog };
-enum TWindowState { wsNormal, wsMaximized };
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 class TForm : public TWinControl {
@@ -33,8 +31,6 @@ class TForm : public TWinControl {
     TBorderStyle BorderStyle = bsSingle;
     TWindowState WindowState = wsNormal;
     std::string Caption;
-    bool KeyPreview = false;
-    std::string IconResource; // the icon resource the window shows; empty: the program's
 
     TNotifyEvent OnCreate;
     TKeyPressEvent OnKeyPress;
@@ -49,8 +45,10 @@ class TForm : public TWinControl {
     virtual void BoxMouse(const backend::Event&) {}
     virtual void BoxKey(const backend::Event&) {}
     virtual bool IsBox() const { return false; }
+    bool IsForm() const override { return true; }
 
     bool SetLayoutProperty(const std::string& name, const LayoutValue& value) override;
+    bool SetLayoutEvent(const std::string& event, const LayoutHandler& handler) override;
 
     // The name its layout resource goes by (the class name, as the layout was saved).
     virtual std::string LayoutName() const { return {}; }
@@ -61,7 +59,12 @@ class TForm : public TWinControl {
 // and the window handles it hands out, and destroys it at the end.
 class TApplication : public TComponent {
   public:
-    explicit TApplication(vcl::Runtime& runtime);
+    // Shows a failure to the player and waits for the answer. The run hands over the
+    // layer's error box (vcl::ShowErrorBox): the boxes are forms themselves and stand
+    // above this unit.
+    using ErrorBox = std::function<void(const std::string& caption, const std::string& text)>;
+
+    TApplication(vcl::Runtime& runtime, ErrorBox showError);
     ~TApplication() override;
 
     void Initialize();
@@ -117,6 +120,7 @@ class TApplication : public TComponent {
     void FormConstructed(TForm& form);
 
     vcl::Runtime& runtime_;
+    ErrorBox showError_;
     std::string title_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;

@@ -29,10 +29,10 @@ TColor ColorToRGB(TColor color) {
 }
 
 const vcl::FontFace& TFont::face() const {
-    vcl::FontSpec spec{Name, Height, Bold};
-    if (!face_ || !(spec == faceSpec_)) {
-        face_ = vcl::FontFace::get(spec);
-        faceSpec_ = spec;
+    vcl::FontKey key{Name, Height, Bold};
+    if (!face_ || !(key == faceKey_)) {
+        face_ = vcl::FontFace::get(key);
+        faceKey_ = key;
     }
     return *face_;
 }

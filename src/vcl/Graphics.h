@@ -64,5 +64,5 @@ struct TFont {
 
   private:
     mutable std::shared_ptr<vcl::FontFace> face_;
-    mutable vcl::FontSpec faceSpec_;
+    mutable vcl::FontKey faceKey_;
 };

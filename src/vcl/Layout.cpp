@@ -1,20 +1,15 @@
 // Reading a layout text and building its components.
 #include "vcl/Layout.h"
 
-#include "vcl/ComCtrls.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/Forms.h"
-#include "vcl/MPlayer.h"
-#include "vcl/StdCtrls.h"
+#include "vcl/Controls.h"
+#include "vcl/LayoutClasses.h"
+#include "vcl/LayoutValue.h"
+#include "vcl/SysUtils.h"
 
 #include <cctype>
 #include <map>
 
 namespace {
-
-[[noreturn]] void fail(int line, const std::string& what) {
-    throw EResourceError("Layout line " + std::to_string(line) + ": " + what);
-}
 
 // Names the layout may use for numbers: booleans, enumerations, cursors.
 const std::map<std::string, long long>& namedNumbers() {
@@ -37,38 +32,6 @@ const std::map<std::string, long long>& namedNumbers() {
     return names;
 }
 
-const std::map<std::string, TColor>& namedColors() {
-    static const std::map<std::string, TColor> names = {
-        {"clBlack", clBlack},
-        {"clWhite", clWhite},
-        {"clNavy", clNavy},
-        {"clSkyBlue", clSkyBlue},
-        {"clMaroon", clMaroon},
-        {"clGray", clGray},
-        {"clSilver", clSilver},
-        {"clBtnFace", clBtnFace},
-        {"clBtnHighlight", clBtnHighlight},
-        {"clBtnShadow", clBtnShadow},
-        {"clGradientActiveCaption", clGradientActiveCaption},
-        {"clWindowText", clWindowText},
-        {"clWindow", clWindow},
-        {"clHighlight", clHighlight}};
-    return names;
-}
-
-using Factory = TComponent* (*)(TComponent* owner);
-template <class T> TComponent* make(TComponent* owner) {
-    return new T(owner);
-}
-
-const std::map<std::string, Factory>& componentClasses() {
-    static const std::map<std::string, Factory> classes = {
-        {"TPanel", &make<TPanel>}, {"TImage", &make<TImage>},
-        {"TLabel", &make<TLabel>}, {"TProgressBar", &make<TProgressBar>},
-        {"TTimer", &make<TTimer>}, {"TMediaPlayer", &make<TMediaPlayer>}};
-    return classes;
-}
-
 struct Line {
     int number;
     std::string text;
@@ -76,7 +39,7 @@ struct Line {
 
 class Parser {
   public:
-    Parser(TForm& form, std::string_view text, const LayoutBindings& bindings)
+    Parser(TWinControl& form, std::string_view text, const LayoutBindings& bindings)
         : form_(form), bindings_(bindings) {
         int number = 0;
         size_t start = 0;
@@ -92,17 +55,13 @@ class Parser {
     }
 
     void run() {
-        if (lines_.empty()) fail(1, "the layout is empty");
+        if (lines_.empty()) LayoutFault(1, "the layout is empty");
         auto [name, className] = header(lines_[0]);
         form_.Name = name;
         pos_ = 1;
         body(form_, &form_);
-        if (pos_ != lines_.size()) fail(lines_[pos_].number, "text after the last end");
-        for (const auto& [field, assign] : bindings_.fields) {
-            TComponent* c = field == form_.Name ? &form_ : form_.FindComponent(field);
-            if (!c) fail(lines_.back().number, "no component named " + field);
-            if (!assign(c)) fail(lines_.back().number, field + " is not of the declared class");
-        }
+        if (pos_ != lines_.size()) LayoutFault(lines_[pos_].number, "text after the last end");
+        bindings_.setFields(form_, lines_.back().number);
         for (TComponent* c : created_)
             c->Loaded();
         form_.Loaded();
@@ -116,14 +75,16 @@ class Parser {
     }
 
     std::pair<std::string, std::string> header(const Line& line) {
-        if (line.text.rfind("object ", 0) != 0) fail(line.number, "expected: object Name: Class");
+        if (line.text.rfind("object ", 0) != 0)
+            LayoutFault(line.number, "expected: object Name: Class");
         std::string rest = line.text.substr(7);
         auto colon = rest.find(':');
-        if (colon == std::string::npos) fail(line.number, "expected: object Name: Class");
+        if (colon == std::string::npos) LayoutFault(line.number, "expected: object Name: Class");
         std::string name = rest.substr(0, colon), className = rest.substr(colon + 1);
         trim(name);
         trim(className);
-        if (name.empty() || className.empty()) fail(line.number, "expected: object Name: Class");
+        if (name.empty() || className.empty())
+            LayoutFault(line.number, "expected: object Name: Class");
         return {name, className};
     }
 
@@ -142,20 +103,20 @@ class Parser {
             property(component, line);
             ++pos_;
         }
-        fail(lines_.back().number, "missing end");
+        LayoutFault(lines_.back().number, "missing end");
     }
 
     void child(const Line& line, TWinControl* parent) {
         auto [name, className] = header(line);
-        auto factory = componentClasses().find(className);
-        if (factory == componentClasses().end()) fail(line.number, "unknown class " + className);
-        if (form_.FindComponent(name)) fail(line.number, "a second component named " + name);
-        TComponent* component = factory->second(&form_);
+        LayoutFactory make = LayoutClass(className);
+        if (!make) LayoutFault(line.number, "unknown class " + className);
+        if (form_.FindComponent(name)) LayoutFault(line.number, "a second component named " + name);
+        TComponent* component = make(&form_);
         component->Name = name;
         created_.push_back(component);
         auto* control = dynamic_cast<TControl*>(component);
         if (control) {
-            if (!parent) fail(line.number, name + " needs a windowed parent");
+            if (!parent) LayoutFault(line.number, name + " needs a windowed parent");
             control->SetParent(parent);
         }
         ++pos_;
@@ -164,51 +125,30 @@ class Parser {
 
     void property(TComponent& component, const Line& line) {
         auto eq = line.text.find('=');
-        if (eq == std::string::npos) fail(line.number, "expected: Property = value");
+        if (eq == std::string::npos) LayoutFault(line.number, "expected: Property = value");
         std::string name = line.text.substr(0, eq), text = line.text.substr(eq + 1);
         trim(name);
         trim(text);
         LayoutValue value = parseValue(text, line.number);
-        if (name.rfind("On", 0) == 0) return bindEvent(component, name, value);
+        if (name.rfind("On", 0) == 0) return bindings_.bindEvent(component, name, value);
         bool known = false;
         try {
             known = component.SetLayoutProperty(name, value);
         } catch (const EResourceError& error) {
-            fail(line.number, error.what());
+            LayoutFault(line.number, error.what());
         }
-        if (!known) fail(line.number, "unknown property " + name);
-    }
-
-    void bindEvent(TComponent& component, const std::string& event, const LayoutValue& value) {
-        auto handler = bindings_.handlers.find(value.identifier());
-        if (handler == bindings_.handlers.end()) fail(value.line, "no handler " + value.word);
-        const LayoutHandler& h = handler->second;
-        bool bound = false;
-        if (event == "OnMouseMove" && std::holds_alternative<TMouseMoveEvent>(h)) {
-            if (auto* c = dynamic_cast<TControl*>(&component))
-                c->OnMouseMove = std::get<TMouseMoveEvent>(h), bound = true;
-        } else if (event == "OnKeyPress" && std::holds_alternative<TKeyPressEvent>(h)) {
-            if (auto* f = dynamic_cast<TForm*>(&component))
-                f->OnKeyPress = std::get<TKeyPressEvent>(h), bound = true;
-        } else if (event == "OnCreate" && std::holds_alternative<TNotifyEvent>(h)) {
-            if (auto* f = dynamic_cast<TForm*>(&component))
-                f->OnCreate = std::get<TNotifyEvent>(h), bound = true;
-        } else if (event == "OnTimer" && std::holds_alternative<TNotifyEvent>(h)) {
-            if (auto* t = dynamic_cast<TTimer*>(&component))
-                t->OnTimer = std::get<TNotifyEvent>(h), bound = true;
-        }
-        if (!bound) fail(value.line, "cannot bind " + value.word + " to " + event);
+        if (!known) LayoutFault(line.number, "unknown property " + name);
     }
 
     static LayoutValue parseValue(const std::string& text, int line) {
         LayoutValue v;
         v.line = line;
-        if (text.empty()) fail(line, "missing value");
+        if (text.empty()) LayoutFault(line, "missing value");
         if (text[0] == '\'') {
             v.kind = LayoutValue::Kind::Text;
             size_t i = 1;
             for (;; ++i) {
-                if (i >= text.size()) fail(line, "unterminated text");
+                if (i >= text.size()) LayoutFault(line, "unterminated text");
                 if (text[i] == '\'') {
                     if (i + 1 < text.size() && text[i + 1] == '\'') {
                         v.word += '\'';
@@ -219,9 +159,9 @@ class Parser {
                 }
                 v.word += text[i];
             }
-            if (i + 1 != text.size()) fail(line, "text after the closing quote");
+            if (i + 1 != text.size()) LayoutFault(line, "text after the closing quote");
         } else if (text[0] == '[') {
-            if (text.back() != ']') fail(line, "unterminated set");
+            if (text.back() != ']') LayoutFault(line, "unterminated set");
             v.kind = LayoutValue::Kind::Set;
             std::string inner = text.substr(1, text.size() - 2), item;
             for (char c : inner + ",") {
@@ -242,21 +182,26 @@ class Parser {
                                           : std::stoll(text, &used, 10);
                 if (text[0] == '$') ++used;
             } catch (const std::exception&) {
-                fail(line, "not a number: " + text);
+                LayoutFault(line, "not a number: " + text);
             }
             if (used != text.size() || v.number < INT32_MIN || v.number > UINT32_MAX)
-                fail(line, "not a number: " + text);
+                LayoutFault(line, "not a number: " + text);
         } else {
             v.kind = LayoutValue::Kind::Identifier;
             for (char c : text)
                 if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.')
-                    fail(line, "not a name: " + text);
+                    LayoutFault(line, "not a name: " + text);
             v.word = text;
+            auto named = namedNumbers().find(text);
+            if (named != namedNumbers().end()) {
+                v.number = named->second;
+                v.namesNumber = true;
+            }
         }
         return v;
     }
 
-    TForm& form_;
+    TWinControl& form_;
     const LayoutBindings& bindings_;
     std::vector<Line> lines_;
     size_t pos_ = 0;
@@ -265,50 +210,6 @@ class Parser {
 
 } // namespace
 
-int LayoutValue::integer() const {
-    if (kind == Kind::Integer) return static_cast<int>(number);
-    if (kind == Kind::Identifier) {
-        auto found = namedNumbers().find(word);
-        if (found != namedNumbers().end()) return static_cast<int>(found->second);
-    }
-    fail(line, "expected a number");
-}
-
-bool LayoutValue::boolean() const {
-    if (kind == Kind::Identifier && (word == "True" || word == "False")) return word == "True";
-    fail(line, "expected True or False");
-}
-
-// Numbers are written as the old platform stored colours: $00BBGGRR.
-TColor LayoutValue::color() const {
-    if (kind == Kind::Integer) {
-        auto bgr = static_cast<uint32_t>(number);
-        return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
-    }
-    if (kind == Kind::Identifier) {
-        auto found = namedColors().find(word);
-        if (found != namedColors().end()) return found->second;
-    }
-    fail(line, "expected a colour");
-}
-
-const std::string& LayoutValue::text() const {
-    if (kind != Kind::Text) fail(line, "expected a 'text'");
-    return word;
-}
-
-const std::string& LayoutValue::identifier() const {
-    if (kind != Kind::Identifier) fail(line, "expected a name");
-    return word;
-}
-
-bool LayoutValue::hasFlag(const std::string& name) const {
-    if (kind != Kind::Set) fail(line, "expected a [set]");
-    for (const std::string& item : items)
-        if (item == name) return true;
-    return false;
-}
-
-void LoadLayout(TForm& form, std::string_view text, const LayoutBindings& bindings) {
+void LoadLayout(TWinControl& form, std::string_view text, const LayoutBindings& bindings) {
     Parser(form, text, bindings).run();
 }

@@ -1,8 +1,7 @@
 // The media player over the media control interface.
 #include "vcl/MPlayer.h"
 
-#include "vcl/Forms.h"
-#include "vcl/Layout.h"
+#include "vcl/LayoutValue.h"
 #include "win/Mci.h"
 
 namespace {
@@ -81,18 +80,18 @@ void TMediaPlayer::queryDevice() {
     MCI_STATUS_PARMS mode{Handle(), 0, MCI_STATUS_MODE, 0};
     error_ = mciSendCommandA(deviceId_, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM,
                              reinterpret_cast<DWORD_PTR>(&mode));
-    canPlay_ = capability(MCI_GETDEVCAPS_CAN_PLAY) != 0;
-    hasVideo_ = capability(MCI_GETDEVCAPS_HAS_VIDEO) != 0;
+    // The button bar would enable its buttons from these answers; hidden, it reads none.
+    askCapability(MCI_GETDEVCAPS_CAN_PLAY);
+    askCapability(MCI_GETDEVCAPS_HAS_VIDEO);
     MCI_DGV_RECT_PARMS where{Handle(), {}};
     error_ = mciSendCommandA(deviceId_, MCI_WHERE, MCI_WAIT | MCI_DGV_WHERE_SOURCE,
                              reinterpret_cast<DWORD_PTR>(&where));
 }
 
-uint32_t TMediaPlayer::capability(uint32_t item) {
+void TMediaPlayer::askCapability(uint32_t item) {
     MCI_GETDEVCAPS_PARMS parms{Handle(), 0, item};
     error_ = mciSendCommandA(deviceId_, MCI_GETDEVCAPS, MCI_WAIT | MCI_GETDEVCAPS_ITEM,
                              reinterpret_cast<DWORD_PTR>(&parms));
-    return error_ == 0 ? parms.dwReturn : 0;
 }
 
 // True when the position could be read, the length too, and the two are equal.
@@ -121,7 +120,7 @@ bool TMediaPlayer::SetLayoutProperty(const std::string& name, const LayoutValue&
     else if (name == "AutoRewind")
         AutoRewind = value.boolean();
     else if (name == "AutoEnable")
-        AutoEnable = value.boolean();
+        value.boolean(); // it enables the buttons of a bar that is never shown
     else if (name == "Shareable")
         Shareable = value.boolean();
     else

@@ -41,7 +41,6 @@ class TMediaPlayer : public TWinControl {
     TMPDeviceTypes DeviceType = dtAutoSelect;
     bool AutoOpen = false;
     bool AutoRewind = true;
-    bool AutoEnable = true;
     bool Shareable = false;
     TNotifyEvent OnNotify;
 
@@ -61,9 +60,6 @@ class TMediaPlayer : public TWinControl {
     uint32_t Error() const { return error_; }
     // The last notice of the device: MCI_NOTIFY_SUCCESSFUL when a play ended by itself.
     uintptr_t NotifyValue() const { return notifyValue_; }
-    // What the device said of itself when it was opened.
-    bool CanPlay() const { return canPlay_; }
-    bool HasVideo() const { return hasVideo_; }
 
     bool SetLayoutProperty(const std::string& name, const LayoutValue& value) override;
     void Loaded() override;
@@ -73,12 +69,10 @@ class TMediaPlayer : public TWinControl {
     void check(uint32_t code); // stores the code; throws EMCIDeviceError unless 0
     void queryDevice();
     bool atEnd();
-    uint32_t capability(uint32_t item);
+    void askCapability(uint32_t item);
 
     bool open_ = false;
     uint32_t deviceId_ = 0;
     uint32_t error_ = 0;
     uintptr_t notifyValue_ = 0;
-    bool canPlay_ = false;
-    bool hasVideo_ = false;
 };

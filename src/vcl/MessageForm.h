@@ -8,8 +8,21 @@
 //        answers mrCancel.
 #pragma once
 
-#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+
+#include <string>
+#include <vector>
+
+namespace vcl {
+
+enum class BoxIcon { None, Stop, Question, Warning, Information };
+
+struct BoxButton {
+    std::string caption; // "&Yes": the letter after "&" presses it
+    int result;
+};
+
+} // namespace vcl
 
 class TMessageForm : public TForm {
   public:

@@ -18,10 +18,6 @@ template <class F> void MessageLoop::guarded(F&& handler) {
     }
 }
 
-int64_t MessageLoop::Now() {
-    return run_.backend().nowUs();
-}
-
 void MessageLoop::Run(const std::function<bool()>& done) {
     while (!done())
         turn();
@@ -131,9 +127,7 @@ void MessageLoop::RemoveTimer(TTimer* timer) {
 }
 
 int64_t MessageLoop::FirstDue(int intervalMs) const {
-    int64_t asked = static_cast<int64_t>(intervalMs) * 1000;
-    int64_t period = std::max(kTimerResolutionUs, asked);
-    return run_.backend().nowUs() + period;
+    return run_.backend().nowUs() + TimerPeriodUs(intervalMs);
 }
 
 TTimer* MessageLoop::dueTimer(int64_t now) const {

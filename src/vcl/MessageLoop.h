@@ -9,7 +9,9 @@
 #pragma once
 
 #include "backend/Backend.h"
+#include "base/TimerPeriod.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -22,9 +24,14 @@ namespace vcl {
 
 class Runtime;
 
-// The platform's timer delivers at most once per 15.625 ms (64 Hz), whatever shorter
-// interval is asked for.
-constexpr int64_t kTimerResolutionUs = 15625;
+// The period below which no timer delivers, the layer's name for it.
+using base::kTimerResolutionUs;
+
+// How often a timer asked for every `intervalMs` delivers: never more often than the
+// resolution allows.
+constexpr int64_t TimerPeriodUs(int intervalMs) {
+    return std::max(kTimerResolutionUs, int64_t{intervalMs} * 1000);
+}
 
 class MessageLoop {
   public:
@@ -43,8 +50,6 @@ class MessageLoop {
     void RemoveTimer(TTimer* timer);
     // The first delivery of a timer enabled now.
     int64_t FirstDue(int intervalMs) const;
-
-    int64_t Now();
 
   private:
     struct Posted {

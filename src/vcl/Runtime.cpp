@@ -43,7 +43,7 @@ Runtime::Runtime(backend::Backend& backend)
     PALUMEK_ASSERT(!active_, "one runtime at a time");
     active_ = this;
     try {
-        application_ = new TApplication(*this);
+        application_ = new TApplication(*this, ShowErrorBox);
     } catch (...) {
         active_ = nullptr;
         throw;

@@ -1,7 +1,7 @@
 // Labels.
 #include "vcl/StdCtrls.h"
 
-#include "vcl/Layout.h"
+#include "vcl/LayoutValue.h"
 
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
     ParentColor = true;

@@ -3,8 +3,6 @@
 
 #include "vcl/Controls.h"
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-
 // An opaque label: fills its box with its colour, then writes its caption from the
 // top, on one line. With auto-size its box fits its text.
 class TLabel : public TGraphicControl {

@@ -43,6 +43,18 @@ const BrokenLayout kBroken[] = {
     {"ABoundComponentMissing",
      [](std::string s) { return s.replace(s.find("object raqueta:"), 15, "object raqueto:"); },
      "no component named raqueta"},
+    {"AHandlerOfAnotherKind",
+     [](std::string s) { return s.insert(s.rfind("end"), "  OnMouseMove = Timer1Timer\n"); },
+     "cannot bind Timer1Timer to OnMouseMove"},
+    {"AnEventTheFormHasNot",
+     [](std::string s) { return s.insert(s.rfind("end"), "  OnTimer = Timer1Timer\n"); },
+     "cannot bind Timer1Timer to OnTimer"},
+    {"AHandlerTheFormHasNot",
+     [](std::string s) { return s.insert(s.rfind("end"), "  OnCreate = FormDestroy\n"); },
+     "no handler FormDestroy"},
+    {"AColourForANumber",
+     [](std::string s) { return s.insert(s.rfind("end"), "  WindowState = clBlack\n"); },
+     "expected a number"},
 };
 
 class BrokenLayoutStart : public ::testing::TestWithParam<BrokenLayout> {

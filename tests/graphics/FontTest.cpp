@@ -19,7 +19,7 @@ namespace {
 using backend::Rect;
 using vcl::Canvas;
 using vcl::FontFace;
-using vcl::FontSpec;
+using vcl::FontKey;
 
 constexpr uint32_t kSkyBlue = 0xA6CAF0;
 constexpr uint32_t kNavy = 0x000080;
@@ -57,7 +57,7 @@ int countDark(const Page& page) {
 
 struct MatchCase {
     const char* name;
-    FontSpec spec;
+    FontKey spec;
     const char* fileHas; // in the matched file's name
     int lineHeight;      // 0: not checked
     int ascent;
@@ -93,7 +93,7 @@ TEST_P(Face, KeepsItsKindAndSize) {
 INSTANTIATE_TEST_SUITE_P(FontMatch, Face, testing::ValuesIn(kMatchCases),
                          testing::PrintToStringParamName());
 
-TEST(FontMatch, SameSpecSharesOneFace) {
+TEST(FontMatch, SameKeySharesOneFace) {
     const auto a = FontFace::get({"MS Sans Serif", 11, false});
     EXPECT_EQ(a, FontFace::get({"MS Sans Serif", 11, false}));
     EXPECT_NE(a, FontFace::get({"MS Sans Serif", 11, true}));
@@ -166,7 +166,7 @@ TEST(FontText, TextIsClippedAndPlacedByTheOrigin) {
 // no strike.
 struct SmallText {
     const char* name;
-    FontSpec spec;
+    FontKey spec;
     friend void PrintTo(const SmallText& t, std::ostream* os) { *os << t.name; }
 };
 
@@ -276,8 +276,8 @@ void require(bool condition, const char* what) {
 
 TEST(FontFallback, WithoutAnyFontTheDrawnFaceStillWritesText) {
     inChildWithFontConfig("", [](const std::string&) {
-        for (const FontSpec& spec :
-             {FontSpec{"MS Sans Serif", 11, false}, FontSpec{"Perpetua", 24, true}}) {
+        for (const FontKey& spec :
+             {FontKey{"MS Sans Serif", 11, false}, FontKey{"Perpetua", 24, true}}) {
             const auto face = FontFace::get(spec);
             require(face && face->fileName().empty(), "the built-in face is used");
             require(face->lineHeight() >= spec.height - 2 && face->lineHeight() <= spec.height + 4,

@@ -140,7 +140,7 @@ TEST(Window, IsBorderlessOverTheScreenWithTheTitleTheIconAndNoPointer) {
     game.start();
     EXPECT_TRUE(game.backend().windowShown());
     EXPECT_EQ(game.backend().title().rfind("Palu-Mek", 0), 0u);
-    EXPECT_EQ(game.backend().windowSpec().windowClass, harness::kProgramName);
+    EXPECT_EQ(game.backend().windowLook().windowClass, harness::kProgramName);
     backend::IconImage icon = game.backend().icon();
     ASSERT_EQ(icon.width, 32);
     EXPECT_EQ(icon.pixels[0], 0xFF000000u) << "an opaque black corner";

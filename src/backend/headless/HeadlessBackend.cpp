@@ -16,11 +16,11 @@ HeadlessBackend::HeadlessBackend(int screenWidth, int screenHeight)
     modes_ = {{screenWidth, screenHeight, 32, 60, 0}};
 }
 
-Result<void> HeadlessBackend::openWindow(const WindowSpec& spec) {
-    spec_ = spec;
-    title_ = spec.title;
-    if (spec.icon) icon_ = *spec.icon;
-    spec_.icon = nullptr;
+Result<void> HeadlessBackend::openWindow(const WindowLook& look) {
+    look_ = look;
+    title_ = look.title;
+    if (look.icon) icon_ = *look.icon;
+    look_.icon = nullptr;
     windowOpen_ = true;
     framebuffer_.assign(static_cast<size_t>(width_) * height_, 0);
     screen_.assign(framebuffer_.size(), 0);
@@ -41,7 +41,6 @@ void HeadlessBackend::present(std::span<const Rect> rects) {
     for (const Rect& rect : rects) {
         const Rect r = rect.clippedTo(width_, height_);
         if (r.empty()) continue;
-        presentedArea_ += r.area();
         for (int y = r.y; y < r.bottom(); ++y) {
             auto row = static_cast<size_t>(y) * width_;
             std::copy(framebuffer_.begin() + row + r.x, framebuffer_.begin() + row + r.right(),

@@ -25,7 +25,7 @@ class HeadlessBackend : public Backend {
     explicit HeadlessBackend(int screenWidth = 800, int screenHeight = 600);
 
     // Backend
-    Result<void> openWindow(const WindowSpec& spec) override;
+    Result<void> openWindow(const WindowLook& look) override;
     void showWindow() override { windowShown_ = true; }
     void closeWindow() override;
     void setTitle(const std::string& title) override { title_ = title; }
@@ -68,10 +68,9 @@ class HeadlessBackend : public Backend {
     bool windowShown() const { return windowShown_; }
     bool pointerVisible() const { return pointerVisible_; }
     const std::string& title() const { return title_; }
-    const WindowSpec& windowSpec() const { return spec_; }
+    const WindowLook& windowLook() const { return look_; }
     IconImage icon() const { return icon_; }
     int presentCount() const { return presents_; }
-    int64_t presentedArea() const { return presentedArea_; }
     int waitCount() const { return waits_; }
 
     // The effect voice's log: every request, with its time.
@@ -100,7 +99,6 @@ class HeadlessBackend : public Backend {
     void setWindowFollowsMode(bool follows) { windowFollowsMode_ = follows; }
     void resizeWindow(int width, int height) { resize(width, height); }
     int modeWidth() const { return modeWidth_; }
-    int modeHeight() const { return modeHeight_; }
     const std::vector<std::pair<int, int>>& modeRequests() const { return modeRequests_; }
     void setTimersAvailable(int count) { timersFree_ = count; }
 
@@ -123,14 +121,13 @@ class HeadlessBackend : public Backend {
     bool windowFollowsMode_ = true;
     std::vector<uint32_t> framebuffer_;
     std::vector<uint32_t> screen_;
-    WindowSpec spec_;
+    WindowLook look_;
     IconImage icon_;
     std::string title_;
     bool windowOpen_ = false;
     bool windowShown_ = false;
     bool pointerVisible_ = true;
     int presents_ = 0;
-    int64_t presentedArea_ = 0;
     int waits_ = 0;
 
     int64_t now_ = 0;

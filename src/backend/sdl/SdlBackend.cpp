@@ -134,10 +134,10 @@ void SdlBackend::playEffect(const Pcm& pcm) {
     if (audio_) audio()->playEffect(pcm);
 }
 
-Result<void> SdlBackend::openWindow(const WindowSpec& spec) {
+Result<void> SdlBackend::openWindow(const WindowLook& look) {
     // After a change of mode SDL's video starts again here (restartVideo).
     if (audio_ && screenChanged_) audio_->waitForWorker();
-    std::string error = openWindowOrSayWhy(spec);
+    std::string error = openWindowOrSayWhy(look);
     if (error.empty()) return {};
     return Failure{Failure::Kind::Failed, std::move(error)};
 }

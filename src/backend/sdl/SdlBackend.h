@@ -4,6 +4,7 @@
 #include "backend/Backend.h"
 #include "backend/sdl/ScaledPicture.h"
 #include "backend/sdl/VideoDrivers.h"
+#include "base/TimerPeriod.h"
 
 #include <deque>
 #include <memory>
@@ -39,7 +40,7 @@ class SdlBackend final : public Backend {
     // first sound or the first wait with a window opens it, without waiting).
     void startAudio();
 
-    Result<void> openWindow(const WindowSpec& spec) override;
+    Result<void> openWindow(const WindowLook& look) override;
     void showWindow() override;
     void closeWindow() override;
     void setTitle(const std::string& title) override;
@@ -77,15 +78,16 @@ class SdlBackend final : public Backend {
     void readInput(ConnectionWait& connection);
     bool fastMotion(int64_t now) const;
     void queuePointerMove(int x, int y);
+    void queueCloseRequest();
     bool takeTranslated(Event& out);
     bool translateQueued();
     void translate(const SDL_Event& event);
     void translateWindowEvent(const SDL_Event& event);
     bool startVideo(DisplayDriver& display, std::string& error);
     bool rightAltIsAltGr();
-    std::string openWindowOrSayWhy(const WindowSpec& spec); // empty when it opened
+    std::string openWindowOrSayWhy(const WindowLook& look); // empty when it opened
     std::string restartVideo();
-    std::string makeWindow(const WindowSpec& spec);
+    std::string makeWindow(const WindowLook& look);
     bool drawable() const;
     void fetchSurface();
     PixelBuffer windowPixels();
@@ -119,10 +121,9 @@ class SdlBackend final : public Backend {
     // 125 looks a second while a fast mouse moves, whatever its rate; a key or click
     // then waits at most this long.
     static constexpr int64_t kMotionCalmUs = 8000;
-    int64_t lastMotionUs_ = 0;     // the last pointer motion was read
-    int64_t previousMotionUs_ = 0; // and the one before it
-    // The period of the game's timer, 64 Hz.
-    static constexpr int64_t kTickUs = 15625;
+    int64_t lastMotionUs_ = 0;                                   // the last pointer motion was read
+    int64_t previousMotionUs_ = 0;                               // and the one before it
+    static constexpr int64_t kTickUs = base::kTimerResolutionUs; // the game's timer
     // While the loop's next timer is due within a tick, the wait does not wake for
     // input: the connection is read when the timer is due, and what came is drawn with
     // the timer's frame, as it would be anyway.

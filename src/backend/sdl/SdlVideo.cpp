@@ -10,13 +10,13 @@
 
 namespace backend {
 
-std::string SdlBackend::openWindowOrSayWhy(const WindowSpec& spec) {
+std::string SdlBackend::openWindowOrSayWhy(const WindowLook& look) {
     if (!videoStarted_) return "cannot open the window: the video is not started";
     closeWindow();
     if (screenChanged_) {
         if (std::string error = restartVideo(); !error.empty()) return error;
     }
-    if (std::string error = makeWindow(spec); !error.empty()) return error;
+    if (std::string error = makeWindow(look); !error.empty()) return error;
     presenter_ = display_->presenter(window_);
     if (!presenter_) fetchSurface();
     if (surface_ == nullptr && !presenter_) {
@@ -41,14 +41,14 @@ std::string SdlBackend::openWindowOrSayWhy(const WindowSpec& spec) {
     return {};
 }
 
-std::string SdlBackend::makeWindow(const WindowSpec& spec) {
+std::string SdlBackend::makeWindow(const WindowLook& look) {
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(0, &bounds) != 0) {
         return "cannot open the window (" + display_->name() + "): no monitor: " + SDL_GetError();
     }
     // Without a window manager SDL's desktop full screen keeps the window's first size,
     // so it is made at the monitor's place and size from the start.
-    window_ = SDL_CreateWindow(spec.title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
+    window_ = SDL_CreateWindow(look.title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
                                SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         const std::string error = SDL_GetError();
@@ -59,9 +59,9 @@ std::string SdlBackend::makeWindow(const WindowSpec& spec) {
     // video starts. Setting that variable here would race with SDL's audio thread,
     // which reads the environment as it starts (a crash seen in the tests), so the
     // class is set on the window itself before it is mapped.
-    display_->setWindowClass(window_, spec.windowClass);
+    display_->setWindowClass(window_, look.windowClass);
 
-    const IconImage* icon = spec.icon;
+    const IconImage* icon = look.icon;
     if (icon != nullptr && icon->width > 0 && icon->height > 0 &&
         icon->pixels.size() >= static_cast<size_t>(icon->width) * icon->height) {
         SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(

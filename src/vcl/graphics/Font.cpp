@@ -99,7 +99,7 @@ bool fontconfigReady() {
 
 // Walks fontconfig's ranking for the wanted face and opens the first candidate FreeType can
 // read and size; nullptr when there is none.
-std::unique_ptr<FontFace> openBestMatch(const FontSpec& spec, int height) {
+std::unique_ptr<FontFace> openBestMatch(const FontKey& key, int height) {
     FT_Library library = freeType();
     if (library == nullptr || !fontconfigReady()) return nullptr;
     FcPattern* pattern = FcPatternCreate();
@@ -107,13 +107,13 @@ std::unique_ptr<FontFace> openBestMatch(const FontSpec& spec, int height) {
     const auto text = [](const std::string& s) {
         return reinterpret_cast<const FcChar8*>(s.c_str());
     };
-    FcPatternAddString(pattern, FC_FAMILY, text(spec.name));
-    if (const KnownFamily* family = knownFamily(spec.name))
+    FcPatternAddString(pattern, FC_FAMILY, text(key.name));
+    if (const KnownFamily* family = knownFamily(key.name))
         for (const char* close : family->closeFaces)
             FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(close));
     FcPatternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(genericFamily(spec.name)));
-    FcPatternAddInteger(pattern, FC_WEIGHT, spec.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+                       reinterpret_cast<const FcChar8*>(genericFamily(key.name)));
+    FcPatternAddInteger(pattern, FC_WEIGHT, key.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, height);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -144,18 +144,18 @@ std::unique_ptr<FontFace> openBestMatch(const FontSpec& spec, int height) {
 
 } // namespace
 
-std::shared_ptr<FontFace> FontFace::get(const FontSpec& spec) {
+std::shared_ptr<FontFace> FontFace::get(const FontKey& key) {
     static std::mutex mutex;
-    static std::vector<std::pair<FontSpec, std::shared_ptr<FontFace>>> faces;
+    static std::vector<std::pair<FontKey, std::shared_ptr<FontFace>>> faces;
     std::lock_guard lock(mutex);
     for (const auto& [known, face] : faces)
-        if (known == spec) return face;
+        if (known == key) return face;
 
     // Heights outside what a screen can show are kept to a sane range.
-    const int height = std::clamp(spec.height, 1, 1000);
-    std::shared_ptr<FontFace> face = openBestMatch(spec, height);
-    if (!face) face = std::make_shared<BuiltinFace>(height, spec.bold);
-    faces.emplace_back(spec, face);
+    const int height = std::clamp(key.height, 1, 1000);
+    std::shared_ptr<FontFace> face = openBestMatch(key, height);
+    if (!face) face = std::make_shared<BuiltinFace>(height, key.bold);
+    faces.emplace_back(key, face);
     return face;
 }
 

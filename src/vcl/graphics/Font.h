@@ -7,20 +7,21 @@
 
 namespace vcl {
 
-struct FontSpec {
+// What tells one face from another: the family asked for, the size and the weight.
+struct FontKey {
     std::string name = "MS Sans Serif"; // the family asked for
     int height = 11;                    // character height in pixels: an em of this size
     bool bold = false;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontKey&) const = default;
 };
 
 struct GlyphRun; // opaque
 
 // One face at one pixel size, with its glyphs cached. Faces are shared: get() returns
-// the same object for the same spec.
+// the same object for the same key.
 class FontFace {
   public:
-    static std::shared_ptr<FontFace> get(const FontSpec& spec);
+    static std::shared_ptr<FontFace> get(const FontKey& key);
     virtual ~FontFace() = default;
 
     virtual int lineHeight() const = 0; // ascent + descent, rounded: the text height

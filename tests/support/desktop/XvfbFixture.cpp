@@ -24,11 +24,11 @@ void XvfbBackendTest::startBackend() {
 }
 
 void XvfbBackendTest::showWindow(const backend::IconImage* icon) {
-    backend::WindowSpec spec;
-    spec.title = kWindowTitle;
-    spec.windowClass = kWindowClass;
-    spec.icon = icon;
-    const backend::Result<void> opened = backend_->openWindow(spec);
+    backend::WindowLook look;
+    look.title = kWindowTitle;
+    look.windowClass = kWindowClass;
+    look.icon = icon;
+    const backend::Result<void> opened = backend_->openWindow(look);
     ASSERT_TRUE(opened) << opened.failure().text;
     window_ = probe_->findWindowByClass(kWindowClass);
     ASSERT_NE(window_, 0u) << "no top-level window of class " << kWindowClass;
