@@ -4,6 +4,7 @@
 # not run, as a new user of that release would meet it. Run it as root.
 #
 #   scripts/debian-root.sh [OPTIONS] RELEASE COMMAND...
+#   scripts/debian-root.sh --prepare RELEASE
 #
 # RELEASE is a Debian code name (bookworm, trixie) or number (12, 13). COMMAND runs
 # with bash in the clone: /root/palumek (the home stays mode 700), or with --user
@@ -14,6 +15,8 @@
 #   --worktree      bring the checkout's uncommitted changes and untracked files too
 #                   (otherwise the clone holds the commit checked out)
 #   --keep          leave the root in place afterwards (its folder is printed)
+#   --prepare       only make the release's minimal root if it is not kept yet (CI
+#                   starts it early, beside work that needs no root)
 #
 # The minimal root (debootstrap's minbase with git and ca-certificates) is made once
 # per release and kept as a tarball in $PALUMEK_ROOT_CACHE (default
@@ -27,7 +30,7 @@
 set -euo pipefail
 
 usage() {
-  sed -n '5,18p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '5,21p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -35,18 +38,20 @@ user=""
 setup=""
 worktree=0
 keep=0
+prepare=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --user) user=${2:?}; shift 2 ;;
     --setup) setup=${2:?}; shift 2 ;;
     --worktree) worktree=1; shift ;;
     --keep) keep=1; shift ;;
+    --prepare) prepare=1; shift ;;
     -h | --help) usage ;;
     -*) echo "debian-root: unknown option $1" >&2; usage ;;
     *) break ;;
   esac
 done
-[ $# -ge 2 ] || usage
+[ $# -ge $((2 - prepare)) ] || usage
 case "$1" in
   12) release=bookworm ;;
   13) release=trixie ;;
@@ -102,6 +107,7 @@ make_tarball() {
   flock 9
   [ -s "$tarball" ] || make_tarball
 ) 9>"$cache/debian-$release.lock"
+[ "$prepare" -eq 1 ] && exit 0
 
 root=$(mktemp -d "${PALUMEK_ROOT_TMP:-/var/tmp}/palumek-$release.XXXXXX")
 archives=""
