@@ -20,6 +20,9 @@
 # Each run's output is kept in DIR/repeat-logs/run-N.log. Ends non-zero when any test
 # failed. Everything it starts (ctest and its tests, stress-ng) is stopped however it
 # ends, and stress-ng is bounded by its own --timeout as well.
+# The whole script is one block, read before it runs: a change to the file while a
+# run goes on does not reach that run.
+{
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -141,9 +144,11 @@ for run in $(seq "$runs"); do
   testing=$!
   wait "$testing" || status=$?
   testing=""
-  # ctest's closing list: "  12 - Suite.Name (Failed)".
+  # ctest's closing list: "  12 - Suite.Name  # GetParam() = Row (Failed)", without
+  # the row's GetParam, which the name already ends with.
   names=$(sed -n '/^The following tests FAILED:/,$p' "$log" |
-    sed -n -E 's/^[[:space:]]+[0-9]+ - (.*) \(([^()]*)\)$/\1 (\2)/p')
+    sed -n -E 's/^[[:space:]]+[0-9]+ - (.*) \(([^()]*)\)$/\1 (\2)/p' |
+    sed -E 's/[[:space:]]+# GetParam\(\) = .* (\([^()]*\))$/ \1/')
   summary=$(grep -E '^[0-9]+% tests passed' "$log" || echo "ctest ended with exit $status")
   echo "  run $run: $summary ($((SECONDS - started)) s)"
   if [ "$status" -ne 0 ]; then
@@ -167,3 +172,4 @@ for name in "${!failures[@]}"; do
 done | sort -t/ -k1,1nr
 echo "(the runs' output: $logs/run-N.log)"
 exit 1
+}
