@@ -148,6 +148,9 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
 tar -C "$root" -xf "$tarball"
+# The root is thrown away afterwards: dpkg need not wait for each file to reach the disk
+# (what it installs is the same; on a loaded machine the waits are most of its time).
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/palumek-unsafe-io"
 chmod 755 "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount_in /proc -t proc proc
