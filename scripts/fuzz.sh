@@ -45,10 +45,11 @@ seed() {
   if [ -d "fuzz/regressions/$target" ]; then cp "fuzz/regressions/$target"/* "$corpus"/; fi
 }
 
-# The leak and undefined-behaviour options of the sanitizer builds; libFuzzer's own
-# AddressSanitizer options stay its defaults (the slow unwinding would halve its pace).
+# The leak and undefined-behaviour options of the sanitizer builds; AddressSanitizer's
+# stay as they were (the slow unwinding would halve libFuzzer's pace).
+asan=${ASAN_OPTIONS-}
 sanitizer_options
-unset ASAN_OPTIONS
+ASAN_OPTIONS=$asan
 logs=$build/logs
 mkdir -p "$logs"
 pids=()
