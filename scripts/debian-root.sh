@@ -20,7 +20,8 @@
 #
 # The minimal root (debootstrap's minbase with git and ca-certificates) is made once
 # per release and kept as a tarball in $PALUMEK_ROOT_CACHE (default
-# /var/cache/palumek-ci); the packages apt downloads are kept beside it. Each run
+# /var/cache/palumek-ci); the packages apt downloads are kept beside it, and so is a
+# compiler cache for ccache (CCACHE_DIR in the root; used where a build asks for it). Each run
 # unpacks a new root under $PALUMEK_ROOT_TMP (default /var/tmp). The mirror is the one
 # this machine's apt sources name. /proc, /sys, /dev, /dev/pts and a private /dev/shm
 # are mounted for the command, and unmounted again however it ends.
@@ -66,7 +67,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 cache=${PALUMEK_ROOT_CACHE:-/var/cache/palumek-ci}
-mkdir -p "$cache/apt-$release"
+mkdir -p "$cache/apt-$release" "$cache/ccache-$release"
 
 # The first Debian archive this machine's apt sources name (not the security one).
 debian_mirror() {
@@ -158,6 +159,7 @@ mount_in /sys -t sysfs sysfs
 mount_in /dev --bind /dev
 mount_in /dev/pts --bind /dev/pts
 mount_in /dev/shm -t tmpfs -o mode=1777,nosuid,nodev tmpfs
+mount_in /var/cache/palumek-ccache --bind "$cache/ccache-$release"
 # apt's downloads: the kept ones linked in, the new ones kept at the end. Each root has
 # its own folder, since apt locks it while it works.
 archives=$root/var/cache/apt/archives
@@ -182,7 +184,7 @@ fi
 run_in_root() { # run_in_root USER COMMAND
   chroot "$root" /usr/sbin/runuser -u "$1" -- env -i HOME="$(chroot "$root" sh -c "echo ~$1")" \
     USER="$1" LOGNAME="$1" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
+    LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" CCACHE_DIR=/var/cache/palumek-ccache \
     /bin/bash -c "cd $clone && $2"
 }
 echo "debian-root: Debian $(cat "$root/etc/debian_version") in $root, clone in $clone" >&2

@@ -86,9 +86,14 @@ debian_package=(
   file
   lintian
 )
+# A compiler cache: CI's two Debian 13 builds, on SDL2 and on sdl2-compat, share all
+# but the few files that include SDL's headers.
+compiler_cache=(
+  ccache
+)
 
 # --tests adds what the test suite needs, --deb what building the Debian package needs,
-# --bench what the benchmarks need,
+# --bench what the benchmarks need, --ccache the compiler cache,
 # --lint what scripts/check-format.sh and scripts/check-tidy.sh need (the clang version
 # pinned for this release), --sdl2-compat SDL's compatibility layer over SDL3 in place of
 # SDL2 (Debian 13 on). An installed libsdl2-compat-dev counts as libsdl2-dev: it provides it.
@@ -97,13 +102,14 @@ for extra in "$@"; do
   case "$extra" in
     --tests) packages+=("${harness[@]}" "${sound_servers[@]}" "${testing[@]}") ;;
     --deb) packages+=("${debian_package[@]}") ;;
+    --ccache) packages+=("${compiler_cache[@]}") ;;
     --bench) packages+=("${harness[@]}" "${sound_servers[@]}" "${benchmarking[@]}") ;;
     --lint)
       . scripts/clang-version.sh
       packages+=("clang-format-$CLANG_VERSION" "clang-tidy-$CLANG_VERSION")
       ;;
     --sdl2-compat) packages=("${packages[@]/#libsdl2-dev/libsdl2-compat-dev}") ;;
-    *) echo "usage: $0 [--tests] [--deb] [--bench] [--lint] [--sdl2-compat]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--tests] [--deb] [--bench] [--ccache] [--lint] [--sdl2-compat]" >&2; exit 2 ;;
   esac
 done
 
