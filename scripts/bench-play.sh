@@ -10,8 +10,8 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$repo/build-bench}
 mkdir -p "$build"
-if ! { cmake -S "$repo" -B "$build" -DPALUMEK_TESTS=ON -DPALUMEK_BENCHMARKS=ON &&
-    cmake --build "$build" -j"$(nproc)" --target palumek palumek_play_bench; } >"$build/bench-play-build.log" 2>&1; then
+. "$repo/scripts/builds.sh"
+if ! build_preset bench "$build" -- --target palumek palumek_play_bench >"$build/bench-play-build.log" 2>&1; then
     cat "$build/bench-play-build.log" >&2
     echo "${0##*/}: the build failed (above)" >&2
     exit 1

@@ -16,10 +16,9 @@ LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 
 build=${BUILD_DIR:-build-deb}
 rm -f "$build"/palumek_*.deb
-cmake -S . -B "$build" -DPALUMEK_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS="$CFLAGS" -DCMAKE_CXX_FLAGS="$CXXFLAGS" \
-  -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+. scripts/builds.sh
+build_preset deb "$build" -DCMAKE_C_FLAGS="$CFLAGS" -DCMAKE_CXX_FLAGS="$CXXFLAGS" \
+  -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS"
 (cd "$build" && cpack -G DEB)
 
 debs=("$build"/palumek_*.deb)

@@ -21,8 +21,10 @@ tidy=${CLANG_TIDY:-clang-tidy-$CLANG_VERSION}
 runner=${RUN_CLANG_TIDY:-run-clang-tidy-$CLANG_VERSION}
 build=${BUILD_DIR:-build-tidy}
 
-cmake -S . -B "$build" -DPALUMEK_TESTS=ON -DPALUMEK_BENCHMARKS=ON \
-  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+. scripts/builds.sh
+# Configured only ("help" builds nothing), then the generated headers built where the
+# build has them.
+build_preset tidy "$build" -- --target help >/dev/null
 if cmake --build "$build" --target help | grep kwin_fake_input_protocol >/dev/null; then
   cmake --build "$build" --target kwin_fake_input_protocol >/dev/null
 fi

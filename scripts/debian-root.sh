@@ -4,6 +4,7 @@
 # not run, as a new user of that release would meet it. Run it as root.
 #
 #   scripts/debian-root.sh [OPTIONS] RELEASE COMMAND...
+#   scripts/debian-root.sh --prepare RELEASE
 #
 # RELEASE is a Debian code name (bookworm, trixie) or number (12, 13). COMMAND runs
 # with bash in the clone: /root/palumek (the home stays mode 700), or with --user
@@ -14,10 +15,13 @@
 #   --worktree      bring the checkout's uncommitted changes and untracked files too
 #                   (otherwise the clone holds the commit checked out)
 #   --keep          leave the root in place afterwards (its folder is printed)
+#   --prepare       only make the release's minimal root if it is not kept yet (CI
+#                   starts it early, beside work that needs no root)
 #
 # The minimal root (debootstrap's minbase with git and ca-certificates) is made once
 # per release and kept as a tarball in $PALUMEK_ROOT_CACHE (default
-# /var/cache/palumek-ci); the packages apt downloads are kept beside it. Each run
+# /var/cache/palumek-ci); the packages apt downloads are kept beside it, and so is a
+# compiler cache for ccache (CCACHE_DIR in the root; used where a build asks for it). Each run
 # unpacks a new root under $PALUMEK_ROOT_TMP (default /var/tmp). The mirror is the one
 # this machine's apt sources name. /proc, /sys, /dev, /dev/pts and a private /dev/shm
 # are mounted for the command, and unmounted again however it ends.
@@ -27,7 +31,7 @@
 set -euo pipefail
 
 usage() {
-  sed -n '5,18p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '5,21p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -35,18 +39,20 @@ user=""
 setup=""
 worktree=0
 keep=0
+prepare=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --user) user=${2:?}; shift 2 ;;
     --setup) setup=${2:?}; shift 2 ;;
     --worktree) worktree=1; shift ;;
     --keep) keep=1; shift ;;
+    --prepare) prepare=1; shift ;;
     -h | --help) usage ;;
     -*) echo "debian-root: unknown option $1" >&2; usage ;;
     *) break ;;
   esac
 done
-[ $# -ge 2 ] || usage
+[ $# -ge $((2 - prepare)) ] || usage
 case "$1" in
   12) release=bookworm ;;
   13) release=trixie ;;
@@ -61,7 +67,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 cache=${PALUMEK_ROOT_CACHE:-/var/cache/palumek-ci}
-mkdir -p "$cache/apt-$release"
+mkdir -p "$cache/apt-$release" "$cache/ccache-$release"
 
 # The first Debian archive this machine's apt sources name (not the security one).
 debian_mirror() {
@@ -102,6 +108,7 @@ make_tarball() {
   flock 9
   [ -s "$tarball" ] || make_tarball
 ) 9>"$cache/debian-$release.lock"
+[ "$prepare" -eq 1 ] && exit 0
 
 root=$(mktemp -d "${PALUMEK_ROOT_TMP:-/var/tmp}/palumek-$release.XXXXXX")
 archives=""
@@ -142,6 +149,9 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
 tar -C "$root" -xf "$tarball"
+# The root is thrown away afterwards: dpkg need not wait for each file to reach the disk
+# (what it installs is the same; on a loaded machine the waits are most of its time).
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/palumek-unsafe-io"
 chmod 755 "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount_in /proc -t proc proc
@@ -149,6 +159,7 @@ mount_in /sys -t sysfs sysfs
 mount_in /dev --bind /dev
 mount_in /dev/pts --bind /dev/pts
 mount_in /dev/shm -t tmpfs -o mode=1777,nosuid,nodev tmpfs
+mount_in /var/cache/palumek-ccache --bind "$cache/ccache-$release"
 # apt's downloads: the kept ones linked in, the new ones kept at the end. Each root has
 # its own folder, since apt locks it while it works.
 archives=$root/var/cache/apt/archives
@@ -173,7 +184,7 @@ fi
 run_in_root() { # run_in_root USER COMMAND
   chroot "$root" /usr/sbin/runuser -u "$1" -- env -i HOME="$(chroot "$root" sh -c "echo ~$1")" \
     USER="$1" LOGNAME="$1" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
+    LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" CCACHE_DIR=/var/cache/palumek-ccache \
     /bin/bash -c "cd $clone && $2"
 }
 echo "debian-root: Debian $(cat "$root/etc/debian_version") in $root, clone in $clone" >&2

@@ -13,18 +13,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
 
+. scripts/builds.sh
+
 build=${BUILD_DIR:-build-faults}
-options=(-DPALUMEK_TESTS=ON)
+preset=tests
 if [ "${SANITIZE:-0}" = 1 ]; then
   build=${BUILD_DIR:-build-faults-asan}
-  options+=(-DPALUMEK_SANITIZE=address,undefined)
-  export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0
-  export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
-  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  preset=sanitize
+  sanitizer_options
 fi
-cmake -S . -B "$build" "${options[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target palumek real_binary_fault_tests broken_start_tests \
-  >/dev/null
+build_preset "$preset" "$build" -- --target palumek real_binary_fault_tests broken_start_tests >/dev/null
 
 log=$build/fault-runs.log
 tests=$build/tests/faults/real_binary_fault_tests

@@ -23,9 +23,9 @@ if [ ${#need[@]} -gt 0 ]; then
   exit 1
 fi
 
+. scripts/builds.sh
 build=${BUILD_DIR:-build-fuzz}
-CC=clang CXX=clang++ cmake -S . -B "$build" -DPALUMEK_FUZZERS=ON -DPALUMEK_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+build_preset fuzz "$build" -- --target "${targets[@]/#/fuzz_}" >/dev/null
 
 # Seeds: the assets each reader reads, the sounds encoded as tunes, and every input
 # that once broke a reader. The player's input starts from nothing.
@@ -45,8 +45,11 @@ seed() {
   if [ -d "fuzz/regressions/$target" ]; then cp "fuzz/regressions/$target"/* "$corpus"/; fi
 }
 
-export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# The leak and undefined-behaviour options of the sanitizer builds; AddressSanitizer's
+# stay as they were (the slow unwinding would halve libFuzzer's pace).
+asan=${ASAN_OPTIONS-}
+sanitizer_options
+ASAN_OPTIONS=$asan
 logs=$build/logs
 mkdir -p "$logs"
 pids=()

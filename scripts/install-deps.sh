@@ -4,31 +4,113 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
-  build-essential cmake pkg-config
-  libsdl2-dev libsdl2-mixer-dev libxrandr-dev libxcb1-dev libxi-dev libwayland-dev
-  libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev zlib1g-dev fonts-dejavu-core fonts-liberation2 fonts-wine
+# One list per purpose, one package a line; no package is in two lists.
+building=(
+  build-essential
+  cmake
+  pkg-config
+  libsdl2-dev
+  libsdl2-mixer-dev
+  libxrandr-dev
+  libxcb1-dev
+  libxi-dev
+  libwayland-dev
+  libfreetype-dev
+  libfontconfig-dev
+  libjpeg62-turbo-dev
+  zlib1g-dev
+  fonts-dejavu-core
+  fonts-liberation2
+  fonts-wine
 )
+# The tests' and the benchmarks' own program, window and input under a private Xvfb.
+harness=(
+  libgtest-dev
+  libxdamage-dev
+  libxtst-dev
+  xvfb
+  xdotool
+  x11-utils
+)
+# The sound servers (PulseAudio; PipeWire with WirePlumber, pipewire-pulse and a session
+# bus of its own), started privately by the tests and the measurements; the names are
+# those of Debian 12 and 13 alike.
+sound_servers=(
+  pulseaudio
+  pulseaudio-utils
+  pipewire
+  pipewire-bin
+  pipewire-pulse
+  wireplumber
+  libspa-0.2-modules
+  dbus-daemon
+)
+# The rest of the test suite: X tools, the encoders of the tune tests, the desktop
+# file checks, the window manager and compositors with their tools, and the load that
+# scripts/repeat-tests.sh keeps beside the runs.
+testing=(
+  libgmock-dev
+  xauth
+  x11-xserver-utils
+  x11-xkb-utils
+  xkb-data
+  lame
+  vorbis-tools
+  flac
+  desktop-file-utils
+  appstream
+  openbox
+  sway
+  grim
+  xwayland
+  mutter
+  gstreamer1.0-pipewire
+  gstreamer1.0-plugins-base
+  gstreamer1.0-tools
+  wtype
+  kwin-wayland
+  plasma-wayland-protocols
+  weston
+  dbus
+  libglib2.0-dev
+  stress-ng
+)
+# The rest of the benchmarks and the play measurement (scripts/bench-play.sh, which
+# builds on the test harness, and scripts/bench-sound.sh).
+benchmarking=(
+  libbenchmark-dev
+  linux-perf
+  libpulse-dev
+)
+debian_package=(
+  dpkg-dev
+  file
+  lintian
+)
+# A compiler cache: CI's two Debian 13 builds, on SDL2 and on sdl2-compat, share all
+# but the few files that include SDL's headers.
+compiler_cache=(
+  ccache
+)
+
 # --tests adds what the test suite needs, --deb what building the Debian package needs,
-# --bench what the benchmarks, the play measurement (scripts/bench-play.sh, which builds on
-# the test harness) and scripts/bench-sound.sh need,
+# --bench what the benchmarks need, --ccache the compiler cache,
 # --lint what scripts/check-format.sh and scripts/check-tidy.sh need (the clang version
 # pinned for this release), --sdl2-compat SDL's compatibility layer over SDL3 in place of
 # SDL2 (Debian 13 on). An installed libsdl2-compat-dev counts as libsdl2-dev: it provides it.
-# The sound servers (PulseAudio; PipeWire with WirePlumber, pipewire-pulse and a session
-# bus of its own) are started privately by the tests and the measurements; the names are
-# those of Debian 12 and 13 alike.
+packages=("${building[@]}")
 for extra in "$@"; do
   case "$extra" in
-    --tests) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame vorbis-tools flac desktop-file-utils appstream libxdamage-dev x11-xkb-utils xkb-data openbox sway grim xwayland pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules dbus-daemon libxtst-dev mutter gstreamer1.0-pipewire gstreamer1.0-plugins-base gstreamer1.0-tools wtype kwin-wayland plasma-wayland-protocols weston dbus libglib2.0-dev) ;;
-    --deb) packages+=(dpkg-dev file lintian) ;;
-    --bench) packages+=(libbenchmark-dev libgtest-dev libxdamage-dev xvfb xdotool x11-utils linux-perf pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules dbus-daemon libpulse-dev libxtst-dev) ;;
+    --tests) packages+=("${harness[@]}" "${sound_servers[@]}" "${testing[@]}") ;;
+    --deb) packages+=("${debian_package[@]}") ;;
+    --ccache) packages+=("${compiler_cache[@]}") ;;
+    --bench) packages+=("${harness[@]}" "${sound_servers[@]}" "${benchmarking[@]}") ;;
     --lint)
       . scripts/clang-version.sh
       packages+=("clang-format-$CLANG_VERSION" "clang-tidy-$CLANG_VERSION")
       ;;
     --sdl2-compat) packages=("${packages[@]/#libsdl2-dev/libsdl2-compat-dev}") ;;
-    *) echo "usage: $0 [--tests] [--deb] [--bench] [--lint] [--sdl2-compat]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--tests] [--deb] [--bench] [--ccache] [--lint] [--sdl2-compat]" >&2; exit 2 ;;
   esac
 done
 
@@ -36,7 +118,10 @@ installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
 }
 missing=()
+declare -A seen=()
 for p in "${packages[@]}"; do
+  [ -n "${seen[$p]:-}" ] && continue
+  seen[$p]=1
   [ "$p" = libsdl2-dev ] && installed libsdl2-compat-dev && continue
   installed "$p" || missing+=("$p")
 done

@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DPALUMEK_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)"
+. scripts/builds.sh
+build_preset game build
 exec build/palumek

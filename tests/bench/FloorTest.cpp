@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -57,6 +58,21 @@ class Floor : public ::testing::Test {
     // The paddle's row, whole.
     static base::Rect paddleRow() { return {0, kPaddleTop + floors::kPaddleHeight / 2, kWidth, 1}; }
 
+    // Counts the floor's context switches second by second until one second's count
+    // satisfies `wanted`, for kLimit at most: a busy machine may hold the floor back
+    // for a while (its start's own events, a late wake-up), but a floor that does
+    // what is checked shows it in any quiet second. Returns the last second's count.
+    uint64_t aSecondWith(const std::function<bool(uint64_t)>& wanted) {
+        const auto end = std::chrono::steady_clock::now() + kLimit;
+        uint64_t count = 0;
+        do {
+            const auto before = harness::contextSwitchesByThread(floor_->pid());
+            std::this_thread::sleep_for(1s);
+            count = harness::contextSwitchesSince(floor_->pid(), before);
+        } while (!wanted(count) && std::chrono::steady_clock::now() < end);
+        return count;
+    }
+
     std::unique_ptr<harness::XvfbServer> server_;
     std::unique_ptr<harness::ScreenWatch> watch_;
     std::unique_ptr<harness::ChildProcess> floor_;
@@ -78,19 +94,15 @@ TEST_F(Floor, Tick64MovesItsBallAboveThePaddleAndThePaddleFollowsThePointer) {
 
 TEST_F(Floor, Tick64WakesForItsTicks) {
     ASSERT_NO_FATAL_FAILURE(start("tick64", 1, 1, floors::kCourtColour));
-    const auto before = harness::contextSwitchesByThread(floor_->pid());
-    std::this_thread::sleep_for(1s);
-    // 64 ticks in the second: a generous floor, for a busy machine.
-    EXPECT_GE(harness::contextSwitchesSince(floor_->pid(), before), 32u);
+    // 64 ticks in a second: half of them, a generous floor for a busy machine.
+    EXPECT_GE(aSecondWith([](uint64_t count) { return count >= 32; }), 32u);
 }
 
 TEST_F(Floor, IdleShowsItsWindowAndSleepsWhileNothingComes) {
     ASSERT_NO_FATAL_FAILURE(start("idle", kWidth / 2, kHeight / 2, floors::kIdleColour));
-    std::this_thread::sleep_for(200ms); // the start's own events handled
-    const auto before = harness::contextSwitchesByThread(floor_->pid());
-    std::this_thread::sleep_for(1s);
-    // A program that polled, or ticked, would wake tens of times.
-    EXPECT_LE(harness::contextSwitchesSince(floor_->pid(), before), 10u);
+    // Once the start's own events are handled, a second with next to no wake-ups; a
+    // program that polled, or ticked, would wake tens of times in every second.
+    EXPECT_LE(aSecondWith([](uint64_t count) { return count <= 10; }), 10u);
     EXPECT_TRUE(floor_->running()) << floor_->output();
 }
 

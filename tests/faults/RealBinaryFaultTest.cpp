@@ -3,6 +3,7 @@
 // mode change, and the end by SIGTERM or by the desktop's close. Each is bounded; each
 // says what the game did.
 #include "support/desktop/GameProcess.h"
+#include "support/desktop/ProcReadings.h"
 #include "support/desktop/Process.h"
 #include "support/desktop/ScreenWatch.h"
 #include "support/desktop/XvfbServer.h"
@@ -227,6 +228,26 @@ TEST_P(SignalEndRun, ClosesTheWindowAndEndsWithCodeZero) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalEndRun, ::testing::ValuesIn(kEndSignals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// True once the game's main thread has slept through `quiet` without a wake-up: blocked
+// on the connection a stopped X server no longer reads (in play it wakes 64 times a
+// second for its ticks). Waits `limit` at most.
+bool blocksWithin(pid_t pid, std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    uint64_t switches = harness::threadContextSwitches(pid, pid);
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(50ms);
+        const uint64_t now = harness::threadContextSwitches(pid, pid);
+        if (now != switches) {
+            switches = now;
+            since = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - since >= quiet) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A request to end is obeyed whatever the display server does: with the X server
 // stopped (it reads nothing more, so the game's last requests cannot go out) SIGTERM
 // still ends the game within a second, with exit code 0.
@@ -238,8 +259,10 @@ TEST_F(RealBinaryFault, SigtermWithTheXServerStoppedEndsWithinASecond) {
     ASSERT_EQ(kill(server_->pid(), SIGSTOP), 0);
     // Started again however the test ends, so that the server can be stopped.
     const std::shared_ptr<void> resume(nullptr, [&](void*) { kill(server_->pid(), SIGCONT); });
-    // Time for the game to fill what the connection takes and block on the rest.
-    std::this_thread::sleep_for(4s);
+    // The game fills what the connection takes and blocks on the rest.
+    ASSERT_TRUE(blocksWithin(game_->pid(), 1s, kLimit))
+        << "the game never blocked on the stopped server\n"
+        << game_->output();
     ASSERT_TRUE(game_->running()) << game_->output();
     const auto asked = std::chrono::steady_clock::now();
     game_->signal(SIGTERM);

@@ -103,9 +103,15 @@ TEST_F(MusicTest, ClosingAPlayingTuneStopsItWithoutAFinishedEvent) {
     play(music);
     ASSERT_NO_FATAL_FAILURE(letPlay(0.3));
     const int64_t position = backend_->musicPositionMs(music);
+    backend_->closeMusic(music);
+    // What the device had played when the close returned: the tune ends there, give or
+    // take what the device's and the capture file's buffers hold, however late the
+    // close came on a busy machine.
+    const size_t playedAtClose =
+        harness::fileSize(capturePath_) / (harness::kCaptureBytesPerSecond / kRate);
+    constexpr size_t kBufferedFrames = 4096;
     EXPECT_GT(position, 0);
     EXPECT_LT(position, 1000);
-    backend_->closeMusic(music);
     std::vector<Event> seen;
     waitForEvent(*backend_, harness::isKind(Event::Kind::MusicFinished),
                  std::chrono::milliseconds(300), &seen);
@@ -115,7 +121,9 @@ TEST_F(MusicTest, ClosingAPlayingTuneStopsItWithoutAFinishedEvent) {
 
     const auto bursts = findBursts(finishCapture().left, kRate);
     ASSERT_EQ(bursts.size(), 1u);
-    EXPECT_LT(bursts[0].seconds(kRate), 0.8);
+    EXPECT_LE(bursts[0].end, playedAtClose + kBufferedFrames)
+        << "the tune played on after its close";
+    EXPECT_LT(bursts[0].seconds(kRate), 0.95) << "the whole tune played";
 }
 
 TEST_F(MusicTest, AnEndlessWaitIsWokenByTheEndOfTheTune) {

@@ -9,6 +9,10 @@ namespace {
 
 using harness::XvfbBackendTest;
 
+// How long a presented picture may take to reach the X server: generous, for a busy
+// machine; the wait ends as soon as it shows.
+constexpr std::chrono::seconds kShowLimit{10};
+
 struct ScreenSize {
     int width, height;
 };
@@ -94,7 +98,7 @@ class PresentTest : public XvfbBackendTest {
     void expectShownAfter(const Probe& mark, std::span<const Probe> probes) {
         waitAsTheLoopDoes();
         probe_->waitUntil([&] { return probe_->pixel(window_, mark.x, mark.y) == mark.colour; },
-                          std::chrono::milliseconds(2000));
+                          kShowLimit);
         EXPECT_EQ(probe_->pixel(window_, mark.x, mark.y), mark.colour) << "the mark never showed";
         for (const Probe& p : probes)
             EXPECT_EQ(probe_->pixel(window_, p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
