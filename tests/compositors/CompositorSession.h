@@ -22,7 +22,7 @@ enum class Compositor { Mutter, Kwin, Sway, Weston };
 struct Options {
     Compositor compositor = Compositor::Sway;
     bool xwayland = true;
-    int scale = 1;                  // sway only
+    int scale = 1;                  // sway and mutter
     int width = 1024, height = 768; // the output's mode
 };
 
