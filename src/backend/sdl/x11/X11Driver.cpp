@@ -1,7 +1,7 @@
 // The X11 driver: each part handed to the X11 code that does it.
 #include "backend/sdl/x11/X11Driver.h"
 
-#include "backend/sdl/VideoDrivers.h"
+#include "backend/sdl/x11/X11DisplayProbe.h"
 #include "backend/sdl/x11/X11ImagePresenter.h"
 #include "backend/sdl/x11/X11Keyboard.h"
 #include "backend/sdl/x11/X11Wait.h"
@@ -14,7 +14,7 @@
 
 namespace backend {
 
-X11Driver::X11Driver() : DisplayDriver("x11") {}
+X11Driver::X11Driver(std::string name) : DisplayDriver(std::move(name)) {}
 
 X11Driver::~X11Driver() = default;
 
