@@ -107,9 +107,8 @@ bool powerShown(const Picture& shot) {
 // Where the paddle begins on the output, or -1: the first run of its row, at its layout
 // place, that differs from the open court above it along at least half the paddle's
 // stretched width.
-int paddleLeft(const Picture& shot) {
+int paddleLeft(const Picture& shot, const Stretched& at) {
     const harness::CourtLayout& layout = harness::courtLayout();
-    const Stretched at{shot.width, shot.height};
     const int row = at.y(layout.court.y + layout.paddleTop + 6);
     const int above = at.y(layout.court.y + layout.paddleTop - 8);
     if (row >= shot.height) return -1;
@@ -126,6 +125,10 @@ int paddleLeft(const Picture& shot) {
     return -1;
 }
 
+int paddleLeft(const Picture& shot) {
+    return paddleLeft(shot, Stretched{shot.width, shot.height});
+}
+
 bool paddleShown(const Picture& shot) {
     return paddleLeft(shot) >= 0;
 }
@@ -138,6 +141,45 @@ bool noticeInTheMiddle(const Picture& shot) {
     for (int y = at.y(220); y < at.y(300); ++y)
         if (shot.at(shot.width / 2, y) != court) return true;
     return false;
+}
+
+// The layout drawn at the output's own pixels from its top left corner: the banner's
+// cyan from its layout's corner (the window's colour left of it) and not past its right
+// edge, the paddle in view at its layout place. A picture of the output's points doubled
+// by the compositor (at scale 2) has the banner reaching past the side panel and the
+// court's middle where the paddle is; a window not yet full screen stands off the corner.
+bool atItsOwnSize(const Picture& shot) {
+    const harness::CourtLayout& layout = harness::courtLayout();
+    const Stretched own{800, 600};
+    const base::Rect& banner = layout.banner;
+    const base::Rect bannerCyan = layout.bannerCyan();
+    return banner.x > 0 && shot.width > banner.right() + 8 && cyan(shot.at(banner.x, banner.y)) &&
+           !cyan(shot.at(banner.x - 1, banner.y)) && cyan(shot.at(bannerCyan.x, bannerCyan.y)) &&
+           !cyan(shot.at(banner.right() + 8, bannerCyan.y)) && paddleLeft(shot, own) >= 0;
+}
+
+// How much of a part of the layout looks alike in the picture drawn at the layout's own
+// size and in the one stretched over the output after R, each output pixel showing the
+// layout pixel under its centre: the share of the part's pixels that match. Where the
+// game draws at the output's pixels the stretched picture keeps every pixel of the
+// layout; where it drew at the output's points (half of them at scale 2), it dropped
+// some of them first.
+double sharedWithStretched(const Picture& own, const Picture& stretched, const base::Rect& part) {
+    int same = 0;
+    for (int y = part.y; y < part.bottom(); ++y)
+        for (int x = part.x; x < part.right(); ++x) {
+            const int sx = (2 * x + 1) * stretched.width / 1600;
+            const int sy = (2 * y + 1) * stretched.height / 1200;
+            same += own.at(x, y) == stretched.at(sx, sy) ? 1 : 0;
+        }
+    return part.empty() ? 0.0 : double(same) / (double(part.w) * part.h);
+}
+
+// Sway's Xwayland has the output's points, not its pixels: at scale 2 every X client is
+// drawn at half the output's size and doubled by sway. Everywhere else the game draws at
+// the output's pixels.
+bool drawnAtOutputPixels(const compositors::Options& options) {
+    return !(options.compositor == Compositor::Sway && options.xwayland && options.scale > 1);
 }
 
 // The game's window over the output: most of a grid of points no longer shows the empty
@@ -223,7 +265,10 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
         if (GetParam().pointer == Pointer::RemoteDesktop) {
             // Moves by so much first that the pointer stops in the output's top left corner.
             ASSERT_TRUE(desktop_->movePointer(-4 * x - 4000, -4 * y - 4000));
-            ASSERT_TRUE(desktop_->movePointer(x, y)) << "mutter took no pointer move";
+            // mutter takes a move in the monitor's points, its pixels over its scale.
+            const double scale = GetParam().options.scale;
+            ASSERT_TRUE(desktop_->movePointer(x / scale, y / scale))
+                << "mutter took no pointer move";
             return;
         }
         const auto moved = desktop_->run(
@@ -283,10 +328,18 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
             {"xdotool", "search", "--sync", "--onlyvisible", "--class", "palumek"}, {}, kLimit);
         ASSERT_EQ(shown.exitCode, 0) << "no window\n" << harness::readFile(log);
     }
-    const Picture before = waitForPicture([&](const Picture& shot) { return covers(shot, empty); });
+    // Before R the layout is drawn at its own size, from the top left corner, at the
+    // output's pixels: the whole game is in view, the paddle included.
+    const bool ownPixels = drawnAtOutputPixels(route.options);
+    const Picture before = waitForPicture([&](const Picture& shot) {
+        return covers(shot, empty) && (!ownPixels || atItsOwnSize(shot));
+    });
     ASSERT_TRUE(covers(before, empty)) << "the game is not shown\n" << harness::readFile(log);
-    // Before R the layout is drawn at its own size, from the top left corner.
     EXPECT_FALSE(powerShown(before)) << "the game is stretched before R";
+    if (ownPixels) {
+        ASSERT_TRUE(atItsOwnSize(before)) << "the game is not drawn at the output's pixels\n"
+                                          << harness::readFile(log);
+    }
 
     ASSERT_NO_FATAL_FAILURE(key("r", 19));
     ASSERT_TRUE(gameRunsAfterAWhile()) << harness::readFile(log);
@@ -306,6 +359,15 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     EXPECT_TRUE(paddleShown(after)) << "the paddle is not in view";
     EXPECT_TRUE(powerShown(after)) << "the \"Power\" caption and the streak bar are not in view";
     EXPECT_TRUE(noticeInTheMiddle(after)) << "no notice in the middle of the output";
+    // Stretched at the output's pixels, the banner and the points label keep every pixel
+    // they had at the layout's size: their letters stay sharp.
+    if (ownPixels) {
+        const harness::CourtLayout& layout = harness::courtLayout();
+        EXPECT_GE(sharedWithStretched(before, after, layout.banner), 0.99)
+            << "the banner is not drawn at the output's pixels after R";
+        EXPECT_GE(sharedWithStretched(before, after, layout.pointsLabel), 0.99)
+            << "the points label is not drawn at the output's pixels after R";
+    }
 
     ASSERT_NO_FATAL_FAILURE(key("Return", 28)); // closes the second notice: play goes on
     const Picture playing =
@@ -334,8 +396,8 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << harness::readFile(log);
 }
 
-compositors::Options mutter(bool xwayland) {
-    return {Compositor::Mutter, xwayland, 1};
+compositors::Options mutter(bool xwayland, int scale = 1) {
+    return {Compositor::Mutter, xwayland, scale};
 }
 compositors::Options kwin(bool xwayland) {
     return {Compositor::Kwin, xwayland, 1};
@@ -349,6 +411,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Route{"GnomeThroughXwayland", mutter(true), Keys::RemoteDesktop, Pointer::RemoteDesktop},
         Route{"GnomeNatively", mutter(false), Keys::RemoteDesktop, Pointer::RemoteDesktop},
+        Route{"GnomeAtScale2ThroughXwayland", mutter(true, 2), Keys::RemoteDesktop,
+              Pointer::RemoteDesktop},
+        Route{"GnomeAtScale2Natively", mutter(false, 2), Keys::RemoteDesktop,
+              Pointer::RemoteDesktop},
         Route{"KdeThroughXwayland", kwin(true), Keys::Xdotool, Pointer::FakeInput},
         Route{"KdeNatively", kwin(false), Keys::FakeInput, Pointer::FakeInput},
         Route{"SwayAtScale2ThroughXwayland", swayAtScale2(true), Keys::Xdotool},

@@ -1,9 +1,7 @@
-// SDL's own way, and the choice of the driver by SDL's name of it.
+// SDL's own way, for any driver that has no class of its own.
 #include "backend/sdl/DisplayDriver.h"
 
 #include "backend/sdl/Presenter.h"
-#include "backend/sdl/wayland/WaylandDriver.h"
-#include "backend/sdl/x11/X11Driver.h"
 
 #include <SDL.h>
 
@@ -29,12 +27,6 @@ void DisplayDriver::destroyWindow(SDL_Window* window) {
 
 std::unique_ptr<ConnectionWait> DisplayDriver::waitFor(SDL_Window* /*window*/, int /*wakeFd*/) {
     return nullptr;
-}
-
-std::unique_ptr<DisplayDriver> makeDisplayDriver(const std::string& name) {
-    if (name == "x11") return std::make_unique<X11Driver>();
-    if (name == "wayland") return std::make_unique<WaylandDriver>();
-    return std::make_unique<DisplayDriver>(name);
 }
 
 } // namespace backend

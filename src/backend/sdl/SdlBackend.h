@@ -92,6 +92,10 @@ class SdlBackend final : public Backend {
     void fetchSurface();
     PixelBuffer windowPixels();
     void convertShadow(const Rect& rect);
+    // A point of the window as SDL gives it (in the desktop's points), in the game's
+    // picture: at the window's pixels, then in the stretched mode's picture.
+    int pictureX(int windowX) const;
+    int pictureY(int windowY) const;
 
     std::string appId_;
     bool videoStarted_ = false;
@@ -104,9 +108,10 @@ class SdlBackend final : public Backend {
     SDL_Surface* surface_ = nullptr; // the window surface handed out last
     std::vector<uint32_t> shadow_;   // used when the surface is not 32-bit XRGB, or by presenter_
     bool useShadow_ = false;
-    int width_ = 0, height_ = 0;
-    std::deque<Event> pending_; // translated, not yet returned
-    uint32_t keyModifiers_ = 0; // of the last key down, for the text it types
+    int width_ = 0, height_ = 0;     // the window's pixels
+    int points_ = 0, pointRows_ = 0; // and its size in the desktop's points
+    std::deque<Event> pending_;      // translated, not yet returned
+    uint32_t keyModifiers_ = 0;      // of the last key down, for the text it types
     bool rightAltKnown_ = false, rightAltIsAltGr_ = false;
     uint32_t wakeEventType_ = 0; // SDL user event posted by the audio thread
     int wakeFd_ = -1;            // eventfd the audio thread writes to wake the wait

@@ -125,15 +125,15 @@ void SdlBackend::translate(const SDL_Event& e) {
     Event out;
     switch (e.type) {
     case SDL_MOUSEMOTION:
-        queuePointerMove(scaled_.pictureX(e.motion.x), scaled_.pictureY(e.motion.y));
+        queuePointerMove(pictureX(e.motion.x), pictureY(e.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (auto button = buttonOf(e.button.button)) {
             out.kind =
                 e.type == SDL_MOUSEBUTTONDOWN ? Event::Kind::MouseDown : Event::Kind::MouseUp;
-            out.x = scaled_.pictureX(e.button.x);
-            out.y = scaled_.pictureY(e.button.y);
+            out.x = pictureX(e.button.x);
+            out.y = pictureY(e.button.y);
             out.button = *button;
             pending_.push_back(out);
         }

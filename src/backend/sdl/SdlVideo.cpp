@@ -47,9 +47,12 @@ std::string SdlBackend::makeWindow(const WindowLook& look) {
         return "cannot open the window (" + display_->name() + "): no monitor: " + SDL_GetError();
     }
     // Without a window manager SDL's desktop full screen keeps the window's first size,
-    // so it is made at the monitor's place and size from the start.
-    window_ = SDL_CreateWindow(look.title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
-                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    // so it is made at the monitor's place and size from the start. Where the desktop
+    // scales its outputs (Wayland at scale 2) the window has the output's own pixels, not
+    // its points that the compositor would stretch.
+    window_ =
+        SDL_CreateWindow(look.title.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
+                         SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
         const std::string error = SDL_GetError();
         return "cannot open the window (" + display_->name() +
@@ -114,6 +117,7 @@ void SdlBackend::closeWindow() {
     surface_ = nullptr;
     shadow_.clear();
     width_ = height_ = 0;
+    points_ = pointRows_ = 0;
     held_.clear();
 }
 
@@ -129,10 +133,11 @@ void SdlBackend::setPointerVisible(bool visible) {
 // SDL makes a new surface after the window changed size and frees the old one then,
 // so this runs only when the caller asks for the framebuffer again.
 void SdlBackend::fetchSurface() {
+    SDL_GetWindowSize(window_, &points_, &pointRows_);
     if (presenter_) {
         // SDL's window surface is never made: the presenter's pixels, or a copy of ours.
         int width = 0, height = 0;
-        SDL_GetWindowSize(window_, &width, &height);
+        SDL_GetWindowSizeInPixels(window_, &width, &height);
         if (width == width_ && height == height_ && width_ > 0 && height_ > 0) return;
         width_ = width;
         height_ = height;
@@ -171,6 +176,21 @@ PixelBuffer SdlBackend::framebuffer() {
     if (!drawable()) return {};
     scaled_.fit(width_, height_);
     return scaled_.on() ? scaled_.picture() : windowPixels();
+}
+
+// On an output at scale 2 SDL gives the pointer in points, half the window's pixels.
+int SdlBackend::pictureX(int windowX) const {
+    const int x = points_ > 0 && points_ != width_
+                      ? static_cast<int>(static_cast<int64_t>(windowX) * width_ / points_)
+                      : windowX;
+    return scaled_.pictureX(x);
+}
+
+int SdlBackend::pictureY(int windowY) const {
+    const int y = pointRows_ > 0 && pointRows_ != height_
+                      ? static_cast<int>(static_cast<int64_t>(windowY) * height_ / pointRows_)
+                      : windowY;
+    return scaled_.pictureY(y);
 }
 
 PixelBuffer SdlBackend::windowPixels() {

@@ -8,7 +8,7 @@ namespace backend {
 
 // Which drivers a start may use.
 enum class VideoDriverChoice {
-    // A player's start: only drivers that show a window on a desktop (x11, wayland).
+    // A player's start: only drivers that show a window on a desktop (the table's).
     // SDL_VIDEODRIVER may pick one of them; SDL's offscreen and dummy drivers, which it
     // falls back to on its own, are never used.
     Windowed,
@@ -22,21 +22,11 @@ struct VideoDriverPlan {
     std::string refusal;              // set when none may be tried, and why
 };
 
-// The drivers to try. Without SDL_VIDEODRIVER: x11 when DISPLAY is set, then wayland
-// when WAYLAND_DISPLAY is set, so that where both are there the game runs through
-// Xwayland as on any X desktop.
+// The drivers to try. Without SDL_VIDEODRIVER: each driver of the table whose display
+// variable is set, in the table's order (x11 when DISPLAY is set, then wayland when
+// WAYLAND_DISPLAY is set, so that where both are there the game runs through Xwayland
+// as on any X desktop).
 VideoDriverPlan planVideoDrivers(VideoDriverChoice choice);
-
-// What stands in the way of SDL's x11 or wayland driver on this machine, for the
-// message of a failed start: the display it tried and the cause ("no X server runs on
-// :987", "connection refused", "authorisation refused", "no Wayland socket ...").
-// Looks at the sockets only; never empty.
-std::string x11DisplayProblem();
-std::string waylandDisplayProblem();
-// The display each is to start on, for a message: display ":0", Wayland display
-// "wayland-0".
-std::string x11DisplayShown();
-std::string waylandDisplayShown();
 
 // The message for a start where no driver worked: every driver tried, the display it
 // tried, the cause and SDL's own error.

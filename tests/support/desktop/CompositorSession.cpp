@@ -198,6 +198,15 @@ std::vector<std::string> CompositorSession::mutterCommand(const std::string& rea
                                       std::to_string(options_.height)};
     if (!options_.xwayland) argv.push_back("--no-x11");
     argv.insert(argv.end(), {"--", "sh", "-c", ready});
+    // mutter scales its monitors by the desktop's scaling factor, read from the user's
+    // settings: a file of settings of the session's own.
+    if (options_.scale > 1) {
+        const std::string settings = folder_ + "/.config/glib-2.0/settings";
+        std::filesystem::create_directories(settings);
+        std::ofstream(settings + "/keyfile")
+            << "[org/gnome/desktop/interface]\nscaling-factor=uint32 " << options_.scale << "\n";
+        environment_["GSETTINGS_BACKEND"] = "keyfile";
+    }
     return argv;
 }
 

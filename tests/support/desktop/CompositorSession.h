@@ -28,7 +28,7 @@ enum class Compositor { Mutter, Kwin, Sway, Weston };
 struct DesktopOptions {
     Compositor compositor = Compositor::Sway;
     bool xwayland = true;
-    int scale = 1;                  // sway only
+    int scale = 1;                  // sway and mutter
     int width = 1024, height = 768; // each output's mode
     int outputs = 1;                // sway only: side by side, left to right
 };

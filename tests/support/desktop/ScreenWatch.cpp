@@ -144,15 +144,57 @@ void ScreenWatch::stopWatchingDrawing() {
     XSync(display_, False);
 }
 
+namespace {
+
+// The screen shows every pixel through the colour map installed on it: a window whose
+// own map is not installed (on an 8-bit screen, which holds one map at a time) shows
+// other colours than its pixels name.
+std::vector<uint32_t> throughInstalledColormap(Display* display, XImage* image, int width,
+                                               int height) {
+    int count = 0;
+    Colormap* installed = XListInstalledColormaps(display, DefaultRootWindow(display), &count);
+    if (installed == nullptr) return {};
+    const Colormap shown = count > 0 ? installed[0] : DefaultColormap(display, 0);
+    XFree(installed);
+    std::vector<unsigned long> values;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            values.push_back(XGetPixel(image, x, y));
+    std::vector<unsigned long> distinct = values;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::vector<XColor> colours(distinct.size());
+    for (size_t i = 0; i < distinct.size(); ++i)
+        colours[i].pixel = distinct[i];
+    XQueryColors(display, shown, colours.data(), static_cast<int>(colours.size()));
+    std::vector<uint32_t> pixels;
+    pixels.reserve(values.size());
+    for (const unsigned long value : values) {
+        const size_t i =
+            std::lower_bound(distinct.begin(), distinct.end(), value) - distinct.begin();
+        const XColor& c = colours[i];
+        pixels.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8));
+    }
+    return pixels;
+}
+
+} // namespace
+
 std::vector<uint32_t> ScreenWatch::capture(unsigned long window, const base::Rect& area) {
     XImage* image = XGetImage(display_, window, area.x, area.y, static_cast<unsigned>(area.w),
                               static_cast<unsigned>(area.h), AllPlanes, ZPixmap);
     if (!image) return {};
-    // Each channel read through the window's own masks and widened to 8 bits, so that
-    // a screen of depth 30, 16 or 8 reads as 0xRRGGBB too.
     XWindowAttributes attributes{};
     XGetWindowAttributes(display_, window, &attributes);
     const Visual* visual = attributes.visual;
+    if (visual->c_class != TrueColor ||
+        (!attributes.map_installed && visual != DefaultVisualOfScreen(attributes.screen))) {
+        std::vector<uint32_t> shown = throughInstalledColormap(display_, image, area.w, area.h);
+        XDestroyImage(image);
+        return shown;
+    }
+    // Each channel read through the window's own masks and widened to 8 bits, so that
+    // a screen of depth 30, 16 or 8 reads as 0xRRGGBB too.
     auto channel = [](unsigned long pixel, unsigned long mask) -> uint32_t {
         if (mask == 0) return 0;
         const unsigned long top = mask >> std::countr_zero(mask);

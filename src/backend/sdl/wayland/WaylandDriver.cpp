@@ -1,7 +1,7 @@
 // The Wayland driver.
 #include "backend/sdl/wayland/WaylandDriver.h"
 
-#include "backend/sdl/VideoDrivers.h"
+#include "backend/sdl/wayland/WaylandDisplayProbe.h"
 #include "backend/sdl/wayland/WaylandGlobals.h"
 #include "backend/sdl/wayland/WaylandShmPresenter.h"
 

@@ -8,7 +8,7 @@ namespace backend {
 
 class WaylandDriver final : public DisplayDriver {
   public:
-    WaylandDriver() : DisplayDriver("wayland") {}
+    explicit WaylandDriver(std::string name) : DisplayDriver(std::move(name)) {}
 
     std::string displayShown() const override;
     std::string problem() const override;

@@ -97,6 +97,8 @@ class WaylandShmPresenter final : public Presenter {
         wl_shm_pool_destroy(pool); // the buffers keep the memory
         undamaged_.clear();
         damageAll_ = true;
+        scale_ = bufferScale(width, height);
+        scaleSent_ = false;
         return {};
     }
 
@@ -132,8 +134,13 @@ class WaylandShmPresenter final : public Presenter {
             if (&b != target) note(b, rects);
 
         target->busy = true;
+        const uint32_t version = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_));
+        if (!scaleSent_ && version >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+            wl_surface_set_buffer_scale(surface_, scale_);
+            scaleSent_ = true;
+        }
         wl_surface_attach(surface_, target->buffer, 0, 0);
-        const bool bufferDamage = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= 4;
+        const bool bufferDamage = version >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
         auto damage = [&](const Rect& r) {
             if (bufferDamage)
                 wl_surface_damage_buffer(surface_, r.x, r.y, r.w, r.h);
@@ -155,6 +162,19 @@ class WaylandShmPresenter final : public Presenter {
     }
 
   private:
+    // The output's pixels per window point, as SDL tells them for its high-DPI window:
+    // 2 on an output at scale 2, where the buffer has twice the window's points each way.
+    // 1 where the two do not divide evenly (SDL then scales its surface itself).
+    int32_t bufferScale(int width, int height) const {
+        int points = 0, pointRows = 0;
+        SDL_GetWindowSize(window_, &points, &pointRows);
+        if (points <= 0 || pointRows <= 0 || width % points != 0 || height % pointRows != 0 ||
+            width / points != height / pointRows) {
+            return 1;
+        }
+        return width / points;
+    }
+
     // A buffer the compositor has let go of; waits for it (bounded) when all are held.
     ShmBuffer* freeBuffer() {
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -204,6 +224,8 @@ class WaylandShmPresenter final : public Presenter {
     std::array<ShmBuffer, kBuffers> buffers_;
     std::vector<Rect> undamaged_; // changes of frames that could not be presented
     bool damageAll_ = true;
+    int32_t scale_ = 1;      // of the buffers made last
+    bool scaleSent_ = false; // to the compositor, with the first of them
 };
 
 } // namespace

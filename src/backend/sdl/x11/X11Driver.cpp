@@ -1,7 +1,7 @@
 // The X11 driver: each part handed to the X11 code that does it.
 #include "backend/sdl/x11/X11Driver.h"
 
-#include "backend/sdl/VideoDrivers.h"
+#include "backend/sdl/x11/X11DisplayProbe.h"
 #include "backend/sdl/x11/X11ImagePresenter.h"
 #include "backend/sdl/x11/X11Keyboard.h"
 #include "backend/sdl/x11/X11Wait.h"
@@ -14,7 +14,7 @@
 
 namespace backend {
 
-X11Driver::X11Driver() : DisplayDriver("x11") {}
+X11Driver::X11Driver(std::string name) : DisplayDriver(std::move(name)) {}
 
 X11Driver::~X11Driver() = default;
 
@@ -63,9 +63,12 @@ std::unique_ptr<Presenter> X11Driver::presenterWithoutSurface(SDL_Window* window
 
 // SDL's show blocks until the window is mapped, for ever if a window manager lost the
 // request; the window is mapped here first, and a window still unmapped after that is
-// left to show when the manager gets to it (SDL hears of it then).
+// left to show when the manager gets to it (SDL hears of it then). On a screen without
+// a window manager its own colour map (an 8-bit screen's) is installed here too.
 bool X11Driver::show(SDL_Window* window) {
-    return mapX11Window(window, std::chrono::seconds(2));
+    const bool mapped = mapX11Window(window, std::chrono::seconds(2));
+    installX11Colormap(window);
+    return mapped;
 }
 
 void X11Driver::destroyWindow(SDL_Window* window) {

@@ -12,7 +12,7 @@ class XrandrModes;
 
 class X11Driver final : public DisplayDriver {
   public:
-    X11Driver();
+    explicit X11Driver(std::string name);
     ~X11Driver() override;
 
     void beforeVideoStart() override;

@@ -81,6 +81,25 @@ bool setX11FullscreenState(SDL_Window* window) {
     return true;
 }
 
+bool installX11Colormap(SDL_Window* window) {
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!x11WindowOf(window, display, xwindow)) return false;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, xwindow, &attributes)) return false;
+    const int screen = XScreenNumberOfScreen(attributes.screen);
+    if (attributes.colormap == None || attributes.colormap == DefaultColormap(display, screen) ||
+        attributes.map_installed)
+        return false;
+    // A window manager owns the screen's manager selection (ICCCM's WM_Sn).
+    const std::string selection = "WM_S" + std::to_string(screen);
+    if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None)
+        return false;
+    XInstallColormap(display, attributes.colormap);
+    XFlush(display);
+    return true;
+}
+
 namespace {
 XErrorHandler previousErrorHandler = nullptr;
 

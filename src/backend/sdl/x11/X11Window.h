@@ -34,6 +34,13 @@ bool mapX11Window(SDL_Window* window, std::chrono::milliseconds limit);
 // made at the monitor's size). False when it is no X11 window.
 bool setX11FullscreenState(SDL_Window* window);
 
+// Installs the window's own colour map where nobody else would: on a screen with no
+// window manager (which installs the map of the window it focuses), for a window whose
+// visual is not the screen's default one, such as the direct-colour visual SDL chooses
+// on an 8-bit screen. Without it the screen shows the window's pixels through its
+// default map, almost black. False when nothing was installed.
+bool installX11Colormap(SDL_Window* window);
+
 // Keeps the program alive through an X error about a window that is already gone (a
 // request in flight as the window closes): Xlib's own handler would end the process.
 // Every other error goes on to the handler that was there before.
