@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vcl/Controls.h"
+#include "vcl/MessageLoop.h"
 #include "vcl/Picture.h"
 
 // A panel: a raised bevel one pixel wide just inside its edge, filled with its colour.
@@ -27,7 +28,7 @@ class TImage : public TGraphicControl {
 
 // Delivers OnTimer about every Interval milliseconds while enabled, no more often than
 // the platform's timer resolution allows.
-class TTimer : public TComponent {
+class TTimer : public TComponent, public vcl::LoopTimer {
   public:
     explicit TTimer(TComponent* owner);
     ~TTimer() override;
@@ -57,9 +58,9 @@ class TTimer : public TComponent {
     void Loaded() override { update(); }
 
     // The message loop's side.
-    int64_t Due() const { return due_; }
-    void Delivered(int64_t now);
-    void Fire();
+    int64_t Due() const override { return due_; }
+    void Delivered(int64_t now) override;
+    void Fire() override;
 
   private:
     void settingsChanged(const int&) { update(); }

@@ -1,7 +1,6 @@
 // The message loop's turns, its posted messages and its timers.
 #include "vcl/MessageLoop.h"
 
-#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Runtime.h"
 #include "vcl/Screen.h"
@@ -32,7 +31,7 @@ void MessageLoop::turn() {
         return;
     }
     int64_t now = run_.backend().nowUs();
-    TTimer* due = dueTimer(now);
+    LoopTimer* due = dueTimer(now);
     // Input goes before painting and timers. Each look at the backend costs system
     // calls, so it is left out where it cannot find anything new: just after a wait
     // that came back empty, and when there is nothing to do but wait (the wait looks).
@@ -118,11 +117,11 @@ void MessageLoop::Forget(TComponent* target) {
     std::erase_if(posted_, [target](const Posted& p) { return target && p.target == target; });
 }
 
-void MessageLoop::AddTimer(TTimer* timer) {
+void MessageLoop::AddTimer(LoopTimer* timer) {
     if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end()) timers_.push_back(timer);
 }
 
-void MessageLoop::RemoveTimer(TTimer* timer) {
+void MessageLoop::RemoveTimer(LoopTimer* timer) {
     std::erase(timers_, timer);
 }
 
@@ -130,16 +129,16 @@ int64_t MessageLoop::FirstDue(int intervalMs) const {
     return run_.backend().nowUs() + TimerPeriodUs(intervalMs);
 }
 
-TTimer* MessageLoop::dueTimer(int64_t now) const {
-    TTimer* first = nullptr;
-    for (TTimer* t : timers_)
+LoopTimer* MessageLoop::dueTimer(int64_t now) const {
+    LoopTimer* first = nullptr;
+    for (LoopTimer* t : timers_)
         if (t->Due() <= now && (!first || t->Due() < first->Due())) first = t;
     return first;
 }
 
 std::optional<int64_t> MessageLoop::nextDue() const {
     std::optional<int64_t> next;
-    for (TTimer* t : timers_)
+    for (LoopTimer* t : timers_)
         if (!next || t->Due() < *next) next = t->Due();
     return next;
 }

@@ -18,7 +18,6 @@
 #include <vector>
 
 class TComponent;
-class TTimer;
 
 namespace vcl {
 
@@ -33,6 +32,18 @@ constexpr int64_t TimerPeriodUs(int intervalMs) {
     return std::max(kTimerResolutionUs, int64_t{intervalMs} * 1000);
 }
 
+// A timer as the loop serves it (TTimer is one): when it is due next, that a tick was
+// delivered at `now`, and the tick itself.
+class LoopTimer {
+  public:
+    virtual int64_t Due() const = 0;
+    virtual void Delivered(int64_t now) = 0;
+    virtual void Fire() = 0;
+
+  protected:
+    ~LoopTimer() = default;
+};
+
 class MessageLoop {
   public:
     // The loop of this run: it waits on the run's machine, paints its screen and hands
@@ -46,8 +57,8 @@ class MessageLoop {
     void Post(TComponent* target, std::function<void()> action);
     void Forget(TComponent* target);
 
-    void AddTimer(TTimer* timer);
-    void RemoveTimer(TTimer* timer);
+    void AddTimer(LoopTimer* timer);
+    void RemoveTimer(LoopTimer* timer);
     // The first delivery of a timer enabled now.
     int64_t FirstDue(int intervalMs) const;
 
@@ -61,14 +72,14 @@ class MessageLoop {
     void queueInput(const backend::Event& event);
     void dispatchNextInput();
     void dispatch(const backend::Event& event);
-    TTimer* dueTimer(int64_t now) const;
+    LoopTimer* dueTimer(int64_t now) const;
     std::optional<int64_t> nextDue() const;
     template <class F> void guarded(F&& handler);
 
     Runtime& run_;
     std::deque<Posted> posted_;
     std::deque<backend::Event> input_; // taken from the backend, not yet dispatched
-    std::vector<TTimer*> timers_;
+    std::vector<LoopTimer*> timers_;
     bool justWaited_ = false; // the last turn waited and nothing came
 };
 
