@@ -1,18 +1,20 @@
-// The prize tune's open path: the bytes become premio.mp3, which the SDL backend opens,
-// measures and plays to its end (or for a bounded time), then closes. The backend runs
-// on SDL's dummy video and its disk audio writing into a pipe with no delay, so the
-// decoder goes through the whole file as fast as it can.
+// The prize tune's file, as the game meets it. Two targets:
+//   tune         the look at the file in the game's own process (TuneChecks.h), the one
+//                reader of the tune's bytes that runs inside the game
+//   tune_player  the bytes become premio.mp3, which the SDL backend opens, plays to its
+//                end (or for a bounded time) and closes, its player decoding it in a
+//                process of its own (dummy video, disk audio to /dev/null at full speed)
 #include "Check.h"
 
 #include "backend/sdl/SdlBackend.h"
+#include "backend/sdl/tune/TuneChecks.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 namespace fuzzing {
@@ -21,25 +23,11 @@ namespace {
 
 constexpr int64_t kPlayLimitUs = 2'000'000;
 
-// A pipe that a thread of its own empties, named as a file SDL's disk audio can open:
-// SDL opens only a regular file or a pipe there (not /dev/null), and a file would grow
-// without end at this speed.
-std::string drainedPipe() {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) throw Finding("no pipe for the disk audio");
-    std::thread([reader = ends[0]] {
-        char buffer[65536];
-        while (read(reader, buffer, sizeof buffer) > 0) {
-        }
-    }).detach();
-    return "/proc/self/fd/" + std::to_string(ends[1]);
-}
-
 backend::SdlBackend& machine() {
     static std::unique_ptr<backend::SdlBackend> started = [] {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", drainedPipe().c_str(), 1);
+        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
         setenv("SDL_DISKAUDIODELAY", "0", 1);
         auto sdl = std::make_unique<backend::SdlBackend>();
         const std::string error = sdl->init(backend::VideoDriverChoice::AsNamed);
@@ -76,9 +64,37 @@ bool playsToItsEnd(backend::SdlBackend& sdl, int music) {
     return false;
 }
 
+// The processes this one has started and not yet reaped.
+int children() {
+    const std::string path = "/proc/self/task/" + std::to_string(gettid()) + "/children";
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return 0;
+    int count = 0;
+    for (int pid = 0; std::fscanf(file, "%d", &pid) == 1;)
+        ++count;
+    std::fclose(file);
+    return count;
+}
+
 } // namespace
 
 void tune(Bytes bytes) {
+    writeTune(bytes);
+    const int fd = open(tunePath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Finding("cannot read " + tunePath());
+    const backend::tune::TuneStart start =
+        backend::tune::findTuneStart(fd, static_cast<int64_t>(bytes.size()));
+    close(fd);
+    if (start.type == MUS_NONE) {
+        require(!start.refusal.empty(), "the error box would say nothing of why");
+        return;
+    }
+    require(start.refusal.empty(), "a tune that plays would come with a refusal");
+    require(start.offset >= 0 && start.offset < static_cast<int64_t>(bytes.size()),
+            "the tune would begin outside its file");
+}
+
+void tunePlayer(Bytes bytes) {
     backend::SdlBackend& sdl = machine();
     writeTune(bytes);
     const backend::Result<int> opened = sdl.openMusic(tunePath());
@@ -91,10 +107,10 @@ void tune(Bytes bytes) {
     }
     const int music = opened.value();
     require(music > 0, "the media device would open with no device to play on");
-    const int64_t length = sdl.musicLengthMs(music);
-    require(length > 0, "the tune would open and play nothing, with no error box");
+    require(children() == 1, "no player, or more than one, for one tune");
     if (const backend::Result<void> played = sdl.playMusic(music)) {
         playsToItsEnd(sdl, music);
+        const int64_t length = sdl.musicLengthMs(music);
         const int64_t position = sdl.musicPositionMs(music);
         require(position >= 0 && position <= length,
                 "the tune would say it stands outside its own length");
@@ -103,6 +119,7 @@ void tune(Bytes bytes) {
                 "the tune would not play and nothing would say why");
     }
     sdl.closeMusic(music);
+    require(children() == 0, "the tune's player outlived the tune's close");
 }
 
 } // namespace fuzzing

@@ -235,6 +235,29 @@ TEST_P(SignalEndRun, ClosesTheWindowAndEndsWithCodeZero) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalEndRun, ::testing::ValuesIn(kEndSignals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The signals the game does not use, from outside: each has the default action that
+// ends any program that does not use it (the alarm's too: the game's own alarm is a
+// timer of its own, armed only once it is ending).
+const EndSignal kUnusedSignals[] = {
+    {"SIGALRM", SIGALRM}, {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2}};
+
+class UnusedSignalRun : public RealBinaryFault, public ::testing::WithParamInterface<EndSignal> {};
+
+TEST_P(UnusedSignalRun, EndsTheGameByThatSignal) {
+    startServer();
+    startGame();
+    ASSERT_NO_FATAL_FAILURE(waitForWindow());
+    ASSERT_NO_FATAL_FAILURE(expectPlaying());
+    game_->signal(GetParam().number);
+    const GameExit end = waitForEnd();
+    EXPECT_FALSE(end.exited) << "ended with exit code " << end.code << "\n" << game_->output();
+    EXPECT_EQ(end.code, GetParam().number) << game_->output();
+    report(std::string(GetParam().name) + " from outside", "ended by it", end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, UnusedSignalRun, ::testing::ValuesIn(kUnusedSignals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A request to end is obeyed whatever the display server does: with the X server
 // stopped (it reads nothing more, so the game's last requests cannot go out) SIGTERM
 // still ends the game within a second, with exit code 0.
