@@ -5,11 +5,11 @@
 //
 //   palumek_tune_open_bench [ROUNDS]      default 20 opens of each
 #include "backend/sdl/SdlBackend.h"
-#include "faults/BigTunes.h"
 #include "support/desktop/ProcReadings.h"
 #include "support/desktop/Process.h"
 #include "support/headless/TempDir.h"
 #include "support/headless/ToneAnalysis.h"
+#include "support/tunes/BigTunes.h"
 
 #include <algorithm>
 #include <chrono>

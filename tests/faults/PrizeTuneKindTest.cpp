@@ -3,7 +3,6 @@
 // shows within a second, the ball moves on every tick meanwhile, the memory stays small
 // and no thread is left behind. The game is played up to the prize at 20 points from
 // outside (half a minute or more), so these runs are left to scripts/fault-runs.sh.
-#include "faults/BigTunes.h"
 #include "support/desktop/GameProcess.h"
 #include "support/desktop/OutsidePlayer.h"
 #include "support/desktop/ProcReadings.h"
@@ -11,6 +10,7 @@
 #include "support/desktop/ScreenWatch.h"
 #include "support/desktop/XvfbServer.h"
 #include "support/headless/TempDir.h"
+#include "support/tunes/BigTunes.h"
 
 #include <gtest/gtest.h>
 

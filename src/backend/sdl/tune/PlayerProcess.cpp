@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,11 @@ std::vector<std::string> playerEnvironment() {
     }
     if (asan != "ASAN_OPTIONS=") out.push_back(asan);
     return out;
+}
+
+int64_t steadyNowUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 int dupAbove(int fd) {
@@ -145,7 +151,8 @@ std::unique_ptr<PlayerProcess> PlayerProcess::start(int tuneFd, const TuneStart&
 }
 
 PlayerProcess::PlayerProcess(pid_t pid, int commandFd, int answerFd, std::function<void()> wake)
-    : pid_(pid), commandFd_(commandFd), answerFd_(answerFd), wake_(std::move(wake)) {
+    : pid_(pid), startedAtUs_(steadyNowUs()), commandFd_(commandFd), answerFd_(answerFd),
+      wake_(std::move(wake)) {
     try {
         reader_ = std::thread([this] { readAnswers(); });
     } catch (const std::system_error&) {
@@ -162,12 +169,16 @@ PlayerProcess::~PlayerProcess() {
         closing_ = true;
     }
     close(commandFd_);
-    kill(pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
     while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
     // The player is gone, and with it the pipe's last writer: the reader sees its end.
     if (reader_.joinable()) reader_.join();
     close(answerFd_);
+}
+
+void PlayerProcess::kill() {
+    ::kill(pid_, SIGKILL);
 }
 
 bool PlayerProcess::tell(const std::string& command) {

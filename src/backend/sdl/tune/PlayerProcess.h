@@ -43,8 +43,11 @@ class PlayerProcess {
 
     // False when the player is no longer there to be told.
     bool tell(const std::string& command);
+    // Ends a player that no longer answers; it is reaped with this object.
+    void kill();
     Answers answers() const;
     pid_t pid() const { return pid_; }
+    int64_t startedAtUs() const { return startedAtUs_; }
 
   private:
     PlayerProcess(pid_t pid, int commandFd, int answerFd, std::function<void()> wake);
@@ -52,6 +55,7 @@ class PlayerProcess {
     void heard(const std::string& line);
 
     pid_t pid_;
+    int64_t startedAtUs_;
     int commandFd_;
     int answerFd_;
     std::function<void()> wake_;

@@ -152,6 +152,28 @@ void TuneVoice::rewind(int music) {
     if (tune->play != 0 && !ended(*tune)) startPlay(*tune, 0);
 }
 
+// When the tune that plays must have ended, or its player answered.
+std::optional<int64_t> TuneVoice::dueBy(const Tune& tune) const {
+    if (tune.play == 0 || ended(tune)) return std::nullopt;
+    const PlayerProcess::Answers answers = tune.player->answers();
+    if (answers.phase == PlayerProcess::Phase::Opening)
+        return tune.player->startedAtUs() + kAnswerOverdueUs;
+    return tune.playedAtUs + (answers.lengthMs - tune.playedFromMs) * 1000 + kOverdueUs;
+}
+
+std::optional<int64_t> TuneVoice::endDeadline() const {
+    auto found = tunes_.find(current_);
+    if (found == tunes_.end()) return std::nullopt;
+    return dueBy(found->second);
+}
+
+void TuneVoice::endIfOverdue(int64_t nowUs) {
+    Tune* tune = find(current_);
+    if (tune == nullptr) return;
+    const std::optional<int64_t> due = dueBy(*tune);
+    if (due && nowUs >= *due) tune->player->kill(); // its end is then heard as any other
+}
+
 int TuneVoice::takeFinishedMusic() {
     Tune* tune = find(current_);
     if (tune == nullptr || !ended(*tune)) return 0;

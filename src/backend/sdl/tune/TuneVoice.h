@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace backend {
@@ -39,6 +40,15 @@ class TuneVoice {
     // For the wake event: the tune whose playback has just ended, or 0 when none did.
     int takeFinishedMusic();
 
+    // A player that says nothing more (stopped, or hung where no alarm reaches it)
+    // cannot keep the tune from ending: when the tune's end, or the player's first
+    // answer, is overdue by this much, the player is ended. The main thread's wait wakes
+    // for that deadline (none: nothing plays).
+    static constexpr int64_t kOverdueUs = 2'000'000;
+    static constexpr int64_t kAnswerOverdueUs = 12'000'000;
+    std::optional<int64_t> endDeadline() const;
+    void endIfOverdue(int64_t nowUs);
+
   private:
     struct Tune {
         std::unique_ptr<tune::PlayerProcess> player;
@@ -51,6 +61,7 @@ class TuneVoice {
     };
 
     Tune* find(int music);
+    std::optional<int64_t> dueBy(const Tune& tune) const;
     bool ended(const Tune& tune) const;
     void startPlay(Tune& tune, int64_t fromMs);
     void stopCurrent();
