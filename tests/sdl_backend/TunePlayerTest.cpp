@@ -79,9 +79,14 @@ class TunePlayerTest : public harness::DiskAudioTest {
 };
 
 TEST_F(TunePlayerTest, RunsUnderLimitsItCannotLift) {
+    const auto openedAt = Clock::now();
     const int music = open();
     ASSERT_GT(music, 0);
     const pid_t player = playerOf(*backend_, music);
+    std::printf("the player's first answer came %lld ms after the open\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - openedAt)
+                        .count()));
     ASSERT_GT(player, 0) << "no player, or more than one";
     const std::string pid = std::to_string(player);
     EXPECT_EQ(harness::statusField(player, "Seccomp"), 2u) << "no seccomp filter";

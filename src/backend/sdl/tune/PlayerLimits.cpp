@@ -18,8 +18,12 @@ std::string systemError(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+// Soft and hard alike, never above what the game itself was given.
 bool setLimit(int resource, uint64_t value) {
-    const rlimit limit{value, value};
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0) return false;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < value) value = limit.rlim_max;
+    limit = {value, value};
     return setrlimit(resource, &limit) == 0;
 }
 
