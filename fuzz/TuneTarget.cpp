@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -64,16 +65,23 @@ bool playsToItsEnd(backend::SdlBackend& sdl, int music) {
     return false;
 }
 
-// The processes this one has started and not yet reaped.
-int children() {
-    const std::string path = "/proc/self/task/" + std::to_string(gettid()) + "/children";
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return 0;
-    int count = 0;
-    for (int pid = 0; std::fscanf(file, "%d", &pid) == 1;)
-        ++count;
-    std::fclose(file);
-    return count;
+// The processes this one has started and not yet reaped, by any of its threads (the
+// sanitizers' symbolizer among them).
+std::set<int> children() {
+    std::set<int> found;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) throw Finding("no /proc/self/task");
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        const std::string path = std::string("/proc/self/task/") + task->d_name + "/children";
+        if (FILE* file = std::fopen(path.c_str(), "r")) {
+            for (int pid = 0; std::fscanf(file, "%d", &pid) == 1;)
+                found.insert(pid);
+            std::fclose(file);
+        }
+    }
+    closedir(tasks);
+    return found;
 }
 
 } // namespace
@@ -97,6 +105,7 @@ void tune(Bytes bytes) {
 void tunePlayer(Bytes bytes) {
     backend::SdlBackend& sdl = machine();
     writeTune(bytes);
+    const std::set<int> before = children();
     const backend::Result<int> opened = sdl.openMusic(tunePath());
     if (!opened) {
         require(!opened.failure().text.empty(),
@@ -107,7 +116,10 @@ void tunePlayer(Bytes bytes) {
     }
     const int music = opened.value();
     require(music > 0, "the media device would open with no device to play on");
-    require(children() == 1, "no player, or more than one, for one tune");
+    std::set<int> players = children();
+    for (int pid : before)
+        players.erase(pid);
+    require(players.size() == 1, "one tune, and " + std::to_string(players.size()) + " players");
     if (const backend::Result<void> played = sdl.playMusic(music)) {
         playsToItsEnd(sdl, music);
         const int64_t length = sdl.musicLengthMs(music);
@@ -119,7 +131,7 @@ void tunePlayer(Bytes bytes) {
                 "the tune would not play and nothing would say why");
     }
     sdl.closeMusic(music);
-    require(children() == 0, "the tune's player outlived the tune's close");
+    require(children().count(*players.begin()) == 0, "the tune's player outlived the tune's close");
 }
 
 } // namespace fuzzing
