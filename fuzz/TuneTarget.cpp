@@ -84,6 +84,14 @@ std::set<int> children() {
     return found;
 }
 
+// Those started since `before` was taken.
+std::set<int> childrenSince(const std::set<int>& before) {
+    std::set<int> since = children();
+    for (int pid : before)
+        since.erase(pid);
+    return since;
+}
+
 } // namespace
 
 void tune(Bytes bytes) {
@@ -116,10 +124,6 @@ void tunePlayer(Bytes bytes) {
     }
     const int music = opened.value();
     require(music > 0, "the media device would open with no device to play on");
-    std::set<int> players = children();
-    for (int pid : before)
-        players.erase(pid);
-    require(players.size() == 1, "one tune, and " + std::to_string(players.size()) + " players");
     if (const backend::Result<void> played = sdl.playMusic(music)) {
         playsToItsEnd(sdl, music);
         const int64_t length = sdl.musicLengthMs(music);
@@ -131,7 +135,15 @@ void tunePlayer(Bytes bytes) {
                 "the tune would not play and nothing would say why");
     }
     sdl.closeMusic(music);
-    require(children().count(*players.begin()) == 0, "the tune's player outlived the tune's close");
+    // Killed at once, reaped at a later wait of the game.
+    const int64_t deadline = sdl.nowUs() + kPlayLimitUs;
+    backend::Event event;
+    std::set<int> left = childrenSince(before);
+    while (!left.empty() && sdl.nowUs() < deadline) {
+        sdl.waitEvent(event, sdl.nowUs() + 10000);
+        left = childrenSince(before);
+    }
+    require(left.empty(), "the tune's player outlived the tune's close");
 }
 
 } // namespace fuzzing

@@ -24,7 +24,16 @@ using namespace std::chrono_literals;
 using backend::Event;
 using Clock = std::chrono::steady_clock;
 
-// The player, once it has opened the tune: the one process the test has started.
+// The player, once it has started: the one process the test has started.
+pid_t startedPlayer() {
+    const auto limit = Clock::now() + 10s;
+    std::vector<pid_t> children;
+    while ((children = harness::childProcesses(getpid())).empty() && Clock::now() < limit)
+        std::this_thread::sleep_for(1ms);
+    return children.size() == 1 ? children[0] : 0;
+}
+
+// The player, once it has opened the tune.
 pid_t playerOf(backend::Backend& backend, int music) {
     const auto limit = Clock::now() + 10s;
     while (backend.musicLengthMs(music) == 0 && Clock::now() < limit)
@@ -50,6 +59,16 @@ std::string softLimit(pid_t pid, const std::string& name) {
 
 bool gone(pid_t pid) {
     return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The player of a closed tune is killed at once and reaped at a later wait of the game,
+// once the system has taken it down.
+bool reapedSoon(backend::Backend& backend, pid_t pid) {
+    const auto limit = Clock::now() + 5s;
+    backend::Event event;
+    while (!gone(pid) && Clock::now() < limit)
+        backend.waitEvent(event, backend.nowUs() + 10000);
+    return gone(pid);
 }
 
 class TunePlayerTest : public harness::DiskAudioTest {
@@ -101,7 +120,7 @@ TEST_F(TunePlayerTest, RunsUnderLimitsItCannotLift) {
     // The limits are the hard ones too: nothing lifts them again.
     EXPECT_EQ(limitLine(player, "Max file size").find("unlimited"), std::string::npos);
     backend_->closeMusic(music);
-    EXPECT_TRUE(gone(player)) << "the player outlived the tune's close";
+    EXPECT_TRUE(reapedSoon(*backend_, player)) << "the player outlived the tune's close";
 }
 
 // A player that ends unasked: killed by anyone, or crashed in its decoder.
@@ -133,9 +152,7 @@ TEST_P(TunePlayerEnd, IsTheTunesEnd) {
         player = playerOf(*backend_, music);
         ASSERT_TRUE(backend_->playMusic(music));
     } else {
-        const std::vector<pid_t> children = harness::childProcesses(getpid());
-        ASSERT_EQ(children.size(), 1u);
-        player = children[0];
+        player = startedPlayer();
     }
     ASSERT_GT(player, 0);
     ASSERT_EQ(kill(player, row.signal), 0);
@@ -148,7 +165,7 @@ TEST_P(TunePlayerEnd, IsTheTunesEnd) {
     EXPECT_TRUE(endsWithin(music, 15s)) << "the tune never ended";
     EXPECT_EQ(backend_->musicPositionMs(music), backend_->musicLengthMs(music));
     backend_->closeMusic(music);
-    EXPECT_TRUE(gone(player)) << "the player outlived the tune's close";
+    EXPECT_TRUE(reapedSoon(*backend_, player)) << "the player outlived the tune's close";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, TunePlayerEnd, ::testing::ValuesIn(kPlayerEnds),
@@ -164,16 +181,31 @@ TEST_F(TunePlayerTest, EndsWithTheGame) {
     EXPECT_TRUE(gone(player)) << "the player outlived the game's backend";
 }
 
-// A loop that the file asks to play for ever is played once: the tune ends at the end
-// of its data.
-TEST_F(TunePlayerTest, ALoopForEverEndsAtTheEndOfTheData) {
-    const harness::HostileTune* looping = harness::hostileTune("WaveLoopingForEver");
-    ASSERT_NE(looping, nullptr);
-    ASSERT_EQ(looping->make(dir_.path()), "");
+// Half a second of tone that would play for ever: a loop that the file asks to play
+// for ever is played once, and a length beyond a day (a data chunk that claims 27 hours)
+// is measured as a day: either way the tune ends at the end of its data.
+struct EndlessTune {
+    const char* name;
+    int64_t lengthMs; // as the player measures it
+};
+
+void PrintTo(const EndlessTune& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const EndlessTune kEndlessTunes[] = {{"WaveLoopingForEver", 500},
+                                     {"WaveClaimingADayAndMore", 24 * 3600 * 1000}};
+
+class EndlessTuneEnd : public TunePlayerTest, public ::testing::WithParamInterface<EndlessTune> {};
+
+TEST_P(EndlessTuneEnd, ComesAtTheEndOfTheData) {
+    const harness::HostileTune* endless = harness::hostileTune(GetParam().name);
+    ASSERT_NE(endless, nullptr);
+    ASSERT_EQ(endless->make(dir_.path()), "");
     const int music = open();
     ASSERT_GT(music, 0);
     ASSERT_GT(playerOf(*backend_, music), 0);
-    EXPECT_EQ(backend_->musicLengthMs(music), 500);
+    EXPECT_EQ(backend_->musicLengthMs(music), GetParam().lengthMs);
     ASSERT_TRUE(backend_->playMusic(music));
     EXPECT_TRUE(endsWithin(music, 3s)) << "the tune played on";
     const auto bursts = harness::findBursts(finishTuneCapture().left, harness::Capture::kRate);
@@ -181,6 +213,9 @@ TEST_F(TunePlayerTest, ALoopForEverEndsAtTheEndOfTheData) {
     EXPECT_LT(bursts.back().end - bursts.front().begin, harness::Capture::kRate * 4 / 5)
         << "heard for longer than the tune and the end's margin";
 }
+
+INSTANTIATE_TEST_SUITE_P(Tunes, EndlessTuneEnd, ::testing::ValuesIn(kEndlessTunes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every hostile file: the open is refused with a text, or the tune opens and its player
 // plays it, ends it or fails; the game's own process holds no more memory for it, and no
@@ -217,7 +252,7 @@ TEST_P(HostileTuneOpen, NeverReachesTheGame) {
                 static_cast<unsigned long long>(residentBefore),
                 static_cast<unsigned long long>(residentAfter));
     for (pid_t player : players)
-        EXPECT_TRUE(gone(player)) << "the player outlived the tune's close";
+        EXPECT_TRUE(reapedSoon(*backend_, player)) << "the player outlived the tune's close";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileTuneOpen, ::testing::ValuesIn(harness::hostileTunes()),

@@ -90,6 +90,13 @@ std::string waveLoopingForEver(const std::string& folder) {
                      waveFormat(1, kRate) + loopingSampler(0) + chunk("data", toneSamples()));
 }
 
+// Half a second of tone whose data chunk claims 27 hours of it.
+std::string waveClaimingADayAndMore(const std::string& folder) {
+    writeFile(tunePath(folder),
+              riff(waveFormat(1, kRate) + "data" + le32(0xFFFFFFF0) + toneSamples()));
+    return {};
+}
+
 std::string waveAtOneHertz(const std::string& folder) {
     return writeWave(folder, waveFormat(1, 1) + chunk("data", toneSamples()));
 }
@@ -224,6 +231,7 @@ const HostileTune kHostileTunes[] = {
     {"WaveAtOneHertz", waveAtOneHertz, nullptr},
     {"WaveWith512MiBListAfterData", waveWithHugeListAfterData, nullptr},
     {"WaveLoopingForEver", waveLoopingForEver, nullptr},
+    {"WaveClaimingADayAndMore", waveClaimingADayAndMore, nullptr},
     {"WaveAt14745600Hertz", waveAtFourteenMegahertz, nullptr},
 };
 

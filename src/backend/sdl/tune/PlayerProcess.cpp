@@ -117,6 +117,9 @@ int spawnPlayer(pid_t& pid, int tune, int commands, int answers, std::vector<std
 
 } // namespace
 
+// The player is started on the reader's thread: posix_spawn waits until the new process
+// has started the program again, which on a busy machine may wait for the scheduler
+// far longer than a tick.
 std::unique_ptr<PlayerProcess> PlayerProcess::start(int tuneFd, const TuneStart& where,
                                                     int64_t size, const std::string& name,
                                                     std::function<void()> wake,
@@ -128,57 +131,84 @@ std::unique_ptr<PlayerProcess> PlayerProcess::start(int tuneFd, const TuneStart&
         closeAll({commands[0], commands[1]});
         return nullptr;
     }
-    const int tune = dupAbove(tuneFd);
-    const int commandRead = dupAbove(commands[0]);
-    const int answerWrite = dupAbove(answers[1]);
+    // The player's ends, above its fixed places; the spawn closes them.
+    const std::array<int, 3> playerEnds = {dupAbove(tuneFd), dupAbove(commands[0]),
+                                           dupAbove(answers[1])};
     closeAll({commands[0], answers[1]});
-    pid_t pid = 0;
-    int failed = tune < 0 || commandRead < 0 || answerWrite < 0 ? errno : 0;
-    if (failed == 0) {
-        failed = spawnPlayer(pid, tune, commandRead, answerWrite,
-                             {std::string(program_invocation_short_name) + "-tune-player",
-                              kPlayerFlag, std::to_string(where.type), std::to_string(where.offset),
-                              std::to_string(size), std::to_string(getpid()), name});
-    }
-    closeAll({tune, commandRead, answerWrite});
-    if (failed != 0) {
-        error = std::string("the tune's player could not be started: ") + std::strerror(failed);
-        closeAll({commands[1], answers[0]});
+    if (playerEnds[0] < 0 || playerEnds[1] < 0 || playerEnds[2] < 0) {
+        error = std::string("no descriptor for the tune's player: ") + std::strerror(errno);
+        closeAll({playerEnds[0], playerEnds[1], playerEnds[2], commands[1], answers[0]});
         return nullptr;
     }
-    return std::unique_ptr<PlayerProcess>(
-        new PlayerProcess(pid, commands[1], answers[0], std::move(wake)));
+    std::vector<std::string> args = {std::string(program_invocation_short_name) + "-tune-player",
+                                     kPlayerFlag,
+                                     std::to_string(where.type),
+                                     std::to_string(where.offset),
+                                     std::to_string(size),
+                                     std::to_string(getpid()),
+                                     name};
+    std::unique_ptr<PlayerProcess> player(
+        new PlayerProcess(commands[1], answers[0], std::move(wake)));
+    try {
+        player->reader_ = std::thread([process = player.get(), playerEnds, args = std::move(args)] {
+            process->spawn(playerEnds, args);
+        });
+    } catch (const std::system_error& failure) {
+        error = std::string("no thread for the tune's player: ") + failure.what();
+        closeAll({playerEnds[0], playerEnds[1], playerEnds[2]});
+        return nullptr;
+    }
+    return player;
 }
 
-PlayerProcess::PlayerProcess(pid_t pid, int commandFd, int answerFd, std::function<void()> wake)
-    : pid_(pid), startedAtUs_(steadyNowUs()), commandFd_(commandFd), answerFd_(answerFd),
-      wake_(std::move(wake)) {
-    try {
-        reader_ = std::thread([this] { readAnswers(); });
-    } catch (const std::system_error&) {
-        // No thread for the answers: the tune is as good as refused.
+PlayerProcess::PlayerProcess(int commandFd, int answerFd, std::function<void()> wake)
+    : startedAtUs_(steadyNowUs()), commandFd_(commandFd), answerFd_(answerFd),
+      wake_(std::move(wake)) {}
+
+void PlayerProcess::spawn(std::array<int, 3> playerEnds, std::vector<std::string> args) {
+    pid_t pid = 0;
+    const int failed =
+        spawnPlayer(pid, playerEnds[0], playerEnds[1], playerEnds[2], std::move(args));
+    closeAll({playerEnds[0], playerEnds[1], playerEnds[2]});
+    if (failed != 0) {
+        std::fprintf(stderr, "%s: the tune's player could not be started: %s\n",
+                     program_invocation_short_name, std::strerror(failed));
+    } else {
         std::lock_guard<std::mutex> guard(lock_);
-        answers_.phase = Phase::Refused;
-        answers_.gone = true;
+        pid_ = pid;
+        if (closing_) ::kill(pid_, SIGKILL); // closed while it started
     }
+    readAnswers(failed == 0);
 }
 
 PlayerProcess::~PlayerProcess() {
     {
         std::lock_guard<std::mutex> guard(lock_);
         closing_ = true;
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
     }
     close(commandFd_);
-    ::kill(pid_, SIGKILL);
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
     // The player is gone, and with it the pipe's last writer: the reader sees its end.
     if (reader_.joinable()) reader_.join();
     close(answerFd_);
+    while (pid_ > 0 && waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }
 
 void PlayerProcess::kill() {
-    ::kill(pid_, SIGKILL);
+    std::lock_guard<std::mutex> guard(lock_);
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
+void PlayerProcess::end() {
+    std::lock_guard<std::mutex> guard(lock_);
+    closing_ = true;
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
+bool PlayerProcess::gone() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return answers_.gone;
 }
 
 bool PlayerProcess::tell(const std::string& command) {
@@ -201,9 +231,9 @@ PlayerProcess::Answers PlayerProcess::answers() const {
     return answers_;
 }
 
-void PlayerProcess::readAnswers() {
+void PlayerProcess::readAnswers(bool started) {
     LineReader lines(answerFd_);
-    while (lines.fill()) {
+    while (started && lines.fill()) {
         while (std::optional<std::string> line = lines.next())
             heard(*line);
         wake_();
@@ -211,19 +241,18 @@ void PlayerProcess::readAnswers() {
     // A player that refused has said why; one that ends unasked, and was not ended by
     // the game, was ended by a limit or a crash.
     bool unasked = false;
-    bool closing = false;
     {
         std::lock_guard<std::mutex> guard(lock_);
         answers_.gone = true;
-        closing = closing_;
-        unasked = !closing && answers_.phase != Phase::Refused;
+        unasked = started && !closing_ && answers_.phase != Phase::Refused;
         if (answers_.phase == Phase::Opening) answers_.phase = Phase::Refused;
     }
     if (unasked) {
         std::fprintf(stderr, "%s: the tune's player ended before the tune did\n",
                      program_invocation_short_name);
     }
-    if (!closing) wake_();
+    // After a close too: the game then reaps the player, which no longer holds it up.
+    wake_();
 }
 
 void PlayerProcess::heard(const std::string& line) {

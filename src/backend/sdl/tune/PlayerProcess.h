@@ -7,6 +7,7 @@
 
 #include "backend/sdl/tune/TuneChecks.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <vector>
 
 namespace backend::tune {
 
@@ -32,8 +34,9 @@ class PlayerProcess {
     };
 
     // Starts the player on the tune's file open on `tuneFd` (the player gets a copy);
-    // `wake` is called on the reader thread after every answer. Null, with `error`
-    // saying why, when no player could be started.
+    // `wake` is called on the reader thread after every answer. The player starts on
+    // that thread: one that cannot start is heard as a refusal, said on stderr. Null,
+    // with `error` saying why, when not even the pipes or the thread could be made.
     static std::unique_ptr<PlayerProcess> start(int tuneFd, const TuneStart& where, int64_t size,
                                                 const std::string& name, std::function<void()> wake,
                                                 std::string& error);
@@ -45,16 +48,21 @@ class PlayerProcess {
     bool tell(const std::string& command);
     // Ends a player that no longer answers; it is reaped with this object.
     void kill();
+    // Ends the player for good: the game is done with it, what it says is no longer
+    // heard. It takes the system a moment to take a big process down: once gone(),
+    // this object goes without waiting for it.
+    void end();
+    bool gone() const;
     Answers answers() const;
-    pid_t pid() const { return pid_; }
     int64_t startedAtUs() const { return startedAtUs_; }
 
   private:
-    PlayerProcess(pid_t pid, int commandFd, int answerFd, std::function<void()> wake);
-    void readAnswers();
+    PlayerProcess(int commandFd, int answerFd, std::function<void()> wake);
+    void spawn(std::array<int, 3> playerEnds, std::vector<std::string> args);
+    void readAnswers(bool started);
     void heard(const std::string& line);
 
-    pid_t pid_;
+    pid_t pid_ = 0; // set by the reader's thread once the player runs
     int64_t startedAtUs_;
     int commandFd_;
     int answerFd_;

@@ -32,7 +32,12 @@ TuneVoice::TuneVoice(uint32_t wakeEventType, int wakeFd)
     : wakeEventType_(wakeEventType), wakeFd_(wakeFd) {}
 
 TuneVoice::~TuneVoice() {
-    tunes_.clear(); // each player killed, its reader joined
+    tunes_.clear(); // each player killed and reaped, its reader joined
+    ending_.clear();
+}
+
+void TuneVoice::reapEnded() {
+    std::erase_if(ending_, [](const auto& player) { return player->gone(); });
 }
 
 // On the reader threads too: post the wake event and wake the main thread's wait (which
@@ -122,8 +127,13 @@ Result<void> TuneVoice::playMusic(int music) {
 }
 
 void TuneVoice::closeMusic(int music) {
+    auto found = tunes_.find(music);
+    if (found == tunes_.end()) return;
     if (music == current_) current_ = 0;
-    tunes_.erase(music);
+    found->second.player->end();
+    ending_.push_back(std::move(found->second.player));
+    tunes_.erase(found);
+    reapEnded();
 }
 
 int64_t TuneVoice::lengthMs(int music) {
@@ -168,6 +178,7 @@ std::optional<int64_t> TuneVoice::endDeadline() const {
 }
 
 void TuneVoice::endIfOverdue(int64_t nowUs) {
+    reapEnded();
     Tune* tune = find(current_);
     if (tune == nullptr) return;
     const std::optional<int64_t> due = dueBy(*tune);
@@ -175,6 +186,7 @@ void TuneVoice::endIfOverdue(int64_t nowUs) {
 }
 
 int TuneVoice::takeFinishedMusic() {
+    reapEnded();
     Tune* tune = find(current_);
     if (tune == nullptr || !ended(*tune)) return 0;
     const int finished = current_;

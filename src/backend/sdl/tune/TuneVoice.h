@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace backend {
 
@@ -69,6 +70,11 @@ class TuneVoice {
 
     uint32_t wakeEventType_;
     int wakeFd_;
+    // The players of closed tunes, ended and not yet gone: each is reaped at a later wait
+    // (the end of its answers wakes it), so that no close waits while the system takes
+    // down a player that holds hundreds of megabytes.
+    void reapEnded();
+    std::vector<std::unique_ptr<tune::PlayerProcess>> ending_;
     std::map<int, Tune> tunes_;
     int nextHandle_ = 1;
     int nextPlay_ = 1;
