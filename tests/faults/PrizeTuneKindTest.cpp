@@ -165,9 +165,16 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
     size_t threadsBefore = 0;
     std::vector<pid_t> players;
     std::vector<uint32_t> boxAreaBefore;
+    // The longest gap between frames in the play before the prize, for comparison: on a
+    // loaded machine the ball stands still now and then with no tune at all.
+    auto lastFrameBefore = Clock::now();
+    auto longestGapBefore = Clock::duration::zero();
     const bool prize = watch.waitUntil(
         [&] {
             if (opens.opened() || !game.running()) return true;
+            const auto now = Clock::now();
+            longestGapBefore = std::max(longestGapBefore, now - lastFrameBefore);
+            lastFrameBefore = now;
             player.follow();
             threadsBefore = threadsOf(game.pid());
             boxAreaBefore = watch.capture(window, kBoxArea);
@@ -208,12 +215,14 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
     const std::string limited =
         sanitized ? "no limit: sanitized"
                   : "address space limited to " + std::to_string(limit.rlim_cur >> 20) + " MiB";
-    std::printf("prize tune: %s -> %s after %lld ms; longest gap between frames %lld ms; "
-                "peak memory %llu KiB (%s); threads %zu before, %zu after\n",
-                kind.name, kind.plays ? "the tune" : "the box",
-                static_cast<long long>(answeredAfter ? ms(*answeredAfter) : -1),
-                static_cast<long long>(ms(longestGap)), static_cast<unsigned long long>(peakKb),
-                limited.c_str(), threadsBefore, threadsAfter);
+    std::printf(
+        "prize tune: %s -> %s after %lld ms; longest gap between frames %lld ms (%lld "
+        "ms before the prize); peak memory %llu KiB (%s); threads %zu before, %zu "
+        "after\n",
+        kind.name, kind.plays ? "the tune" : "the box",
+        static_cast<long long>(answeredAfter ? ms(*answeredAfter) : -1),
+        static_cast<long long>(ms(longestGap)), static_cast<long long>(ms(longestGapBefore)),
+        static_cast<unsigned long long>(peakKb), limited.c_str(), threadsBefore, threadsAfter);
     EXPECT_TRUE(answeredAfter.has_value())
         << (kind.plays ? "the tune did not play" : "no box showed") << " within a second\n"
         << game.output();
