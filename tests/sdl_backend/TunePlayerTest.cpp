@@ -110,7 +110,7 @@ TEST_F(TunePlayerTest, RunsUnderLimitsItCannotLift) {
     const std::string pid = std::to_string(player);
     EXPECT_EQ(harness::statusField(player, "Seccomp"), 2u) << "no seccomp filter";
     EXPECT_EQ(harness::statusField(player, "NoNewPrivs"), 1u);
-    EXPECT_EQ(softLimit(player, "Max file size"), "0");
+    EXPECT_EQ(softLimit(player, "Max file size"), std::to_string(backend::tune::kFileSizeBytes));
     EXPECT_EQ(softLimit(player, "Max core file size"), "0");
     EXPECT_EQ(softLimit(player, "Max cpu time"), std::to_string(backend::tune::kCpuSeconds));
     if (!backend::tune::builtWithAddressSanitizer()) {

@@ -76,7 +76,7 @@ std::string limitThisProcess() {
     if (!builtWithAddressSanitizer() && !setLimit(RLIMIT_AS, kAddressSpaceBytes))
         return systemError("no limit on the address space");
     if (!setLimit(RLIMIT_CPU, kCpuSeconds)) return systemError("no limit on the CPU time");
-    if (!setLimit(RLIMIT_FSIZE, 0)) return systemError("no limit on the file size");
+    if (!setLimit(RLIMIT_FSIZE, kFileSizeBytes)) return systemError("no limit on the file size");
     if (!setLimit(RLIMIT_CORE, 0)) return systemError("no limit on core files");
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return systemError("new privileges stay");
     return installFilter();

@@ -6,8 +6,10 @@
 //                   shadow takes terabytes of it; the sanitizer's own allocation limit
 //                   holds there, set by the game in the player's options)
 //   CPU time        kCpuSeconds: far more than a tune takes to decode
-//   file size 0     the player writes no file (a write fails, SIGXFSZ is ignored); no
-//                   core file either
+//   file size       kFileSizeBytes, no core file: the sound servers' shared memory is
+//                   a file in memory (memfd) whose size the limit counts, so it cannot
+//                   be 0 (PipeWire's stream then fails to connect); a write past it
+//                   fails where it is made (SIGXFSZ is ignored)
 //   no new programs, no new processes, no raised limits: a seccomp filter refuses
 //                   execve, fork and every clone that is not a thread, and setrlimit
 //   new privileges  none (PR_SET_NO_NEW_PRIVS)
@@ -23,6 +25,7 @@ namespace backend::tune {
 
 inline constexpr uint64_t kAddressSpaceBytes = uint64_t{1} << 30;
 inline constexpr uint64_t kCpuSeconds = 60;
+inline constexpr uint64_t kFileSizeBytes = uint64_t{64} << 20;
 // In a build with AddressSanitizer: the largest allocation, and the resident memory the
 // player may reach (it is ended above it).
 inline constexpr uint64_t kSanitizedAllocationMb = 256;
