@@ -173,11 +173,14 @@ void PlayerProcess::spawn(std::array<int, 3> playerEnds, std::vector<std::string
     if (failed != 0) {
         std::fprintf(stderr, "%s: the tune's player could not be started: %s\n",
                      program_invocation_short_name, std::strerror(failed));
-    } else {
-        std::lock_guard<std::mutex> guard(lock_);
-        pid_ = pid;
-        if (closing_) ::kill(pid_, SIGKILL); // closed while it started
     }
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        pid_ = failed == 0 ? pid : 0;
+        if (closing_ && pid_ > 0) ::kill(pid_, SIGKILL); // closed while it started
+        spawned_ = true;
+    }
+    spawnDone_.notify_all();
     readAnswers(failed == 0);
 }
 
@@ -200,9 +203,12 @@ void PlayerProcess::kill() {
     if (pid_ > 0) ::kill(pid_, SIGKILL);
 }
 
+// A tune closed while its player still starts waits for the start: until then this
+// process holds a copy of the tune's file, and a closed tune lets go of its file.
 void PlayerProcess::end() {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::unique_lock<std::mutex> guard(lock_);
     closing_ = true;
+    spawnDone_.wait(guard, [this] { return spawned_ || answers_.gone; });
     if (pid_ > 0) ::kill(pid_, SIGKILL);
 }
 

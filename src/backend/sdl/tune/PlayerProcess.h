@@ -8,6 +8,7 @@
 #include "backend/sdl/tune/TuneChecks.h"
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +71,8 @@ class PlayerProcess {
     mutable std::mutex lock_;
     Answers answers_;
     bool closing_ = false; // the game ends the player: its silence says nothing
+    bool spawned_ = false; // the start is over, the copies of the descriptors closed
+    std::condition_variable spawnDone_;
     std::thread reader_;
 };
 
