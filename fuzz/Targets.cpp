@@ -4,8 +4,13 @@
 namespace fuzzing {
 
 std::span<const Target> targets() {
-    static const Target all[] = {{"bmp", bmp},      {"ico", ico},       {"jpeg", jpeg},
-                                 {"wave", wave},    {"layout", layout}, {"tune", tune},
+    static const Target all[] = {{"bmp", bmp},
+                                 {"ico", ico},
+                                 {"jpeg", jpeg},
+                                 {"wave", wave},
+                                 {"layout", layout},
+                                 {"tune", tune},
+                                 {"tune_player", tunePlayer},
                                  {"events", events}};
     return all;
 }

@@ -19,13 +19,14 @@ class Finding : public std::logic_error {
     using std::logic_error::logic_error;
 };
 
-void bmp(Bytes bytes);    // vcl::readBmp
-void ico(Bytes bytes);    // vcl::readIco
-void jpeg(Bytes bytes);   // vcl::readJpegHeader and vcl::decodeJpeg
-void wave(Bytes bytes);   // win::readWave
-void layout(Bytes bytes); // the program's start on these bytes as its window layout
-void tune(Bytes bytes);   // these bytes as premio.mp3, opened and played by the SDL backend
-void events(Bytes bytes); // these bytes as the player's input to the running game
+void bmp(Bytes bytes);        // vcl::readBmp
+void ico(Bytes bytes);        // vcl::readIco
+void jpeg(Bytes bytes);       // vcl::readJpegHeader and vcl::decodeJpeg
+void wave(Bytes bytes);       // win::readWave
+void layout(Bytes bytes);     // the program's start on these bytes as its window layout
+void tune(Bytes bytes);       // the game's look at these bytes as premio.mp3
+void tunePlayer(Bytes bytes); // these bytes as premio.mp3, played by the tune's player
+void events(Bytes bytes);     // these bytes as the player's input to the running game
 
 struct Target {
     const char* name;

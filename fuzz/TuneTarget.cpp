@@ -1,18 +1,21 @@
-// The prize tune's open path: the bytes become premio.mp3, which the SDL backend opens,
-// measures and plays to its end (or for a bounded time), then closes. The backend runs
-// on SDL's dummy video and its disk audio writing into a pipe with no delay, so the
-// decoder goes through the whole file as fast as it can.
+// The prize tune's file, as the game meets it. Two targets:
+//   tune         the look at the file in the game's own process (TuneChecks.h), the one
+//                reader of the tune's bytes that runs inside the game
+//   tune_player  the bytes become premio.mp3, which the SDL backend opens, plays to its
+//                end (or for a bounded time) and closes, its player decoding it in a
+//                process of its own (dummy video, disk audio to /dev/null at full speed)
 #include "Check.h"
 
 #include "backend/sdl/SdlBackend.h"
+#include "backend/sdl/tune/TuneChecks.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <set>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 namespace fuzzing {
@@ -21,25 +24,11 @@ namespace {
 
 constexpr int64_t kPlayLimitUs = 2'000'000;
 
-// A pipe that a thread of its own empties, named as a file SDL's disk audio can open:
-// SDL opens only a regular file or a pipe there (not /dev/null), and a file would grow
-// without end at this speed.
-std::string drainedPipe() {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) throw Finding("no pipe for the disk audio");
-    std::thread([reader = ends[0]] {
-        char buffer[65536];
-        while (read(reader, buffer, sizeof buffer) > 0) {
-        }
-    }).detach();
-    return "/proc/self/fd/" + std::to_string(ends[1]);
-}
-
 backend::SdlBackend& machine() {
     static std::unique_ptr<backend::SdlBackend> started = [] {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", drainedPipe().c_str(), 1);
+        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
         setenv("SDL_DISKAUDIODELAY", "0", 1);
         auto sdl = std::make_unique<backend::SdlBackend>();
         const std::string error = sdl->init(backend::VideoDriverChoice::AsNamed);
@@ -76,11 +65,55 @@ bool playsToItsEnd(backend::SdlBackend& sdl, int music) {
     return false;
 }
 
+// The processes this one has started and not yet reaped, by any of its threads (the
+// sanitizers' symbolizer among them).
+std::set<int> children() {
+    std::set<int> found;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) throw Finding("no /proc/self/task");
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        const std::string path = std::string("/proc/self/task/") + task->d_name + "/children";
+        if (FILE* file = std::fopen(path.c_str(), "r")) {
+            for (int pid = 0; std::fscanf(file, "%d", &pid) == 1;)
+                found.insert(pid);
+            std::fclose(file);
+        }
+    }
+    closedir(tasks);
+    return found;
+}
+
+// Those started since `before` was taken.
+std::set<int> childrenSince(const std::set<int>& before) {
+    std::set<int> since = children();
+    for (int pid : before)
+        since.erase(pid);
+    return since;
+}
+
 } // namespace
 
 void tune(Bytes bytes) {
+    writeTune(bytes);
+    const int fd = open(tunePath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Finding("cannot read " + tunePath());
+    const backend::tune::TuneStart start =
+        backend::tune::findTuneStart(fd, static_cast<int64_t>(bytes.size()));
+    close(fd);
+    if (start.type == MUS_NONE) {
+        require(!start.refusal.empty(), "the error box would say nothing of why");
+        return;
+    }
+    require(start.refusal.empty(), "a tune that plays would come with a refusal");
+    require(start.offset >= 0 && start.offset < static_cast<int64_t>(bytes.size()),
+            "the tune would begin outside its file");
+}
+
+void tunePlayer(Bytes bytes) {
     backend::SdlBackend& sdl = machine();
     writeTune(bytes);
+    const std::set<int> before = children();
     const backend::Result<int> opened = sdl.openMusic(tunePath());
     if (!opened) {
         require(!opened.failure().text.empty(),
@@ -91,10 +124,9 @@ void tune(Bytes bytes) {
     }
     const int music = opened.value();
     require(music > 0, "the media device would open with no device to play on");
-    const int64_t length = sdl.musicLengthMs(music);
-    require(length > 0, "the tune would open and play nothing, with no error box");
     if (const backend::Result<void> played = sdl.playMusic(music)) {
         playsToItsEnd(sdl, music);
+        const int64_t length = sdl.musicLengthMs(music);
         const int64_t position = sdl.musicPositionMs(music);
         require(position >= 0 && position <= length,
                 "the tune would say it stands outside its own length");
@@ -103,6 +135,15 @@ void tune(Bytes bytes) {
                 "the tune would not play and nothing would say why");
     }
     sdl.closeMusic(music);
+    // Killed at once, reaped at a later wait of the game.
+    const int64_t deadline = sdl.nowUs() + kPlayLimitUs;
+    backend::Event event;
+    std::set<int> left = childrenSince(before);
+    while (!left.empty() && sdl.nowUs() < deadline) {
+        sdl.waitEvent(event, sdl.nowUs() + 10000);
+        left = childrenSince(before);
+    }
+    require(left.empty(), "the tune's player outlived the tune's close");
 }
 
 } // namespace fuzzing

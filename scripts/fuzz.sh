@@ -4,19 +4,18 @@
 # and ends non-zero when a target crashed (the input is kept under build-fuzz/crashes/).
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     default: 60 seconds, every target
-#   targets: bmp ico jpeg wave layout tune events
+#   targets: bmp ico jpeg wave layout tune tune_player events
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(bmp ico jpeg wave layout tune events)
+[ ${#targets[@]} -eq 0 ] && targets=(bmp ico jpeg wave layout tune tune_player events)
 
 need=()
 command -v clang++ >/dev/null || need+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
-command -v lame >/dev/null || need+=(lame)
 if [ ${#need[@]} -gt 0 ]; then
   echo "fuzz: missing Debian packages. Run as root:" >&2
   echo "  apt-get update && apt-get install -y --no-install-recommends ${need[*]}" >&2
@@ -27,8 +26,9 @@ fi
 build=${BUILD_DIR:-build-fuzz}
 build_preset fuzz "$build" -- --target "${targets[@]/#/fuzz_}" >/dev/null
 
-# Seeds: the assets each reader reads, the sounds encoded as tunes, and every input
-# that once broke a reader. The player's input starts from nothing.
+# Seeds: the assets each reader reads, a short tone in each kind of tune (fuzz/seeds/tune,
+# made with sox, flac, lame, oggenc and opusenc), and every input that once broke a
+# reader. The player's input starts from nothing.
 seed() {
   local target=$1 corpus=$build/corpus/$1
   mkdir -p "$corpus"
@@ -38,11 +38,9 @@ seed() {
     jpeg) cp assets/*.jpg "$corpus"/ ;;
     wave) cp assets/*.wav "$corpus"/ ;;
     layout) cp assets/*.layout "$corpus"/ ;;
-    tune) for wav in assets/*.wav; do
-            lame --quiet "$wav" "$corpus/$(basename "$wav" .wav).mp3"
-          done ;;
+    tune | tune_player) cp fuzz/seeds/tune/* "$corpus"/ ;;
   esac
-  if [ -d "fuzz/regressions/$target" ]; then cp "fuzz/regressions/$target"/* "$corpus"/; fi
+  if [ -d "fuzz/regressions/${target%_player}" ]; then cp "fuzz/regressions/${target%_player}"/* "$corpus"/; fi
 }
 
 # The leak and undefined-behaviour options of the sanitizer builds; AddressSanitizer's

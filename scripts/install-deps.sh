@@ -11,6 +11,7 @@ building=(
   pkg-config
   libsdl2-dev
   libsdl2-mixer-dev
+  libseccomp-dev
   libxrandr-dev
   libxcb1-dev
   libxi-dev

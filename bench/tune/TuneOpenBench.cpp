@@ -5,11 +5,11 @@
 //
 //   palumek_tune_open_bench [ROUNDS]      default 20 opens of each
 #include "backend/sdl/SdlBackend.h"
-#include "faults/BigTunes.h"
 #include "support/desktop/ProcReadings.h"
 #include "support/desktop/Process.h"
 #include "support/headless/TempDir.h"
 #include "support/headless/ToneAnalysis.h"
+#include "support/tunes/BigTunes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -53,7 +53,8 @@ void measure(backend::SdlBackend& sdl, const Tune& tune, int rounds) {
         const auto start = Clock::now();
         const backend::Result<int> opened = sdl.openMusic(tune.folder + "/premio.mp3");
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        answer = opened ? "plays, " + std::to_string(sdl.musicLengthMs(opened.value())) + " ms"
+        // The player measures the tune later; the open does not wait for it.
+        answer = opened ? std::string("taken by the tune's player")
                         : "refused: " +
                               opened.failure().text.substr(opened.failure().text.rfind(": ") + 2);
         if (opened) sdl.closeMusic(opened.value());

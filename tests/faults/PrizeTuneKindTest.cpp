@@ -1,9 +1,12 @@
 // premio.mp3 of every size and kind, on the real game under Xvfb with a limit on its
 // address space well under the file's size: at the prize the tune plays or the error box
 // shows within a second, the ball moves on every tick meanwhile, the memory stays small
-// and no thread is left behind. The game is played up to the prize at 20 points from
-// outside (half a minute or more), so these runs are left to scripts/fault-runs.sh.
-#include "faults/BigTunes.h"
+// and no thread is left behind; SIGTERM then ends the game within a second, and no
+// process of the tune is left. The game is played up to the prize at 20 points from
+// outside (half a minute or more, and an outside player that a loaded machine slows
+// down loses before it), so these runs are left to scripts/fault-runs.sh, which runs
+// them one at a time. The files made to break the decoders go through the tune's
+// player in the suite too, on the SDL backend (tests/sdl_backend, HostileTuneOpen).
 #include "support/desktop/GameProcess.h"
 #include "support/desktop/OutsidePlayer.h"
 #include "support/desktop/ProcReadings.h"
@@ -11,11 +14,15 @@
 #include "support/desktop/ScreenWatch.h"
 #include "support/desktop/XvfbServer.h"
 #include "support/headless/TempDir.h"
+#include "support/tunes/BigTunes.h"
+#include "support/tunes/HostileTunes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -33,6 +40,7 @@ namespace fs = std::filesystem;
 constexpr auto kToThePrize = 150s;
 constexpr auto kLimit = 20s;
 constexpr auto kAnswer = 1s;       // from the prize to the tune or the box
+constexpr auto kEnd = 1s;          // from SIGTERM to the game's end
 constexpr auto kLongestGap = 50ms; // between two frames of the moving ball
 constexpr uint64_t kPeakKb = 64 * 1024;
 // The game's address space may grow this much past what it held before the prize.
@@ -75,14 +83,49 @@ size_t threadsOf(pid_t pid) {
     return harness::threadNames(pid).size();
 }
 
-using harness::BigTune;
+// A premio.mp3 for the prize and what the player sees of it.
+struct PrizeTune {
+    const char* name;
+    std::string (*make)(const std::string& folder);
+    const char* tool; // a program the file is made with, or null
+    int64_t size;     // bytes; 0 for a small file
+    bool plays;       // the tune's player takes it (it may then fail); else the box
+};
 
-class PrizeTuneKind : public ::testing::TestWithParam<BigTune> {};
+void PrintTo(const PrizeTune& tune, std::ostream* out) {
+    *out << tune.name;
+}
+
+std::vector<PrizeTune> bigPrizeTunes() {
+    std::vector<PrizeTune> rows;
+    for (const harness::BigTune& tune : harness::bigTunes())
+        rows.push_back({tune.name, tune.make, "lame", tune.size, tune.plays});
+    return rows;
+}
+
+// Every one passes the game's look at the file: its player takes it, and the decoder's
+// fault is the player's.
+std::vector<PrizeTune> hostilePrizeTunes() {
+    std::vector<PrizeTune> rows;
+    for (const harness::HostileTune& tune : harness::hostileTunes())
+        rows.push_back({tune.name, tune.make, tune.tool, 0, true});
+    return rows;
+}
+
+// The tune's player has the file, or has said on the game's stderr why it plays no more.
+bool playerAnswered(const harness::GameProcess& game, const fs::path& tune) {
+    if (harness::holdsFile(game.pid(), tune)) return true;
+    const std::string output = game.output();
+    return output.find("the tune is not played") != std::string::npos ||
+           output.find("the tune's player ended") != std::string::npos;
+}
+
+class PrizeTuneKind : public ::testing::TestWithParam<PrizeTune> {};
 
 TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
-    for (const char* tool : {"Xvfb", "xdotool", "lame"})
-        if (!harness::haveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
-    const BigTune& kind = GetParam();
+    const PrizeTune& kind = GetParam();
+    for (const char* tool : {"Xvfb", "xdotool", kind.tool})
+        if (tool && !harness::haveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
     harness::TempDir dir;
     const fs::path tune = fs::path(dir.path()) / "premio.mp3";
     ASSERT_EQ(kind.make(dir.path()), "");
@@ -120,10 +163,18 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
 
     harness::OutsidePlayer player(watch, window);
     size_t threadsBefore = 0;
+    std::vector<pid_t> players;
     std::vector<uint32_t> boxAreaBefore;
+    // The longest gap between frames in the play before the prize, for comparison: on a
+    // loaded machine the ball stands still now and then with no tune at all.
+    auto lastFrameBefore = Clock::now();
+    auto longestGapBefore = Clock::duration::zero();
     const bool prize = watch.waitUntil(
         [&] {
             if (opens.opened() || !game.running()) return true;
+            const auto now = Clock::now();
+            longestGapBefore = std::max(longestGapBefore, now - lastFrameBefore);
+            lastFrameBefore = now;
             player.follow();
             threadsBefore = threadsOf(game.pid());
             boxAreaBefore = watch.capture(window, kBoxArea);
@@ -145,7 +196,10 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
             longestGap = std::max(longestGap, now - lastFrame);
             lastFrame = now;
             boxShown = boxShown || watch.capture(window, kBoxArea) != boxAreaBefore;
-            const bool answered = kind.plays ? harness::holdsFile(game.pid(), tune) : boxShown;
+            for (pid_t child : harness::childProcesses(game.pid()))
+                if (std::find(players.begin(), players.end(), child) == players.end())
+                    players.push_back(child);
+            const bool answered = kind.plays ? playerAnswered(game, tune) : boxShown;
             if (answered && !answeredAfter) answeredAfter = now - prizeAt;
             return now - prizeAt >= kAnswer || !game.running();
         },
@@ -161,12 +215,14 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
     const std::string limited =
         sanitized ? "no limit: sanitized"
                   : "address space limited to " + std::to_string(limit.rlim_cur >> 20) + " MiB";
-    std::printf("prize tune: %s -> %s after %lld ms; longest gap between frames %lld ms; "
-                "peak memory %llu KiB (%s); threads %zu before, %zu after\n",
-                kind.name, kind.plays ? "the tune" : "the box",
-                static_cast<long long>(answeredAfter ? ms(*answeredAfter) : -1),
-                static_cast<long long>(ms(longestGap)), static_cast<unsigned long long>(peakKb),
-                limited.c_str(), threadsBefore, threadsAfter);
+    std::printf(
+        "prize tune: %s -> %s after %lld ms; longest gap between frames %lld ms (%lld "
+        "ms before the prize); peak memory %llu KiB (%s); threads %zu before, %zu "
+        "after\n",
+        kind.name, kind.plays ? "the tune" : "the box",
+        static_cast<long long>(answeredAfter ? ms(*answeredAfter) : -1),
+        static_cast<long long>(ms(longestGap)), static_cast<long long>(ms(longestGapBefore)),
+        static_cast<unsigned long long>(peakKb), limited.c_str(), threadsBefore, threadsAfter);
     EXPECT_TRUE(answeredAfter.has_value())
         << (kind.plays ? "the tune did not play" : "no box showed") << " within a second\n"
         << game.output();
@@ -175,17 +231,25 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
     if (!sanitized) {
         EXPECT_LT(peakKb, kPeakKb);
     }
-    // A tune that plays may have opened the audio device, which has a thread of its own.
+    // A tune that plays has a thread that reads its player's answers.
     EXPECT_LE(threadsAfter, threadsBefore + (kind.plays ? 1 : 0));
 
+    const auto endAsked = Clock::now();
     game.signal(SIGTERM);
     const harness::GameExit end = harness::waitForEnd(game, kLimit);
     harness::expectCleanExit(game, end);
+    EXPECT_LE(Clock::now() - endAsked, kEnd) << "SIGTERM took too long to end the game";
+    for (pid_t player : players)
+        EXPECT_TRUE(kill(player, 0) != 0 && errno == ESRCH)
+            << "the tune's player " << player << " outlived the game";
 }
 
 // Run by scripts/fault-runs.sh (with --gtest_also_run_disabled_tests): each run plays up
 // to the prize first.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Kinds, PrizeTuneKind, ::testing::ValuesIn(harness::bigTunes()),
+INSTANTIATE_TEST_SUITE_P(DISABLED_Kinds, PrizeTuneKind, ::testing::ValuesIn(bigPrizeTunes()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_Hostile, PrizeTuneKind, ::testing::ValuesIn(hostilePrizeTunes()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,5 @@
-// Every input kept for the fuzzers (the seeds from assets/ and each input that once
-// broke a reader) goes through its fuzz target again: it must be accepted or refused
+// Every input kept for the fuzzers (the seeds from assets/ and fuzz/seeds/, and each input
+// that once broke a reader) goes through its fuzz target again: it must be accepted or refused
 // cleanly. Under the sanitizer build this repeats the fuzzers' checks on each of them.
 #include "Targets.h"
 
@@ -44,10 +44,15 @@ std::vector<Input> keptInputs() {
     std::vector<Input> inputs;
     const fs::path source(PALUMEK_SOURCE_DIR);
     for (const fuzzing::Target& target : fuzzing::targets()) {
-        const fs::path kept = source / "fuzz" / "regressions" / target.name;
-        if (fs::is_directory(kept))
-            for (const auto& entry : fs::directory_iterator(kept))
-                if (entry.is_regular_file()) inputs.push_back({target.name, entry.path()});
+        // The tune's two targets share their seeds and the inputs kept for them.
+        std::string folder = target.name;
+        if (folder == "tune_player") folder = "tune";
+        for (const char* kind : {"regressions", "seeds"}) {
+            const fs::path kept = source / "fuzz" / kind / folder;
+            if (fs::is_directory(kept))
+                for (const auto& entry : fs::directory_iterator(kept))
+                    if (entry.is_regular_file()) inputs.push_back({target.name, entry.path()});
+        }
         auto seeds = seedExtensions().find(target.name);
         if (seeds == seedExtensions().end()) continue;
         for (const auto& entry : fs::directory_iterator(source / "assets"))
@@ -110,7 +115,7 @@ TEST(TuneReplay, TheSoundsAsTunesOpenPlayAndClose) {
             "lame --quiet '" + entry.path().string() + "' '" + mp3.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         try {
-            fuzzing::tune(readBytes(mp3));
+            fuzzing::tunePlayer(readBytes(mp3));
         } catch (const std::exception& error) {
             ADD_FAILURE() << mp3 << ": " << error.what();
         }

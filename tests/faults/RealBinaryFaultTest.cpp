@@ -200,9 +200,13 @@ INSTANTIATE_TEST_SUITE_P(
 // The signals that ask a program to end, from the desktop's session (SIGTERM, which the
 // game takes as the desktop's close), Ctrl+C (SIGINT) and a terminal that closes
 // (SIGHUP): each closes the window and ends the game with exit code 0, printing nothing.
+// The signals the game does not use, from outside, have the default action that ends
+// any program that does not use them: the game ends by the signal (the alarm's too: the
+// game's own alarm is a timer of its own, armed only once it is ending).
 struct EndSignal {
     const char* name;
     int number;
+    bool closes = true; // else the game ends by the signal
 };
 
 void PrintTo(const EndSignal& row, std::ostream* out) {
@@ -210,22 +214,32 @@ void PrintTo(const EndSignal& row, std::ostream* out) {
 }
 
 const EndSignal kEndSignals[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+const EndSignal kSignalsInPlay[] = {{"SIGTERM", SIGTERM},        {"SIGINT", SIGINT},
+                                    {"SIGHUP", SIGHUP},          {"SIGALRM", SIGALRM, false},
+                                    {"SIGUSR1", SIGUSR1, false}, {"SIGUSR2", SIGUSR2, false}};
 
 class SignalEndRun : public RealBinaryFault, public ::testing::WithParamInterface<EndSignal> {};
 
-TEST_P(SignalEndRun, ClosesTheWindowAndEndsWithCodeZero) {
+TEST_P(SignalEndRun, EndsTheGameAsTheSignalAsks) {
+    const EndSignal& row = GetParam();
     startServer();
     startGame();
     ASSERT_NO_FATAL_FAILURE(waitForWindow());
     ASSERT_NO_FATAL_FAILURE(expectPlaying());
-    game_->signal(GetParam().number);
+    game_->signal(row.number);
     const GameExit end = waitForEnd();
-    expectCleanEnd(end);
-    EXPECT_EQ(game_->output(), "");
-    report(std::string(GetParam().name) + " in play", "closed its window and ended", end);
+    if (row.closes) {
+        expectCleanEnd(end);
+        EXPECT_EQ(game_->output(), "");
+        report(std::string(row.name) + " in play", "closed its window and ended", end);
+        return;
+    }
+    EXPECT_FALSE(end.exited) << "ended with exit code " << end.code << "\n" << game_->output();
+    EXPECT_EQ(end.code, row.number) << game_->output();
+    report(std::string(row.name) + " from outside", "ended by it", end);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalEndRun, ::testing::ValuesIn(kEndSignals),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEndRun, ::testing::ValuesIn(kSignalsInPlay),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // True once the game's main thread has slept through `quiet` without a wake-up: blocked

@@ -1,7 +1,6 @@
 // The prize tune's file changed under the playing tune, and the game ended while the
 // tune plays. The game is played from outside up to the prize at 20 points (half a
 // minute or more), so these runs are left to scripts/fault-runs.sh.
-#include "faults/BigTunes.h"
 #include "support/desktop/GameProcess.h"
 #include "support/desktop/OutsidePlayer.h"
 #include "support/desktop/Process.h"
@@ -10,6 +9,7 @@
 #include "support/headless/CourtPlace.h"
 #include "support/headless/ProgramName.h"
 #include "support/headless/TempDir.h"
+#include "support/tunes/BigTunes.h"
 
 #include <gtest/gtest.h>
 

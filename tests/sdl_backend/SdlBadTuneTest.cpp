@@ -1,5 +1,6 @@
 // Tune files that cannot be played give an error text at once, never a hang; with no
 // audio device the voices stay silent and say why.
+#include "support/desktop/BackendEvents.h"
 #include "support/desktop/DiskAudioFixture.h"
 #include "support/desktop/Guarded.h"
 #include "support/desktop/Process.h"
@@ -133,7 +134,10 @@ TEST_P(BadTuneTest, GivesAnErrorTextPromptly) {
 INSTANTIATE_TEST_SUITE_P(Files, BadTuneTest, ::testing::ValuesIn(kBadTunes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(NoAudioDeviceTest, VoicesAreSilentAndSayWhy) {
+// With no audio device the game is silent: an effect comes back without harm, and a
+// tune is opened from its file (its player's device is its own) and ends at once,
+// unheard, when its player finds no device.
+TEST(NoAudioDeviceTest, VoicesAreSilentAndTheTuneEndsAtOnce) {
     TempDir dir;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
@@ -142,23 +146,21 @@ TEST(NoAudioDeviceTest, VoicesAreSilentAndSayWhy) {
     ASSERT_NE(backend, nullptr) << "no sound must not stop the game: " << error;
 
     const std::string tune = dir.file("premio.mp3");
-    writeFile(tune, randomBytes(1000));
+    writeFile(tune, harness::makeWaveFile(22050, 440, 0.5));
     const backend::Result<int> music = backend->openMusic(tune);
-    ASSERT_FALSE(music) << "opened as tune " << music.value();
-    EXPECT_EQ(music.failure().kind, backend::Failure::Kind::NoDevice) << music.failure().text;
-    const std::string& why = music.failure().text;
-    EXPECT_EQ(why.rfind("no audio device: ", 0), 0u) << why;
-    EXPECT_GT(why.size(), std::string("no audio device: ").size()) << "the reason is missing";
+    ASSERT_TRUE(music) << music.failure().text;
+    ASSERT_TRUE(backend->playMusic(music.value()));
+    const auto finished = harness::waitForEvent(
+        *backend, harness::isKind(backend::Event::Kind::MusicFinished), std::chrono::seconds(10));
+    ASSERT_TRUE(finished) << "the tune never ended";
+    EXPECT_EQ(finished->music, music.value());
+    EXPECT_EQ(backend->musicPositionMs(music.value()), backend->musicLengthMs(music.value()));
 
-    const backend::Result<void> played = backend->playMusic(1);
-    ASSERT_FALSE(played);
-    EXPECT_EQ(played.failure().kind, backend::Failure::Kind::NoDevice);
-    EXPECT_FALSE(played.failure().text.empty());
     const auto samples = harness::makeTone(22050, 1, 16, 440, 440, 0.1);
     backend->playEffect(backend::Pcm{22050, 1, 16, std::span<const uint8_t>(samples)});
-    backend->closeMusic(1);
-    EXPECT_EQ(backend->musicLengthMs(1), 0);
-    EXPECT_EQ(backend->musicPositionMs(1), 0);
+    backend->closeMusic(music.value());
+    EXPECT_EQ(backend->musicLengthMs(music.value()), 0);
+    EXPECT_EQ(backend->musicPositionMs(music.value()), 0);
 }
 
 } // namespace

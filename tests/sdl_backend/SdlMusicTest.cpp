@@ -1,10 +1,13 @@
-// The music voice with a real MP3 (made by lame), heard through SDL's disk driver.
+// The music voice with a real MP3 (made by lame), heard through SDL's disk driver as
+// the tune's player plays it.
 #include "support/desktop/BackendEvents.h"
 #include "support/desktop/DiskAudioFixture.h"
 #include "support/desktop/Guarded.h"
 #include "support/desktop/Process.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -38,6 +41,14 @@ class MusicTest : public harness::DiskAudioTest {
         return music.value();
     }
 
+    // The player measures the tune once it has opened it; the open does not wait for it.
+    int64_t lengthOnceMeasured(int music) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (backend_->musicLengthMs(music) == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return backend_->musicLengthMs(music);
+    }
+
     void play(int music) {
         const backend::Result<void> played = backend_->playMusic(music);
         EXPECT_TRUE(played) << played.failure().text;
@@ -57,14 +68,14 @@ class MusicTest : public harness::DiskAudioTest {
 TEST_F(MusicTest, PlaysTheTuneOnceAndReportsItsEnd) {
     const int music = open();
     ASSERT_GT(music, 0);
-    EXPECT_NEAR(backend_->musicLengthMs(music), 1000, 30);
+    EXPECT_NEAR(lengthOnceMeasured(music), 1000, 30);
     EXPECT_EQ(backend_->musicPositionMs(music), 0);
     play(music);
     ASSERT_NO_FATAL_FAILURE(expectFinished(music));
     EXPECT_EQ(backend_->musicPositionMs(music), backend_->musicLengthMs(music));
     backend_->closeMusic(music);
 
-    const Capture capture = finishCapture();
+    const Capture capture = finishTuneCapture();
     for (const auto* signal : {&capture.left, &capture.right}) {
         const auto bursts = findBursts(*signal, kRate);
         ASSERT_EQ(bursts.size(), 1u);
@@ -85,13 +96,13 @@ TEST_F(MusicTest, RewoundItPlaysAgainUnrewoundItEndsAtOnce) {
     ASSERT_NO_FATAL_FAILURE(expectFinished(music));
     // A pause the capture can tell apart: a mixing pass is only a few milliseconds, and
     // the rewound play would follow the first one's end with less silence than a gap.
-    ASSERT_NO_FATAL_FAILURE(letPlay(0.1));
+    ASSERT_NO_FATAL_FAILURE(letTunePlay(0.1));
     backend_->rewindMusic(music);
     EXPECT_EQ(backend_->musicPositionMs(music), 0);
     play(music);
     ASSERT_NO_FATAL_FAILURE(expectFinished(music));
 
-    const auto bursts = findBursts(finishCapture().left, kRate);
+    const auto bursts = findBursts(finishTuneCapture().left, kRate);
     ASSERT_EQ(bursts.size(), 2u);
     EXPECT_NEAR(bursts[0].seconds(kRate), 1.0, 0.05);
     EXPECT_NEAR(bursts[1].seconds(kRate), 1.0, 0.05);
@@ -101,7 +112,8 @@ TEST_F(MusicTest, ClosingAPlayingTuneStopsItWithoutAFinishedEvent) {
     const int music = open();
     ASSERT_GT(music, 0);
     play(music);
-    ASSERT_NO_FATAL_FAILURE(letPlay(0.3));
+    ASSERT_GT(lengthOnceMeasured(music), 0);
+    ASSERT_NO_FATAL_FAILURE(letTunePlay(0.3));
     const int64_t position = backend_->musicPositionMs(music);
     backend_->closeMusic(music);
     // What the device had played when the close returned: the tune ends there, give or
@@ -119,7 +131,7 @@ TEST_F(MusicTest, ClosingAPlayingTuneStopsItWithoutAFinishedEvent) {
         EXPECT_NE(e.kind, Event::Kind::MusicFinished);
     EXPECT_EQ(backend_->musicLengthMs(music), 0) << "the handle outlived its close";
 
-    const auto bursts = findBursts(finishCapture().left, kRate);
+    const auto bursts = findBursts(finishTuneCapture().left, kRate);
     ASSERT_EQ(bursts.size(), 1u);
     EXPECT_LE(bursts[0].end, playedAtClose + kBufferedFrames)
         << "the tune played on after its close";

@@ -1,5 +1,6 @@
 // The sounds through the real SDL backend: an effect and the prize tune played by the
-// media player, captured by SDL's disk audio driver and found again in the capture.
+// media player, captured by SDL's disk audio driver and found again in the captures (the
+// effects' device and the tune's player each write one).
 #include "support/desktop/DiskAudioFixture.h"
 #include "support/desktop/Process.h"
 #include "support/desktop/TuneFormats.h"
@@ -120,20 +121,22 @@ TEST_F(SdlSounds, EffectAndTuneAreHeardTogether) {
     ASSERT_EQ(outcome.openError, "");
     EXPECT_FALSE(outcome.timedOut);
     EXPECT_TRUE(outcome.notified); // the tune's end reached the player's window
-    Capture capture = finishCapture();
+    const Capture tune = finishTuneCapture();
+    const Capture effects = harness::readCapture(capturePath_);
 
-    auto bursts = harness::findBursts(capture.left, kRate, 0.02f, 0.05);
-    ASSERT_FALSE(bursts.empty()) << "nothing was heard";
-    const auto& sound = bursts.front();
-    // The effect first, over the start of the tune ...
-    EXPECT_NEAR(dominantFrequency(capture.left, sound.begin, sound.begin + kRate / 25, kRate),
-                kBuenaHz, 40);
-    // ... then the tune alone, at its level, to its end: neither stopped the other.
-    size_t from = sound.begin + kRate / 5, to = sound.begin + kRate / 2;
-    ASSERT_LT(to, capture.left.size());
-    EXPECT_NEAR(dominantFrequency(capture.left, from, to, kRate), kTuneHz, 5);
-    EXPECT_NEAR(rms(capture.left, from, to), 0.5 / std::sqrt(2.0), 0.08);
-    EXPECT_GT(sound.seconds(kRate), kTuneSeconds - 0.05);
+    // The effect on the effects' device ...
+    const auto sounds = harness::findBursts(effects.left, kRate, 0.02f, 0.02);
+    ASSERT_FALSE(sounds.empty()) << "the effect was not heard";
+    EXPECT_NEAR(
+        dominantFrequency(effects.left, sounds[0].begin, sounds[0].begin + kRate / 25, kRate),
+        kBuenaHz, 40);
+    // ... and the tune on its own, at its level, to its end: neither stopped the other.
+    const auto bursts = harness::findBursts(tune.left, kRate, 0.02f, 0.05);
+    ASSERT_EQ(bursts.size(), 1u) << "the tune should be heard once, whole";
+    const size_t from = bursts[0].begin + kRate / 10, to = bursts[0].end - kRate / 10;
+    EXPECT_NEAR(dominantFrequency(tune.left, from, to, kRate), kTuneHz, 5);
+    EXPECT_NEAR(rms(tune.left, from, to), 0.5 / std::sqrt(2.0), 0.08);
+    EXPECT_GT(bursts[0].seconds(kRate), kTuneSeconds - 0.05);
 }
 
 // The tune alone, played to its end.
@@ -170,7 +173,7 @@ TEST_P(SdlTuneFormats, TheTuneIsHeardOrTheOpenFails) {
     ASSERT_EQ(outcome.openError, "");
     EXPECT_FALSE(outcome.timedOut);
     EXPECT_TRUE(outcome.notified);
-    const Capture capture = finishCapture();
+    const Capture capture = finishTuneCapture();
     const auto bursts = harness::findBursts(capture.left, kRate);
     ASSERT_EQ(bursts.size(), 1u) << "the tune should be heard once, whole";
     EXPECT_NEAR(bursts[0].seconds(kRate), harness::kToneSeconds, 0.08);
@@ -183,22 +186,25 @@ INSTANTIATE_TEST_SUITE_P(Formats, SdlTuneFormats, ::testing::ValuesIn(harness::t
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Without an audio device the game runs silent: the effect's request comes back without
-// harm, and the tune's open fails with a text that says why.
-TEST(SdlNoAudio, TheOpenFailsWithAClearText) {
+// harm, the tune's open is answered from the file (the player's device is its own), and
+// the tune ends at once, unheard, as the player finds no device.
+TEST(SdlNoAudio, TheTuneEndsAtOnceUnheard) {
+    if (!harness::haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
     harness::TempDir dir;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "palumek-no-such-driver", 1);
     std::string error;
     auto backend = backend::createSdlBackend(error);
     ASSERT_NE(backend, nullptr) << error;
-    harness::writeFile(dir.file("premio.mp3"), "ID3");
+    ASSERT_EQ(harness::makeToneMp3(dir.file("premio.mp3"), kRate, kTuneHz, kTuneSeconds), "");
     auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     outcome = {};
     EXPECT_EQ(vcl::RunProgram(*backend, prizeProgram), 0);
     std::filesystem::current_path(previous);
-    EXPECT_NE(outcome.noDeviceText, "");
-    EXPECT_EQ(outcome.openError, outcome.noDeviceText);
+    EXPECT_EQ(outcome.openError, "");
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_TRUE(outcome.notified);
 }
 
 } // namespace

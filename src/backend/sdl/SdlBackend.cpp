@@ -6,6 +6,7 @@
 #include "backend/sdl/SdlBuild.h"
 #include "backend/sdl/VideoStartGuard.h"
 #include "backend/sdl/audio/SdlAudio.h"
+#include "backend/sdl/tune/TuneVoice.h"
 
 #include <SDL.h>
 
@@ -56,6 +57,7 @@ std::string SdlBackend::init(VideoDriverChoice choice) {
     wakeEventType_ = SDL_RegisterEvents(1);
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     audio_ = std::make_unique<SdlAudio>(wakeEventType_, wakeFd_);
+    music_ = std::make_unique<TuneVoice>(wakeEventType_, wakeFd_);
     // The audio device is opened after the first frame (at the first wait) or for the
     // first sound, whichever comes first: the first frame does not wait for it.
     audioPending_ = true;
@@ -104,6 +106,7 @@ void SdlBackend::startAudio() {
 
 void SdlBackend::shutdown() {
     if (!videoStarted_) return;
+    music_.reset();
     audio_.reset();
     audioPending_ = false;
     closeWindow();
@@ -143,31 +146,31 @@ Result<void> SdlBackend::openWindow(const WindowLook& look) {
 }
 
 Result<int> SdlBackend::openMusic(const std::string& path) {
-    if (!audio_)
+    if (!music_)
         return Failure{Failure::Kind::NoDevice, "no audio device: the backend was not started"};
-    return audio()->openMusic(path);
+    return music_->openMusic(path);
 }
 
 Result<void> SdlBackend::playMusic(int music) {
-    if (!audio_)
+    if (!music_)
         return Failure{Failure::Kind::NoDevice, "no audio device: the backend was not started"};
-    return audio()->playMusic(music);
+    return music_->playMusic(music);
 }
 
 void SdlBackend::closeMusic(int music) {
-    if (audio_) audio()->closeMusic(music);
+    if (music_) music_->closeMusic(music);
 }
 
 int64_t SdlBackend::musicPositionMs(int music) {
-    return audio_ ? audio()->positionMs(music) : 0;
+    return music_ ? music_->positionMs(music) : 0;
 }
 
 int64_t SdlBackend::musicLengthMs(int music) {
-    return audio_ ? audio()->lengthMs(music) : 0;
+    return music_ ? music_->lengthMs(music) : 0;
 }
 
 void SdlBackend::rewindMusic(int music) {
-    if (audio_) audio()->rewind(music);
+    if (music_) music_->rewind(music);
 }
 
 std::unique_ptr<Backend> createSdlBackend(std::string& error) {

@@ -19,6 +19,7 @@ class ConnectionWait;
 class DisplayDriver;
 class Presenter;
 class SdlAudio;
+class TuneVoice;
 
 class SdlBackend final : public Backend {
   public:
@@ -113,8 +114,8 @@ class SdlBackend final : public Backend {
     std::deque<Event> pending_;      // translated, not yet returned
     uint32_t keyModifiers_ = 0;      // of the last key down, for the text it types
     bool rightAltKnown_ = false, rightAltIsAltGr_ = false;
-    uint32_t wakeEventType_ = 0; // SDL user event posted by the audio thread
-    int wakeFd_ = -1;            // eventfd the audio thread writes to wake the wait
+    uint32_t wakeEventType_ = 0; // SDL user event posted by the audio thread and the tunes
+    int wakeFd_ = -1;            // eventfd they write to wake the wait
     int64_t lastLookUs_ = 0;     // the X connection was last looked at
     int64_t lastPumpUs_ = 0;     // SDL's pump last ran
     // A wait whose deadline has passed looks at the connection only this long after
@@ -139,6 +140,7 @@ class SdlBackend final : public Backend {
     int64_t heldSinceUs_ = 0;
     int timersReserved_ = 0;
     std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<TuneVoice> music_;
     bool audioPending_ = false;  // audio_ is made, its device not yet opened
     bool screenChanged_ = false; // since SDL's video started
     bool pointerVisible_ = true;

@@ -14,7 +14,7 @@
 
 #include "backend/sdl/DisplayDriver.h"
 #include "backend/sdl/TerminalSignals.h"
-#include "backend/sdl/audio/SdlAudio.h"
+#include "backend/sdl/tune/TuneVoice.h"
 #include "base/Utf8.h"
 
 #include <SDL.h>
@@ -178,8 +178,8 @@ void SdlBackend::translate(const SDL_Event& e) {
         translateWindowEvent(e);
         break;
     default:
-        if (e.type == wakeEventType_ && audio_) {
-            if (const int finished = audio_->takeFinishedMusic()) {
+        if (e.type == wakeEventType_ && music_) {
+            if (const int finished = music_->takeFinishedMusic()) {
                 out.kind = Event::Kind::MusicFinished;
                 out.music = finished;
                 pending_.push_back(out);

@@ -5,6 +5,7 @@
 #include "backend/sdl/DisplayDriver.h"
 #include "backend/sdl/TerminalSignals.h"
 #include "backend/sdl/audio/SdlAudio.h"
+#include "backend/sdl/tune/TuneVoice.h"
 
 #include <SDL.h>
 
@@ -101,12 +102,19 @@ void SdlBackend::readInput(ConnectionWait& connection) {
 }
 
 // The end of a wait: the caller's deadline, or sooner when the audio device is due to
-// close after a while of silence (it closes here once it is due).
+// close after a while of silence (it closes here once it is due), or a tune's player
+// has said nothing for too long (it is ended here).
 std::optional<int64_t> SdlBackend::waitUntil(std::optional<int64_t> deadlineUs, int64_t now) {
+    const auto sooner = [&deadlineUs](std::optional<int64_t> other) {
+        if (other && (!deadlineUs || *other < *deadlineUs)) deadlineUs = other;
+    };
+    if (music_) {
+        music_->endIfOverdue(now);
+        sooner(music_->endDeadline());
+    }
     if (!audio_) return deadlineUs;
     audio_->closeIfSilent(now);
-    const std::optional<int64_t> close = audio_->closeDeadline(now);
-    if (close && (!deadlineUs || *close < *deadlineUs)) return close;
+    sooner(audio_->closeDeadline(now));
     return deadlineUs;
 }
 

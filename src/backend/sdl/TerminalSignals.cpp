@@ -21,8 +21,13 @@ std::atomic<bool> deadlineReady{false};
 timer_t deadline{};
 pid_t mainThread = 0;
 
-void endNow(int) {
-    _exit(0);
+// The deadline's own timer ends the game; SIGALRM from anyone else (kill, alarm) has
+// the default action, as it has in any program that set no alarm: the process ends by
+// that signal.
+void onAlarm(int number, siginfo_t* info, void*) {
+    if (info->si_code == SI_TIMER && deadlineStarted.load()) _exit(0);
+    signal(number, SIG_DFL);
+    raise(number);
 }
 
 // A signal meant for the process goes to any of its threads that does not block it. The
@@ -35,15 +40,18 @@ void onEndSignal(int number) {
     errno = saved;
 }
 
-bool install(int number, void (*handler)(int)) {
+bool install(int number, void (*handler)(int), void (*withInfo)(int, siginfo_t*, void*)) {
     struct sigaction action = {};
-    action.sa_handler = handler;
+    if (withInfo != nullptr)
+        action.sa_sigaction = withInfo;
+    else
+        action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     for (int other : {SIGTERM, SIGINT, SIGHUP})
         sigaddset(&action.sa_mask, other);
     // No SA_RESTART: the signal cuts the wait for events short, so the request is seen
     // at once.
-    action.sa_flags = 0;
+    action.sa_flags = withInfo != nullptr ? SA_SIGINFO : 0;
     return sigaction(number, &action, nullptr) == 0;
 }
 
@@ -59,14 +67,19 @@ void takeTerminationSignals() {
     sigevent timerEnd{};
     timerEnd.sigev_notify = SIGEV_SIGNAL;
     timerEnd.sigev_signo = SIGALRM;
-    if (install(SIGALRM, endNow) && timer_create(CLOCK_MONOTONIC, &timerEnd, &deadline) == 0)
+    if (install(SIGALRM, nullptr, onAlarm) &&
+        timer_create(CLOCK_MONOTONIC, &timerEnd, &deadline) == 0)
         deadlineReady.store(true);
 
     for (int number : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction before = {};
         if (sigaction(number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
-            install(number, onEndSignal);
+            install(number, onEndSignal, nullptr);
     }
+    // The user signals mean nothing to the game: their default action ends it, as it
+    // ends any program that does not use them, whatever a library may have set.
+    for (int number : {SIGUSR1, SIGUSR2})
+        signal(number, SIG_DFL);
 }
 
 bool takeEndRequest() {

@@ -9,6 +9,9 @@ namespace backend {
 //                            within a deadline (startEndDeadline). One that was ignored
 //                            when the program started (nohup) stays ignored.
 //   SIGPIPE                  ignored: a write to a closed pipe fails where it is made
+//   SIGALRM                  the end's deadline (below); sent by anyone else, the
+//                            default action: the process ends by the signal
+//   SIGUSR1, SIGUSR2         the default action: the process ends by the signal
 //   SIGQUIT                  the default action, an end at once with a core dump: the
 //                            terminal's quit key (Ctrl+\ ) asks to stop a program where
 //                            it stands and look at it, which a clean close would hide;

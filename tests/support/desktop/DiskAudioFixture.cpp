@@ -12,6 +12,8 @@ void DiskAudioTest::SetUp() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", capturePath_.c_str(), 1);
+    tuneCapture_ = std::make_unique<TuneCapture>(dir_.file("tune.raw"));
+    ASSERT_TRUE(tuneCapture_->ready()) << "no pipe for the tune's capture";
     std::string error;
     backend_ = backend::createSdlBackend(error);
     ASSERT_NE(backend_, nullptr) << error;
@@ -24,6 +26,18 @@ void DiskAudioTest::letPlay(double seconds) {
         fileSize(capturePath_) + static_cast<size_t>(seconds * kCaptureBytesPerSecond);
     const auto limit = std::chrono::milliseconds(static_cast<int>(seconds * 1000) + 10000);
     ASSERT_TRUE(waitForFileSize(capturePath_, target, limit)) << "the audio device stalled";
+}
+
+void DiskAudioTest::letTunePlay(double seconds) {
+    const size_t target =
+        tuneCapture_->bytes() + static_cast<size_t>(seconds * kCaptureBytesPerSecond);
+    const auto limit = std::chrono::milliseconds(static_cast<int>(seconds * 1000) + 10000);
+    ASSERT_TRUE(tuneCapture_->waitForBytes(target, limit)) << "the tune's player stalled";
+}
+
+Capture DiskAudioTest::finishTuneCapture() {
+    backend_.reset();
+    return tuneCapture_->take();
 }
 
 Capture DiskAudioTest::finishCapture() {

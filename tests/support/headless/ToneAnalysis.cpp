@@ -14,7 +14,10 @@
 namespace harness {
 
 Capture readCapture(const std::string& path) {
-    const std::string bytes = readFile(path);
+    return readCaptureBytes(readFile(path));
+}
+
+Capture readCaptureBytes(const std::string& bytes) {
     Capture capture;
     const size_t frames = bytes.size() / 4;
     capture.left.reserve(frames);

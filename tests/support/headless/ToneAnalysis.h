@@ -15,6 +15,8 @@ struct Capture {
     std::vector<float> left, right; // -1 .. 1
 };
 Capture readCapture(const std::string& path);
+// The same from the bytes themselves.
+Capture readCaptureBytes(const std::string& bytes);
 constexpr size_t kCaptureBytesPerSecond = Capture::kRate * 4;
 size_t fileSize(const std::string& path);
 // Waits (inotify, bounded) until the driver has written at least this many bytes.

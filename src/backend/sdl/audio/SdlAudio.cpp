@@ -1,4 +1,4 @@
-// Opens the mixer and plays effects on its one channel; tunes live in SdlMusic.cpp.
+// Opens the mixer and plays effects on its one channel.
 #include "backend/sdl/audio/SdlAudio.h"
 #include "backend/sdl/audio/MixerLibrary.h"
 
@@ -32,9 +32,11 @@ constexpr size_t kMaxCachedEffects = 32;
 std::atomic<uint32_t> wakeEventTypeForHooks{0};
 std::atomic<int> wakeFdForHooks{-1};
 
-// Runs on the audio thread: only post an event and wake the main thread's wait (which
-// does not see SDL's queue while it waits), touch nothing of the mixer.
-void SDLCALL onMusicFinished() {
+// Runs on the audio thread when the effect ends: the main thread's wait learns that
+// the device has fallen silent (and may close it). Only post an event and wake the main
+// thread's wait (which does not see SDL's queue while it waits), touch nothing of the
+// mixer.
+void SDLCALL onChannelFinished(int) {
     SDL_Event event{};
     event.type = wakeEventTypeForHooks.load();
     if (event.type == 0) return;
@@ -42,12 +44,6 @@ void SDLCALL onMusicFinished() {
     const int fd = wakeFdForHooks.load();
     const uint64_t one = 1;
     if (fd >= 0) (void)!write(fd, &one, sizeof one);
-}
-
-// Runs on the audio thread when the effect ends: the main thread's wait learns that
-// the device has fallen silent (and may close it).
-void SDLCALL onChannelFinished(int) {
-    onMusicFinished();
 }
 
 } // namespace
@@ -120,9 +116,6 @@ bool SdlAudio::openFirst() {
         openError_ = std::string("no audio device: ") + SDL_GetError();
         return false;
     }
-    // The MP3 decoder is loaded on demand; a failure here shows up as a clear error
-    // when a tune is opened.
-    mix_->Init(MIX_INIT_MP3);
     if (mix_->OpenAudio(kRate, AUDIO_S16SYS, 2, kChunkFrames) != 0) {
         openError_ = std::string("no audio device: ") + Mix_GetError();
         mix_->Quit();
@@ -141,23 +134,11 @@ bool SdlAudio::openFirst() {
 
 void SdlAudio::setUpDevice() {
     mix_->AllocateChannels(1);
-    mix_->HookMusicFinished(onMusicFinished);
     mix_->ChannelFinished(onChannelFinished);
 }
 
 // Opened again with exactly the format of the first open (SDL converts if the device
-// wants another), so that the converted effects and the open tunes stay valid. This is
-// the open for a tune, on the main thread; an effect has it done on the worker.
-bool SdlAudio::reopenDevice() {
-    settle();
-    if (state() != DeviceState::Closed) return deviceOpen();
-    advance(DeviceStep::OpenAsked);
-    const bool opened = openAsFirst();
-    advance(opened ? DeviceStep::Opened : DeviceStep::Failed);
-    silentSinceUs_ = -1;
-    return opened;
-}
-
+// wants another), so that the converted effects stay valid; done on the worker.
 // SDL's audio runs only while the device is open (see closeDevice): it starts again
 // here, which on PulseAudio is a connection to the server and a look at its devices, a
 // few milliseconds.
@@ -231,13 +212,9 @@ void SdlAudio::settleIfDone() {
     if (worker_.joinable() && workerDone_) settle();
 }
 
-// A device may close when nothing plays and every open tune is one whose decoder keeps
-// all its state in the tune itself (MP3, as the game's own); the mixer's other
-// decoders (MIDI) are set up per device.
+// A device may close when no effect plays.
 bool SdlAudio::mayClose() const {
-    for (const auto& [handle, tune] : tunes_)
-        if (mix_->GetMusicType(tune.music) != MUS_MP3) return false;
-    return mix_->Playing(-1) == 0 && !mix_->PlayingMusic();
+    return mix_->Playing(-1) == 0;
 }
 
 std::optional<int64_t> SdlAudio::closeDeadline(int64_t nowUs) {
@@ -260,17 +237,12 @@ SdlAudio::~SdlAudio() {
     settle();
     const bool deviceWasOpen = deviceOpen();
     if (!waitOpen()) return;
-    mix_->HookMusicFinished(nullptr);
     wakeEventTypeForHooks = 0;
     wakeFdForHooks = -1;
     if (deviceWasOpen) {
         mix_->ChannelFinished(nullptr);
         mix_->HaltChannel(-1);
-        mix_->HaltMusic();
     }
-    for (auto& [handle, tune] : tunes_)
-        mix_->FreeMusic(tune.music);
-    tunes_.clear();
     freeEffects();
     if (deviceWasOpen) {
         mix_->CloseAudio();

@@ -1,4 +1,5 @@
-// The two voices on SDL2_mixer: one channel for effects, the music stream for tunes.
+// The effect voice on SDL2_mixer: one channel for the game's effects. Tunes are played
+// apart, by a process of their own (backend/sdl/tune/TuneVoice.h).
 #pragma once
 
 #include "backend/Backend.h"
@@ -23,7 +24,7 @@ struct MixerLibrary;
 
 class SdlAudio {
   public:
-    // wakeEventType: the SDL event the audio thread posts when a voice falls silent;
+    // wakeEventType: the SDL event the audio thread posts when the effect falls silent;
     // wakeFd: an eventfd it then writes to, to wake the main thread's wait (or -1).
     SdlAudio(uint32_t wakeEventType, int wakeFd);
     ~SdlAudio();
@@ -52,24 +53,7 @@ class SdlAudio {
     std::optional<int64_t> closeDeadline(int64_t nowUs);
     void closeIfSilent(int64_t nowUs);
 
-    Result<int> openMusic(const std::string& path);
-    Result<void> playMusic(int music);
-    void closeMusic(int music);
-    int64_t positionMs(int music);
-    int64_t lengthMs(int music);
-    void rewind(int music);
-
-    // For the wake event posted by the audio thread: the tune whose playback has
-    // just ended, or 0 when none did (the event came late, or for another reason).
-    int takeFinishedMusic();
-
   private:
-    struct Tune {
-        Mix_Music* music = nullptr;
-        int64_t lengthMs = 0;
-        double restSec = 0; // where play starts next time
-        bool atEnd = false; // played to its end and not rewound since
-    };
     struct Effect {
         std::vector<uint8_t> samples; // in the device's format
         Mix_Chunk* chunk = nullptr;
@@ -79,7 +63,6 @@ class SdlAudio {
     template <typename Job> bool startWorker(std::shared_ptr<Job> job);
     bool openFirst(); // loads the mixer and opens the device; false: no audio
     void setUpDevice();
-    bool reopenDevice();
     bool openAsFirst(); // the device again, in the format of the first open, set up
     void closeDevice();
     void openDeviceFor(Mix_Chunk* effect);
@@ -94,8 +77,6 @@ class SdlAudio {
     Effect* effectFor(const Pcm& pcm);
     bool convert(const Pcm& pcm, std::vector<uint8_t>& out) const;
     void freeEffects();
-    void stopCurrent();
-    Tune* find(int music);
 
     uint32_t wakeEventType_;
     int wakeFd_;
@@ -113,9 +94,6 @@ class SdlAudio {
     uint16_t format_ = 0;
     int channels_ = 0;
     std::map<EffectKey, std::unique_ptr<Effect>> effects_;
-    std::map<int, Tune> tunes_;
-    int nextHandle_ = 1;
-    int current_ = 0; // the tune last handed to the mixer's music stream
 };
 
 } // namespace backend

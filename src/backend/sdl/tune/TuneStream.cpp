@@ -1,11 +1,11 @@
 // The tune's stream: positions kept here, every read a pread at the file's own place.
-#include "backend/sdl/TuneStream.h"
+#include "backend/sdl/tune/TuneStream.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
-namespace backend {
+namespace backend::tune {
 namespace {
 
 struct Part {
@@ -83,4 +83,4 @@ SDL_RWops* openTuneStream(int fd, int64_t begin, int64_t end) {
     return stream;
 }
 
-} // namespace backend
+} // namespace backend::tune

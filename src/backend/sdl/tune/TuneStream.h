@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-namespace backend {
+namespace backend::tune {
 
 // Reads the file open on `fd` from `begin` to `end` as a whole stream of its own: the
 // decoder sees byte `begin` as its first. Takes the descriptor over (closing the stream
 // closes it, as does a failure); null with SDL's error set when no stream can be made.
 SDL_RWops* openTuneStream(int fd, int64_t begin, int64_t end);
 
-} // namespace backend
+} // namespace backend::tune

@@ -1,66 +1,22 @@
 // The big tunes, written with pwrite at the places that hold bytes; the rest is a hole.
-#include "faults/BigTunes.h"
+#include "support/tunes/BigTunes.h"
 
 #include "support/desktop/Process.h"
 #include "support/headless/TempDir.h"
 #include "support/headless/ToneAnalysis.h"
+#include "support/tunes/SparseFiles.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <ostream>
-#include <random>
-#include <unistd.h>
+#include <sstream>
 
 namespace harness {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int64_t kMiB = 1 << 20;
-
 std::string tunePath(const std::string& folder) {
     return folder + "/premio.mp3";
-}
-
-// `bytes` at `at` in the file, which is made when missing; an empty text when done.
-std::string writeAt(const std::string& file, int64_t at, const std::string& bytes) {
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return file + ": " + std::strerror(errno);
-    const bool written =
-        pwrite(fd, bytes.data(), bytes.size(), at) == static_cast<ssize_t>(bytes.size());
-    close(fd);
-    return written ? "" : file + ": cannot write";
-}
-
-// A file of `size` bytes that takes no room on the disk: every byte reads as zero.
-std::string sparse(const std::string& file, int64_t size) {
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return file + ": " + std::strerror(errno);
-    const bool sized = ftruncate(fd, size) == 0;
-    close(fd);
-    return sized ? "" : file + ": cannot set its size";
-}
-
-std::string randomBytes(size_t count, uint32_t seed) {
-    std::mt19937 generator(seed);
-    std::string bytes(count, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator());
-    return bytes;
-}
-
-std::string le32(uint32_t v) {
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-            static_cast<char>(v >> 24)};
-}
-
-// The first of the texts that says something went wrong, or an empty text.
-std::string firstError(std::initializer_list<std::string> results) {
-    for (const std::string& result : results)
-        if (!result.empty()) return result;
-    return {};
 }
 
 std::string zeros(const std::string& folder) {
@@ -135,6 +91,19 @@ std::span<const BigTune> bigTunes() {
     return kBigTunes;
 }
 
+std::vector<pid_t> childProcesses(pid_t pid) {
+    namespace fs = std::filesystem;
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::istringstream listed(readFile((task.path() / "children").string()));
+        for (pid_t child = 0; listed >> child;)
+            children.push_back(child);
+    }
+    return children;
+}
+
 bool holdsFile(pid_t pid, const std::string& file) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -142,6 +111,8 @@ bool holdsFile(pid_t pid, const std::string& file) {
         const fs::path target = fs::read_symlink(fd.path(), error);
         if (!error && target == file) return true;
     }
+    for (pid_t child : childProcesses(pid))
+        if (holdsFile(child, file)) return true;
     return false;
 }
 

@@ -1,6 +1,6 @@
 // Telling a tune's decoder from its first bytes, its headers and its last page, read
 // with pread at known places: never the whole file.
-#include "backend/sdl/TuneChecks.h"
+#include "backend/sdl/tune/TuneChecks.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace backend {
+namespace backend::tune {
 namespace {
 
 // The bytes read from the start (and from the end of an ID3v2 tag) to find the first
@@ -244,4 +244,4 @@ TuneStart findTuneStart(int fd, int64_t size) {
     return checkMpeg(file);
 }
 
-} // namespace backend
+} // namespace backend::tune

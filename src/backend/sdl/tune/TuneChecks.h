@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-namespace backend {
+namespace backend::tune {
 
 struct TuneStart {
     Mix_MusicType type = MUS_NONE; // MUS_NONE: no decoder may have it
@@ -30,4 +30,4 @@ struct TuneStart {
 // Looks at the regular file open on `fd`, of `size` bytes.
 TuneStart findTuneStart(int fd, int64_t size);
 
-} // namespace backend
+} // namespace backend::tune

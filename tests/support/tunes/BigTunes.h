@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace harness {
 
@@ -24,8 +25,10 @@ void PrintTo(const BigTune& tune, std::ostream* out);
 
 std::span<const BigTune> bigTunes();
 
-// Whether the process holds the file open: the mixer keeps premio.mp3 open while the
-// tune plays.
+// Whether the process, or one it started, holds the file open: the tune's player keeps
+// premio.mp3 open while the tune is open.
 bool holdsFile(pid_t pid, const std::string& file);
+// The processes `pid` has started and not yet reaped.
+std::vector<pid_t> childProcesses(pid_t pid);
 
 } // namespace harness
