@@ -9,7 +9,8 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libxrandr-dev libxcb1-dev libxi-dev libwayland-dev
   libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev zlib1g-dev fonts-dejavu-core fonts-liberation2 fonts-wine
 )
-# --tests adds what the test suite needs, --deb what building the Debian package needs,
+# --tests adds what the test suite needs, --deb the tools that build and check the Debian
+# package (debian/control names what the build itself needs; scripts/build-deb.sh installs it),
 # --bench what the benchmarks, the play measurement (scripts/bench-play.sh, which builds on
 # the test harness) and scripts/bench-sound.sh need,
 # --lint what scripts/check-format.sh and scripts/check-tidy.sh need (the clang version
@@ -21,7 +22,7 @@ packages=(
 for extra in "$@"; do
   case "$extra" in
     --tests) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-xserver-utils x11-utils lame vorbis-tools flac desktop-file-utils appstream libxdamage-dev x11-xkb-utils xkb-data openbox sway grim xwayland pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules dbus-daemon libxtst-dev mutter gstreamer1.0-pipewire gstreamer1.0-tools wtype kwin-wayland plasma-wayland-protocols weston dbus libglib2.0-dev) ;;
-    --deb) packages+=(dpkg-dev file lintian) ;;
+    --deb) packages+=(dpkg-dev debhelper lintian diffoscope-minimal) ;;
     --bench) packages+=(libbenchmark-dev libgtest-dev libxdamage-dev xvfb xdotool x11-utils linux-perf pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules dbus-daemon libpulse-dev libxtst-dev) ;;
     --lint)
       . scripts/clang-version.sh
