@@ -9,9 +9,10 @@
 #
 # The packages, the .changes and the .buildinfo land in OUT; their SHA-256 sums are
 # printed. --worktree brings the checkout's uncommitted changes (scripts/debian-root.sh).
-# --vary builds as another user, in a deeper build folder, with a clock 400 days later
-# (faketime), umask 002, a Spanish locale and another time zone: what must not change the
-# bytes of the .deb files (compare two OUT folders with scripts/deb-compare.sh).
+# --vary builds as another user, in a deeper build folder, from group-writable files
+# (umask 002), with a clock 400 days later (faketime), a Spanish locale and another time
+# zone: what must not change the bytes of the .deb files (compare two OUT folders with
+# scripts/deb-compare.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,11 +39,15 @@ fi
 user=builder
 packages="sudo lintian autopkgtest"
 build_dir='.'
-run='scripts/orig-tarball.sh && dpkg-buildpackage -us -uc'
+copy=true
+run='scripts/orig-tarball.sh && DEB_BUILD_OPTIONS=parallel=4 dpkg-buildpackage -us -uc'
 if [ "$vary" -eq 1 ]; then
   user=another
   packages="$packages faketime locales"
   build_dir=/home/$user/a/much/deeper/folder/palumek
+  # dpkg-buildpackage runs debian/rules with umask 022 whatever it is given: the files
+  # of the tree are made group-writable as a checkout under umask 002 makes them.
+  copy="cp -a . $build_dir && chmod -R g+w $build_dir"
   run="umask 002 && export LANG=es_ES.UTF-8 LC_ALL=es_ES.UTF-8 TZ=XYZ-14 &&
     faketime -f +400d bash -c '$run'"
 fi
@@ -54,7 +59,7 @@ setup="export DEBIAN_FRONTEND=noninteractive && apt-get update -qq &&
 [ "$vary" -eq 1 ] && setup="$setup && echo 'es_ES.UTF-8 UTF-8' >/etc/locale.gen && locale-gen >/dev/null"
 
 # The build's products go to ~/out: dpkg-buildpackage writes them beside the build folder.
-command="set -e; mkdir -p $build_dir ~/out; [ $build_dir = . ] || cp -a . $build_dir; cd $build_dir
+command="set -e; mkdir -p $build_dir ~/out; $copy; cd $build_dir
   ($run)
   mv ../palumek_* ../palumek-dbgsym_* ~/out/; cd ~/out
   lintian --pedantic --display-info --fail-on error,warning palumek_*.changes
