@@ -1,18 +1,31 @@
-# Installs the game's desktop integration and sets up CPack to build a Debian package of it.
+# Installs the game's desktop integration and its documents; debian/ packages the result.
 #
-# What `cmake --install` puts under the prefix, besides bin/palumek (src/CMakeLists.txt):
+# What `cmake --install` puts under the prefix, besides the program (src/CMakeLists.txt: in
+# CMAKE_INSTALL_BINDIR, bin/ unless told; the Debian package asks for games/):
 #   share/applications/palumek.desktop           the menu entry; its StartupWMClass is the
 #                                                window's class, so docks group the game with it
 #   share/icons/hicolor/<n>x<n>/apps/palumek.png the icon at each size the assets hold
 #   share/metainfo/<id>.metainfo.xml             the entry for software centres (AppStream)
 #   share/man/man6/palumek.6.gz                  the manual page
-#   share/doc/palumek/copyright, changelog.gz    what a Debian package must carry
-include(GNUInstallDirs)
-
+#   share/doc/palumek/copyright, changelog.gz    the licence and the release notes, which
+#                                                are debian/'s: the project keeps one of each
 set(PALUMEK_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(PALUMEK_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/debian)
 # The AppStream id; the metainfo file is named after it.
 set(PALUMEK_APPSTREAM_ID io.github.palumek.palumek)
 set(PALUMEK_ICON_SIZES 32 48 64 128 256)
+
+# The version has one source: project()'s is the upstream part of the newest entry of
+# debian/changelog (1.0.0 of 1.0.0-1), and the configure stops where they differ.
+file(STRINGS ${PALUMEK_DEBIAN_DIR}/changelog changelog_head LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PALUMEK_DEBIAN_DIR}/changelog)
+if(NOT changelog_head MATCHES "^palumek \\(([^)-]+)-[^)]+\\) ")
+  message(FATAL_ERROR "debian/changelog does not start with an entry of palumek: ${changelog_head}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "debian/changelog's newest entry is of version ${CMAKE_MATCH_1}, "
+                      "the project's is ${PROJECT_VERSION}: make them agree")
+endif()
 
 install(FILES ${PALUMEK_PACKAGING_DIR}/palumek.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -25,57 +38,22 @@ foreach(size IN LISTS PALUMEK_ICON_SIZES)
 endforeach()
 
 # Manual pages and changelogs are installed compressed, without a time stamp (gzip -n), so
-# the same sources give the same package.
+# the same sources give the same files.
 find_program(PALUMEK_GZIP gzip REQUIRED)
 set(compressed_dir ${PROJECT_BINARY_DIR}/packaging)
 set(compressed_files "")
-foreach(doc IN ITEMS palumek.6 changelog)
+foreach(doc IN ITEMS ${PALUMEK_PACKAGING_DIR}/palumek.6 ${PALUMEK_DEBIAN_DIR}/changelog)
+  get_filename_component(name ${doc} NAME)
   add_custom_command(
-    OUTPUT ${compressed_dir}/${doc}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${PALUMEK_PACKAGING_DIR}/${doc} ${compressed_dir}/${doc}
-    COMMAND ${PALUMEK_GZIP} -9 -n -f ${compressed_dir}/${doc}
-    DEPENDS ${PALUMEK_PACKAGING_DIR}/${doc}
-    COMMENT "Compressing ${doc}"
+    OUTPUT ${compressed_dir}/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${doc} ${compressed_dir}/${name}
+    COMMAND ${PALUMEK_GZIP} -9 -n -f ${compressed_dir}/${name}
+    DEPENDS ${doc}
+    COMMENT "Compressing ${name}"
     VERBATIM)
-  list(APPEND compressed_files ${compressed_dir}/${doc}.gz)
+  list(APPEND compressed_files ${compressed_dir}/${name}.gz)
 endforeach()
 add_custom_target(palumek_docs ALL DEPENDS ${compressed_files})
 install(FILES ${compressed_dir}/palumek.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${compressed_dir}/changelog.gz ${PALUMEK_PACKAGING_DIR}/copyright
+install(FILES ${compressed_dir}/changelog.gz ${PALUMEK_DEBIAN_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-# The Debian package: scripts/build-deb.sh runs `cpack -G DEB` in a build folder.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME palumek)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The Palu-Mek developers")
-set(CPACK_PACKAGE_CONTACT "The Palu-Mek developers <palumek@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-wall court ball game")
-# Lines of the description stay under 80 characters, as Debian wants them.
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "A ball flies over a one-wall court and bounces off its top and its sides;\n"
-  "the player moves the paddle along the bottom of the court with the mouse\n"
-  "and sends the ball back. Every return scores a point, every ball that gets\n"
-  "past the paddle costs a life, and ten returns in a row earn an extra life.\n"
-  "\n"
-  "The game plays a prize tune of the player's own: a file named premio.mp3\n"
-  "in the directory the game is started from (from the menu, the home folder).")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Debian puts the games section's programs in /usr/games: the package moves it there.
-set(CPACK_PRE_BUILD_SCRIPTS ${PALUMEK_PACKAGING_DIR}/MoveToGames.cmake)
-# The libraries the program links decide the dependencies (dpkg-shlibdeps).
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# SDL2_mixer is not linked but loaded by its soname once the game runs
-# (src/backend/sdl/audio/MixerLibrary.cpp), where dpkg-shlibdeps cannot see it: it is named
-# here, at the version that brought the newest of its functions the game calls
-# (Mix_MusicDuration, Mix_GetMusicPosition). CPack adds the linked libraries to it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0 (>= 2.6.0)")
-# The faces the window was drawn with are matched to these: "MS Sans Serif" is the bitmap
-# face of fonts-wine (Tahoma, then Liberation Sans, where it has no strike), "Perpetua"
-# Liberation Serif; without any font the texts are drawn in the program's own plain face.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-dejavu-core, fonts-liberation2")
-include(CPack)

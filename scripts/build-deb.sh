@@ -1,54 +1,48 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack, shows what it holds and checks it with lintian.
-# BUILD_DIR picks the build folder (default build-deb). Ends non-zero on a lintian error.
+# Builds the Debian source and binary packages with dpkg-buildpackage (debian/), the
+# build-time tests included, in BUILD_DIR (default build-deb) from the checkout as it is
+# now (scripts/orig-tarball.sh), and checks the result with lintian. As root it first
+# installs what the build needs (debian/control's Build-Depends); anyone else is shown the
+# line to run. The packages land in BUILD_DIR; the build folder is
+# BUILD_DIR/palumek-<upstream version>. Ends non-zero on a failed build or test, or on any
+# lintian error or warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# CPack needs `file` to find the program and dpkg-shlibdeps (dpkg-dev) for its
-# dependencies; lintian checks the result.
 scripts/install-deps.sh --deb
-
-# Debian's own compiler and linker flags, hardening included, as a Debian build uses them.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
-CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+if ! dpkg-checkbuilddeps 2>/dev/null; then
+  if [ "$(id -u)" -ne 0 ]; then
+    dpkg-checkbuilddeps || true
+    echo "Missing build dependencies. Run as root: apt-get build-dep $PWD" >&2
+    exit 1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq ./ >/dev/null
+fi
 
 build=${BUILD_DIR:-build-deb}
-rm -f "$build"/palumek_*.deb
-. scripts/builds.sh
-build_preset deb "$build" -DCMAKE_C_FLAGS="$CFLAGS" -DCMAKE_CXX_FLAGS="$CXXFLAGS" \
-  -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS"
-(cd "$build" && cpack -G DEB)
+version=$(dpkg-parsechangelog -S Version)
+upstream=${version%-*}
+source=$build/palumek-$upstream
+rm -rf "$build"
+mkdir -p "$build"
+# The source package as Debian unpacks it: the upstream tarball, debian/ added.
+tar -C "$build" -xf "$(scripts/orig-tarball.sh "$build")"
+cp -a debian "$source/"
 
-debs=("$build"/palumek_*.deb)
-deb=${debs[0]}
+# At most four jobs, for the compiler and the tests alike, unless told otherwise.
+export DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=4}
+(cd "$source" && dpkg-buildpackage -us -uc)
+
+changes=("$build"/palumek_"${version}"_*.changes)
 echo
-echo "== $deb"
-dpkg-deb --info "$deb"
-echo
-echo "== contents"
-dpkg-deb --contents "$deb"
-
-# The dependencies must have come from the linked libraries: an empty list means
-# dpkg-shlibdeps did not run. The mixer, loaded at run time, is named by the package.
-depends=$(dpkg-deb --field "$deb" Depends)
-case "$depends" in
-  *libsdl2-2.0-0*) ;;
-  *)
-    echo "build-deb: the package's Depends lacks the libraries it links: '$depends'" >&2
-    exit 1
-    ;;
-esac
-case "$depends" in
-  *"libsdl2-mixer-2.0-0 (>= 2.6.0)"*) ;;
-  *)
-    echo "build-deb: the package's Depends lacks the mixer it loads: '$depends'" >&2
-    exit 1
-    ;;
-esac
-
+echo "== ${changes[0]}"
+for deb in "$build"/*.deb; do
+  echo "== $deb"
+  dpkg-deb --info "$deb"
+done
 echo
 echo "== lintian"
-lintian --display-info --fail-on error "$deb"
-echo "build-deb: $deb"
+lintian --pedantic --display-info --fail-on error,warning "${changes[0]}"
+echo
+echo "== checksums"
+(cd "$build" && sha256sum ./*.deb)

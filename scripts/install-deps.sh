@@ -85,8 +85,9 @@ benchmarking=(
 )
 debian_package=(
   dpkg-dev
-  file
+  debhelper
   lintian
+  diffoscope-minimal
 )
 # A compiler cache: CI's two Debian 13 builds, on SDL2 and on sdl2-compat, share all
 # but the few files that include SDL's headers.
@@ -94,7 +95,8 @@ compiler_cache=(
   ccache
 )
 
-# --tests adds what the test suite needs, --deb what building the Debian package needs,
+# --tests adds what the test suite needs, --deb the tools that build and check the Debian
+# package (debian/control names what the build itself needs; scripts/build-deb.sh installs it),
 # --bench what the benchmarks need, --ccache the compiler cache,
 # --lint what scripts/check-format.sh and scripts/check-tidy.sh need (the clang version
 # pinned for this release), --sdl2-compat SDL's compatibility layer over SDL3 in place of

@@ -32,8 +32,8 @@ class InstalledFilesTest : public ::testing::Test {
     fs::path prefix_;
 };
 
-TEST_F(InstalledFilesTest, ProgramIsAnExecutableUnderBin) {
-    const fs::path program = prefix_ / "bin/palumek";
+TEST_F(InstalledFilesTest, ProgramIsAnExecutableInTheBinaryFolder) {
+    const fs::path program = prefix_ / PALUMEK_BINDIR / "palumek";
     struct stat info = {};
     ASSERT_EQ(stat(program.c_str(), &info), 0) << program << " is not installed";
     EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -123,7 +123,7 @@ TEST_F(InstalledFilesTest, DesktopEntryNamesTheGameItsIconAndItsWindowClass) {
         EXPECT_EQ(found->second, row.value);
     }
     // The program the entry starts is the one installed, found through PATH.
-    EXPECT_TRUE(fs::exists(prefix_ / "bin" / entry.keys.at("Exec")));
+    EXPECT_TRUE(fs::exists(prefix_ / PALUMEK_BINDIR / entry.keys.at("Exec")));
     // Started from a menu the game runs in the player's home folder, where the prize tune
     // is dropped: the entry must not send it anywhere else.
     EXPECT_EQ(entry.keys.count("Path"), 0u);
@@ -183,7 +183,7 @@ TEST_F(MetainfoTest, DescribesThisGameAndPointsAtItsEntry) {
     EXPECT_EQ(launchable, "palumek.desktop");
     EXPECT_TRUE(fs::exists(prefix_ / "share/applications" / launchable));
     EXPECT_EQ(element("<binary>([^<]+)</binary>"), "palumek");
-    EXPECT_TRUE(fs::exists(prefix_ / "bin" / element("<binary>([^<]+)</binary>")));
+    EXPECT_TRUE(fs::exists(prefix_ / PALUMEK_BINDIR / element("<binary>([^<]+)</binary>")));
     // The newest release, listed first, is the version being built.
     EXPECT_EQ(element("<release version=\"([^\"]+)\""), PALUMEK_VERSION);
     EXPECT_EQ(element("<content_rating type=\"([^\"]+)\""), "oars-1.1");

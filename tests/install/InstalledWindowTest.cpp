@@ -52,7 +52,7 @@ TEST(InstalledWindowTest, WindowClassIsTheDesktopEntrysStartupWMClass) {
 
     // Started from a folder of its own, as from a menu: it needs nothing beside it.
     harness::TempDir folder;
-    const pid_t pid = startProgram(prefix / "bin/palumek", folder.path());
+    const pid_t pid = startProgram(prefix / PALUMEK_BINDIR / "palumek", folder.path());
     ASSERT_GT(pid, 0);
     const harness::MappedWindow window = watcher.nextMapped(20s);
     if (window.id == 0) harness::stopChild(pid);
