@@ -3,7 +3,8 @@
 // heard on the sink's monitor: the effects and the tune play at their pitch; once the
 // device has closed after a silence nothing of SDL's audio is left, no thread and no
 // connection to the server, so nothing of it wakes when the server has news; the next
-// effect brings it back at once and plays through it.
+// effect brings it back at once and plays through it. A sound played after seconds of
+// silence is recorded on its own: the monitor leaves the silence out (SoundServer.h).
 #include "backend/sdl/SdlBackend.h"
 #include "backend/sdl/SdlBuild.h"
 #include "support/desktop/BackendEvents.h"
@@ -57,6 +58,12 @@ void PrintTo(const ServerCase& server, std::ostream* out) {
     *out << server.name;
 }
 
+// The sounds of a recording. Sounds split where the monitor stays quiet for 60 ms: not
+// by the short gaps of an underrun, but by the pauses between sounds.
+std::vector<harness::Burst> soundsIn(const Capture& capture) {
+    return findBursts(capture.left, kRate, 0.02f, 0.06);
+}
+
 class AudioServerTest : public ::testing::TestWithParam<ServerCase> {
   protected:
     void SetUp() override {
@@ -72,11 +79,11 @@ class AudioServerTest : public ::testing::TestWithParam<ServerCase> {
         setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
         for (const auto& [name, value] : server_->clientEnvironment())
             setenv(name.c_str(), value.c_str(), 1);
-        recorder_ = server_->record(recording_.file("monitor.raw"));
         std::string error;
         backend_ = backend::createSdlBackend(error);
         ASSERT_NE(backend_, nullptr) << error;
         static_cast<backend::SdlBackend&>(*backend_).startAudio();
+        listen();
     }
 
     void TearDown() override {
@@ -106,25 +113,39 @@ class AudioServerTest : public ::testing::TestWithParam<ServerCase> {
 
     bool streaming() const { return !server_->streams().empty(); }
 
-    // What the monitor heard so far, the recorder stopped.
-    Capture heard() {
+    // Records the monitor from now on, in a file of its own: a recording leaves out most
+    // of the silence while nothing plays, so sounds apart in time are recorded apart.
+    void listen() {
         recorder_.reset();
-        return harness::readCapture(recording_.file("monitor.raw"));
+        recordingFile_ = recording_.file("monitor" + std::to_string(++recordings_) + ".raw");
+        recorder_ = server_->record(recordingFile_);
+    }
+
+    // What the monitor heard since listen(), once it holds `sounds` sounds with the last
+    // one `lastSeconds` long (bounded: what it holds at the deadline), the recorder then
+    // stopped. The recorder may lag behind the sink on a busy machine, and what it has
+    // not yet taken is lost when it stops.
+    Capture heard(size_t sounds, double lastSeconds) {
+        const auto complete = [&] {
+            const Capture capture = harness::readCapture(recordingFile_);
+            const auto bursts = soundsIn(capture);
+            return bursts.size() >= sounds &&
+                   capture.left.size() >=
+                       bursts.back().begin + static_cast<size_t>((lastSeconds + 0.03) * kRate);
+        };
+        waitWithTicks(complete, 5s);
+        recorder_.reset();
+        return harness::readCapture(recordingFile_);
     }
 
     std::unique_ptr<harness::SoundServer> server_;
     harness::TempDir recording_{"audio-server"};
     std::unique_ptr<harness::ChildProcess> recorder_;
+    std::string recordingFile_;
+    int recordings_ = 0;
     std::unique_ptr<backend::Backend> backend_;
     std::vector<uint8_t> tone_;
 };
-
-// The bursts of the recording, each with the length and pitch expected of it.
-// Sounds split where the monitor stays quiet for 60 ms: not by the short gaps of an
-// underrun, but by the pauses between the sounds here.
-std::vector<harness::Burst> soundsIn(const Capture& capture) {
-    return findBursts(capture.left, kRate, 0.02f, 0.06);
-}
 
 // The pitch of a burst: the median of the pitches of its 50 ms pieces, so that a pass the
 // server dropped or played twice on a busy machine (a jump in the wave) bends one piece,
@@ -161,16 +182,22 @@ TEST_P(AudioServerTest, NothingOfTheAudioIsLeftWhileSilentAndTheNextEffectComesA
     // Half a second after the effect's end the device closes, and SDL's audio with it.
     const bool gone = waitWithTicks([] { return audioThreads().empty(); }, 5s);
     EXPECT_TRUE(gone) << "still running while silent:\n" << audioThreads();
-    EXPECT_EQ(server_->clientsOf(getpid()), "") << "still connected to the server while silent";
+    // The server lets a client go a moment after it has closed.
+    EXPECT_TRUE(waitWithTicks([&] { return server_->clientsOf(getpid()).empty(); }, 2s))
+        << "still connected to the server while silent: " << server_->clientsOf(getpid());
     EXPECT_TRUE(waitWithTicks([&] { return !streaming(); }, 2s)) << server_->streams();
+    expectHeard(heard(1, 0.2), {{0.2, 500}});
 
     // The next effect opens the device again; its stream is on the server at once.
+    listen();
     playTone(1200, 0.3);
+    // Looked at in this order: SDL's audio starts before the stream, and the stream may
+    // be gone again by the time a busy server has listed it.
+    EXPECT_TRUE(waitWithTicks([] { return !audioThreads().empty(); }, 1s))
+        << "SDL's audio did not start again for the effect";
     EXPECT_TRUE(waitWithTicks([&] { return streaming(); }, 1s))
         << "the effect after the silence never played through the server";
-    EXPECT_NE(audioThreads(), "");
-    waitWithTicks([] { return false; }, 600ms);
-    expectHeard(heard(), {{0.2, 500}, {0.3, 1200}});
+    expectHeard(heard(1, 0.3), {{0.3, 1200}});
 }
 
 TEST_P(AudioServerTest, ATuneIsHeardAtItsPitchAndANewEffectCutsTheOld) {
@@ -189,8 +216,7 @@ TEST_P(AudioServerTest, ATuneIsHeardAtItsPitchAndANewEffectCutsTheOld) {
     playTone(700, 0.5);
     waitWithTicks([] { return false; }, 100ms);
     playTone(1500, 0.2);
-    waitWithTicks([] { return false; }, 400ms);
-    const Capture capture = heard();
+    const Capture capture = heard(2, 0.3);
     const auto bursts = soundsIn(capture);
     ASSERT_EQ(bursts.size(), 2u) << "the tune, then the two effects as one sound";
     EXPECT_GE(bursts[0].seconds(kRate), 0.25); // as in expectHeard

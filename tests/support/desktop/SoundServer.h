@@ -48,10 +48,17 @@ class SoundServer {
     // What plays on the sink now, one stream a line.
     std::string streams() const;
     // Records the sink's monitor into `path` (44100 Hz signed 16-bit stereo, raw, as
-    // readCapture reads it) until the recorder is stopped.
+    // readCapture reads it) until the recorder is stopped; its stream is on the server
+    // when this returns (a bounded wait).
+    //
+    // A recording holds what the sink played, not the time between: while no client
+    // plays, the monitor hands the recorder little or nothing, so seconds of silence
+    // between two sounds may shrink to a few milliseconds. Sounds apart in time are
+    // recorded apart (a recorder each).
     std::unique_ptr<ChildProcess> record(const std::string& path) const;
 
   private:
+    size_t recorders() const; // the recording streams on the server now
     void startPulseAudio();
     void startPipeWire();
     bool waitForSink();
