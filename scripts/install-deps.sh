@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-mixer-dev libxrandr-dev libxcb1-dev libxi-dev libwayland-dev
+  libsdl2-dev libsdl2-mixer-dev libpulse-dev libxrandr-dev libxcb1-dev libxi-dev libwayland-dev
   libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev zlib1g-dev fonts-dejavu-core fonts-liberation2 fonts-wine
 )
 # --tests adds what the test suite needs, --deb what building the Debian package needs,

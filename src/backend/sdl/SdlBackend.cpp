@@ -99,7 +99,7 @@ SdlAudio* SdlBackend::audio() {
 }
 
 void SdlBackend::startAudio() {
-    if (audio_) audio()->waitOpen();
+    if (audio_) audio()->waitStarted();
 }
 
 void SdlBackend::shutdown() {

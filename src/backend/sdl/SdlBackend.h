@@ -35,8 +35,9 @@ class SdlBackend final : public Backend {
     std::string init(VideoDriverChoice choice = VideoDriverChoice::Windowed);
     // The video driver SDL runs on, and what the window is presented through.
     std::string videoDriver() const;
-    // Opens the audio device now and waits for it, if it is not yet open (else the
-    // first sound or the first wait with a window opens it, without waiting).
+    // Starts the audio now and waits (bounded) until the effects can play: the effect
+    // voice connected, or the audio device open (else the first sound or the first wait
+    // with a window starts it, without waiting).
     void startAudio();
 
     Result<void> openWindow(const WindowSpec& spec) override;

@@ -192,6 +192,7 @@ void SdlBackend::readInput(ConnectionWait& connection) {
 // close after a while of silence (it closes here once it is due).
 std::optional<int64_t> SdlBackend::waitUntil(std::optional<int64_t> deadlineUs, int64_t now) {
     if (!audio_) return deadlineUs;
+    if (!deadlineUs) audio_->rest(); // no timer runs: a box waits
     audio_->closeIfSilent(now);
     const std::optional<int64_t> close = audio_->closeDeadline(now);
     if (close && (!deadlineUs || *close < *deadlineUs)) return close;

@@ -95,7 +95,43 @@ std::unique_ptr<ChildProcess> SoundServer::start(const std::vector<std::string>&
                                                  const std::string& log) {
     ChildOptions options = options_;
     options.log = dir_.file(log);
+    service_ = {command, log};
     return std::make_unique<ChildProcess>(command, options);
+}
+
+// The service is the last process started: pulseaudio, or pipewire-pulse.
+bool SoundServer::restartService() {
+    if (!running()) return false;
+    processes_.back()->stop();
+    processes_.pop_back();
+    const auto [command, log] = service_;
+    processes_.push_back(start(command, log));
+    if (!waitFor(processes_, [&] { return isSocket(socket_); }) || !waitForSink()) {
+        error_ = std::string(soundServerName(kind_)) + " did not start again";
+        return false;
+    }
+    return true;
+}
+
+std::string SoundServer::sinkState() const {
+    const std::string listed =
+        runCommand({"pactl", "--server=" + address(), "list", "short", "sinks"}).out;
+    std::istringstream lines(listed);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string index, name, word, last;
+        words >> index >> name;
+        if (name != kSinkName) continue;
+        while (words >> word)
+            last = word;
+        return last;
+    }
+    return {};
+}
+
+std::string SoundServer::streamDetails() const {
+    return runCommand({"pactl", "--server=" + address(), "list", "sink-inputs"}).out;
 }
 
 void SoundServer::startPulseAudio() {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace harness {
@@ -47,6 +48,13 @@ class SoundServer {
     std::string clientsOf(pid_t pid) const;
     // What plays on the sink now, one stream a line.
     std::string streams() const;
+    // The same streams in full, with their properties and whether they are corked.
+    std::string streamDetails() const;
+    // The sink's state: "RUNNING", "IDLE" or "SUSPENDED".
+    std::string sinkState() const;
+    // Stops the server's PulseAudio service (pulseaudio, or pipewire-pulse) and starts
+    // it again; true once its sink is back.
+    bool restartService();
     // Records the sink's monitor into `path` (44100 Hz signed 16-bit stereo, raw, as
     // readCapture reads it) until the recorder is stopped; its stream is on the server
     // when this returns (a bounded wait).
@@ -69,7 +77,8 @@ class SoundServer {
     TempDir dir_;
     std::string socket_;
     ChildOptions options_;
-    std::vector<std::unique_ptr<ChildProcess>> processes_; // stopped last first
+    std::vector<std::unique_ptr<ChildProcess>> processes_;     // stopped last first
+    std::pair<std::vector<std::string>, std::string> service_; // the last started, its log
     std::string error_;
 };
 
