@@ -5,6 +5,7 @@
 #include "backend/sdl/ScaledPicture.h"
 #include "backend/sdl/VideoDrivers.h"
 
+#include <chrono>
 #include <deque>
 #include <memory>
 
@@ -69,6 +70,8 @@ class SdlBackend final : public Backend {
   private:
     void shutdown();
     SdlAudio* audio(); // opens the audio device the first time
+    void endAudio();
+    static constexpr std::chrono::milliseconds kAudioEndLimit{800};
     bool waitEventSdl(Event& out, std::optional<int64_t> deadlineUs);
     std::optional<int64_t> waitUntil(std::optional<int64_t> deadlineUs, int64_t now);
     void pump();

@@ -41,7 +41,8 @@ class SoundServer {
     // What a client needs in its environment to play through this server: PULSE_SERVER,
     // and for PipeWire the folder of its own socket (SDL's PipeWire driver).
     std::map<std::string, std::string> clientEnvironment() const;
-    // The source that hears what the sink plays.
+    // The sink, and the source that hears what it plays.
+    static constexpr const char* kSink = "test";
     static constexpr const char* kMonitor = "test.monitor";
     // The names of the clients of process `pid` connected to it now, one a line; empty
     // when none is.
