@@ -10,10 +10,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace play {
 
@@ -45,8 +43,7 @@ OnsetRecorder::OnsetRecorder(Ear ear, const std::string& source, const std::stri
     thread_ = std::thread([this] { record(); });
 }
 
-// pw-record writes a WAV file to the pipe: its header is read past, up to the data
-// chunk. Its latency is the game's own (256 frames), so that it does not make the graph
+// pw-record writes its samples to the pipe as they come, with no header. Its latency is the game's own (256 frames), so that it does not make the graph
 // run faster than the game alone would.
 bool OnsetRecorder::startPipeWire(const std::string& sink) {
     int ends[2];
@@ -70,28 +67,7 @@ bool OnsetRecorder::startPipeWire(const std::string& sink) {
         error_ = "cannot start pw-record";
         return false;
     }
-    // RIFF, size, WAVE, then chunks: id and size each, up to "data".
-    char word[8];
-    if (!readBlock(reinterpret_cast<short*>(word), 4) || std::memcmp(word, "RIFF", 4) != 0 ||
-        !readBlock(reinterpret_cast<short*>(word), 8)) {
-        error_ = "pw-record wrote no WAV file (is pipewire running?)";
-        return false;
-    }
-    for (;;) {
-        if (!readBlock(reinterpret_cast<short*>(word), 8)) {
-            error_ = "pw-record's WAV file has no data";
-            return false;
-        }
-        if (std::memcmp(word, "data", 4) == 0) return true;
-        uint32_t size = 0;
-        std::memcpy(&size, word + 4, 4);
-        std::vector<char> skipped(size + (size & 1));
-        if (!skipped.empty() &&
-            !readBlock(reinterpret_cast<short*>(skipped.data()), skipped.size())) {
-            error_ = "pw-record's WAV file ends in its header";
-            return false;
-        }
-    }
+    return true;
 }
 
 bool OnsetRecorder::readBlock(short* block, size_t bytes) {

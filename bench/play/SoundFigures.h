@@ -1,7 +1,7 @@
 // The figures of one run of the sound measurement: each sound heard on the sink's monitor
-// matched with the effect request before it, the requests told apart by whether the
-// audio device was open (warm) or had closed after a silence (cold); their medians over
-// the runs and the budget they are checked against.
+// matched with the effect request before it, the requests told apart by whether they came
+// after seconds of silence (cold) or in play (warm); their medians over the runs and the
+// budget they are checked against.
 #pragma once
 
 #include "play/Figures.h"
