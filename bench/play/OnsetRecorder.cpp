@@ -43,8 +43,8 @@ OnsetRecorder::OnsetRecorder(Ear ear, const std::string& source, const std::stri
     thread_ = std::thread([this] { record(); });
 }
 
-// pw-record writes its samples to the pipe as they come, with no header. Its latency is the game's own (256 frames), so that it does not make the graph
-// run faster than the game alone would.
+// pw-record writes its samples to the pipe as they come, with no header. Its latency is the game's
+// own (256 frames), so that it does not make the graph run faster than the game alone would.
 bool OnsetRecorder::startPipeWire(const std::string& sink) {
     int ends[2];
     if (pipe(ends) != 0) {
