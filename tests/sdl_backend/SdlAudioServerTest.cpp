@@ -152,6 +152,9 @@ class AudioServerTest : public ::testing::TestWithParam<ServerCase> {
         };
         waitWithTicks(complete, 5s);
         recorder_.reset();
+        std::system(("cp " + recordingFile_ + " /tmp/sounddbg-" + std::to_string(getpid()) + "-" +
+                     std::to_string(recordings_) + ".raw")
+                        .c_str());
         return harness::readCapture(recordingFile_);
     }
 
@@ -307,7 +310,10 @@ TEST_P(EffectVoiceTest, WhileSilentTheAudioSleepsAndTheSinkSuspends) {
     ASSERT_TRUE(waitWithTicks([&] { return corked(); }, 2s)) << server_->streamDetails();
 
     // Corked, then let go: the wake-ups of the threads but the test's own (the voice's and
-    // any of libpulse) over each stretch.
+    // any of libpulse) over each stretch, from a moment after the cork (the server's
+    // answers to the cork and the flush come in first; the measurement counts a box's
+    // silence from 1.5 s after it is shown).
+    waitWithTicks([] { return false; }, 500ms);
     const pid_t self = getpid();
     SilenceCount corkedStretch(self, backend_->nowUs());
     EXPECT_TRUE(waitWithTicks([&] { return server_->clientsOf(self).empty(); }, 8s))

@@ -6,10 +6,12 @@
 #include <SDL.h>
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <pthread.h>
 #include <system_error>
+#include <vector>
 
 namespace backend {
 
@@ -272,17 +274,26 @@ void PulseVoice::onStreamState(pa_stream* stream, void* voice) {
     }
 }
 
-// The effect replaces what plays: what the stream still holds is dropped, the new samples
-// are written where playing goes on, and the stream plays at once.
+// The effect replaces what plays: it is written where playing goes on, followed by
+// silence over what is left of the effect before, and the stream plays at once. (No
+// flush: pipewire-pulse drops what is written after a flush while a drain waits.)
 void PulseVoice::start(const EffectSamples& samples) {
-    if (corked_) unrefDone(pa_stream_cork(stream_, 0, nullptr, nullptr));
-    corked_ = false;
-    unrefDone(pa_stream_flush(stream_, nullptr, nullptr));
-    if (pa_stream_write(stream_, samples->data(), samples->size(), nullptr, 0,
-                        PA_SEEK_RELATIVE_ON_READ) < 0) {
+    const size_t over = corked_ ? 0 : writtenBytes_;
+    writtenBytes_ = std::max(samples->size(), over);
+    std::vector<uint8_t> padded;
+    const void* data = samples->data();
+    if (over > samples->size()) {
+        padded.assign(over, 0);
+        std::copy(samples->begin(), samples->end(), padded.begin());
+        data = padded.data();
+    }
+    if (pa_stream_write(stream_, data, writtenBytes_, nullptr, 0,
+                        corked_ ? PA_SEEK_RELATIVE : PA_SEEK_RELATIVE_ON_READ) < 0) {
         disconnect();
         return;
     }
+    if (corked_) unrefDone(pa_stream_cork(stream_, 0, nullptr, nullptr));
+    corked_ = false;
     // Corked once the server has played it all: a server's sink may hold much more than
     // the stream's own latency ahead of what is heard.
     if (draining_ != nullptr) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -101,8 +102,9 @@ class PulseVoice {
     Link link_ = Link::None;
     bool everReady_ = false;
     bool corked_ = true;
-    bool rest_ = false;     // the stream goes as soon as it is silent
-    EffectSamples waiting_; // asked for while connecting
+    size_t writtenBytes_ = 0; // of the effect that plays, with the silence after it
+    bool rest_ = false;       // the stream goes as soon as it is silent
+    EffectSamples waiting_;   // asked for while connecting
     int64_t waitingSinceUs_ = 0;
     pa_operation* draining_ = nullptr; // the effect's end, as the server will tell it
     pa_time_event* restTimer_ = nullptr;
