@@ -274,9 +274,10 @@ void PulseVoice::onStreamState(pa_stream* stream, void* voice) {
     }
 }
 
-// The effect replaces what plays: it is written where playing goes on, followed by
-// silence over what is left of the effect before, and the stream plays at once. (No
-// flush: pipewire-pulse drops what is written after a flush while a drain waits.)
+// The effect replaces what plays: the stream plays at once, and the effect is written
+// where playing goes on, followed by silence over what is left of the effect before. A
+// corked stream is emptied first; one that plays is not (pipewire-pulse drops what is
+// written after a flush while a drain waits).
 void PulseVoice::start(const EffectSamples& samples) {
     const size_t over = corked_ ? 0 : writtenBytes_;
     writtenBytes_ = std::max(samples->size(), over);
@@ -287,13 +288,15 @@ void PulseVoice::start(const EffectSamples& samples) {
         std::copy(samples->begin(), samples->end(), padded.begin());
         data = padded.data();
     }
-    if (pa_stream_write(stream_, data, writtenBytes_, nullptr, 0,
-                        corked_ ? PA_SEEK_RELATIVE : PA_SEEK_RELATIVE_ON_READ) < 0) {
+    if (corked_) {
+        unrefDone(pa_stream_cork(stream_, 0, nullptr, nullptr));
+        unrefDone(pa_stream_flush(stream_, nullptr, nullptr));
+    }
+    corked_ = false;
+    if (pa_stream_write(stream_, data, writtenBytes_, nullptr, 0, PA_SEEK_RELATIVE_ON_READ) < 0) {
         disconnect();
         return;
     }
-    if (corked_) unrefDone(pa_stream_cork(stream_, 0, nullptr, nullptr));
-    corked_ = false;
     // Corked once the server has played it all: a server's sink may hold much more than
     // the stream's own latency ahead of what is heard.
     if (draining_ != nullptr) {
