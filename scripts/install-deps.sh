@@ -12,6 +12,7 @@ building=(
   libsdl2-dev
   libsdl2-mixer-dev
   libseccomp-dev
+  libpulse-dev
   libxrandr-dev
   libxcb1-dev
   libxi-dev
@@ -81,7 +82,6 @@ testing=(
 benchmarking=(
   libbenchmark-dev
   linux-perf
-  libpulse-dev
 )
 debian_package=(
   dpkg-dev

@@ -1,6 +1,8 @@
-// Records a PulseAudio source (the sink's monitor) on a thread of its own and times each
-// sound that begins after a silence, on the kernel's monotonic clock: the first sample
-// above a small level after at least 30 ms below it.
+// Records the sink's monitor on a thread of its own and times each sound that begins
+// after a silence, on the kernel's monotonic clock: the first sample above a small level
+// after at least 30 ms below it. On PulseAudio through libpulse; on PipeWire through its
+// own capture of the sink (pw-record), so that the pulse service's own latency is not
+// counted: it hears the same sounds a few milliseconds later.
 //
 // The time is taken when the block holding the sample arrives, minus the samples that
 // follow it in the block: the recording's own latency is not taken off, so a sound is
@@ -9,8 +11,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -20,9 +24,11 @@ namespace play {
 
 class OnsetRecorder {
   public:
-    // Starts recording `source` of the server in PULSE_SERVER; started() tells whether
-    // it did, error() why not.
-    explicit OnsetRecorder(const std::string& source);
+    enum class Ear { Pulse, PipeWire };
+    // Starts recording: `source` of the server in PULSE_SERVER (Pulse), or what the sink
+    // `sink` of the PipeWire in PIPEWIRE_RUNTIME_DIR plays (PipeWire); started() tells
+    // whether it did, error() why not.
+    OnsetRecorder(Ear ear, const std::string& source, const std::string& sink);
     ~OnsetRecorder(); // stops
     OnsetRecorder(const OnsetRecorder&) = delete;
     OnsetRecorder& operator=(const OnsetRecorder&) = delete;
@@ -36,8 +42,12 @@ class OnsetRecorder {
 
   private:
     void record();
+    bool startPipeWire(const std::string& sink);
+    bool readBlock(short* block, size_t bytes);
 
     pa_simple* stream_ = nullptr;
+    int pipe_ = -1;       // pw-record's output, past its header
+    pid_t recorder_ = -1; // pw-record
     std::string error_;
     std::atomic<bool> stopping_{false};
     mutable std::mutex lock_;

@@ -48,7 +48,9 @@ std::optional<SoundRunFigures> SoundBench::run(int number) {
         say("perf did not start recording: no requests");
         return std::nullopt;
     }
-    OnsetRecorder recorder(setup_.monitor);
+    OnsetRecorder recorder(options.soundServer == "pipewire" ? OnsetRecorder::Ear::PipeWire
+                                                             : OnsetRecorder::Ear::Pulse,
+                           setup_.monitor, setup_.sink);
     if (!recorder.started()) {
         say(recorder.error());
         return std::nullopt;
@@ -87,6 +89,8 @@ std::optional<SoundRunFigures> SoundBench::run(int number) {
     const SoundRunFigures matched = matchSounds(requests, recorder.onsets());
     figures.requests = matched.requests;
     figures.heard = matched.heard;
+    figures.alone = matched.alone;
+    figures.aloneHeard = matched.aloneHeard;
     figures.coldMs = matched.coldMs;
     figures.warmMs = matched.warmMs;
     std::cout << "run=" << number << " status=" << status << " load=" << load << " "

@@ -20,6 +20,7 @@ struct SoundSetup {
     std::string program;                // our name in messages
     std::string folder;                 // the scratch folder
     std::string monitor;                // the source that hears the sink
+    std::string sink;                   // the sink
     const TickProbes* probes = nullptr; // the effect probe, placed
 };
 

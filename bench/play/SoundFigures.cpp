@@ -56,6 +56,8 @@ SoundRunFigures matchSounds(const std::vector<double>& requests,
     run.requests = static_cast<int>(requests.size());
     std::vector<bool> used(requests.size(), false);
     size_t last = 0; // the last request at or before the onset
+    for (size_t i = 0; i < requests.size(); ++i)
+        if (i == 0 || requests[i] - requests[i - 1] >= kAloneAfterS) ++run.alone;
     for (const double onset : onsets) {
         while (last + 1 < requests.size() && requests[last + 1] <= onset)
             ++last;
@@ -66,9 +68,10 @@ SoundRunFigures matchSounds(const std::vector<double>& requests,
         ++run.heard;
         const double ms = (onset - requests[last]) * 1000;
         const double since = last == 0 ? kColdAfterS : requests[last] - requests[last - 1];
+        if (since >= kAloneAfterS) ++run.aloneHeard;
         if (since >= kColdAfterS)
             run.coldMs.push_back(ms);
-        else if (since < kWarmBeforeS)
+        else
             run.warmMs.push_back(ms);
     }
     return run;
@@ -77,6 +80,8 @@ SoundRunFigures matchSounds(const std::vector<double>& requests,
 std::string soundLine(const SoundRunFigures& run) {
     std::string line =
         "effects=" + std::to_string(run.requests) + " heard=" + std::to_string(run.heard) +
+        " after_silence=" + std::to_string(run.alone) +
+        " heard_after_silence=" + std::to_string(run.aloneHeard) +
         " cold=" + std::to_string(run.coldMs.size()) + " warm=" + std::to_string(run.warmMs.size());
     for (const auto& [name, figure] : runFigures())
         line += std::string(" ") + name + "=" + shown(figure(run));
@@ -98,9 +103,15 @@ std::string soundBudgetLine(const std::vector<SoundRunFigures>& runs) {
             if (std::string(known) == name) return overRuns(runs, value);
         return std::optional<double>{};
     };
+    const std::optional<double> unheard = overRuns(runs, [](const SoundRunFigures& run) {
+        return std::optional<double>(run.alone - run.aloneHeard);
+    });
     return budgetVerdict(
-        {{"cold_ms_worst", figure("cold_ms_max"), kHeardWithinMs},
+        {{"cold_ms_median", figure("cold_ms_median"), kHeardWithinMs},
+         {"cold_ms_worst", figure("cold_ms_max"), kHeardWithinMs},
+         {"warm_ms_median", figure("warm_ms_median"), kHeardWithinMs},
          {"warm_ms_worst", figure("warm_ms_max"), kHeardWithinMs},
+         {"unheard_after_silence", unheard, 0},
          {"silent_audio_wakeups_hz", figure("silent_audio_wakeups_hz"), kSilentWakeupsHz}});
 }
 

@@ -55,7 +55,8 @@ int measureSound(const std::string& program, const play::PlayOptions& options,
         std::cerr << program << ": " << probe.error() << "\n";
         return 1;
     }
-    play::SoundBench bench({options, program, folder, harness::SoundServer::kMonitor, &probe});
+    play::SoundBench bench({options, program, folder, harness::SoundServer::kMonitor,
+                            harness::SoundServer::kSink, &probe});
     std::vector<play::SoundRunFigures> runs;
     for (int number = 1; number <= options.runs; ++number)
         if (auto figures = bench.run(number)) runs.push_back(*figures);

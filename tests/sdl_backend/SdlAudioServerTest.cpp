@@ -1,9 +1,18 @@
 // The audio through a real sound server (a private PulseAudio, or a private PipeWire
 // through its PulseAudio service or SDL's own PipeWire driver, each with a null sink),
-// heard on the sink's monitor: the effects and the tune play at their pitch; once the
-// device has closed after a silence nothing of SDL's audio is left, no thread and no
-// connection to the server, so nothing of it wakes when the server has news; the next
-// effect brings it back at once and plays through it.
+// heard on the sink's monitor: the effects and the tune play at their pitch.
+//
+// Through libpulse the effects play on the effect voice, one stream that is the game's
+// own to the desktop's sound settings: corked while silent, so that its thread sleeps
+// and the sink suspends, and let go after a few seconds of silence; a server restarted
+// in play is found again; a server that never answers holds nothing up.
+//
+// Through SDL's own driver (where no server serves libpulse) the device closes after a
+// silence and nothing of SDL's audio is left, no thread and no connection to the
+// server; the next effect brings it back at once and plays through it.
+//
+// A sound played after seconds of silence is recorded on its own: the monitor leaves
+// the silence out (SoundServer.h).
 #include "backend/sdl/SdlBackend.h"
 #include "backend/sdl/SdlBuild.h"
 #include "support/desktop/BackendEvents.h"
@@ -16,14 +25,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 namespace {
 
@@ -57,6 +72,12 @@ void PrintTo(const ServerCase& server, std::ostream* out) {
     *out << server.name;
 }
 
+// The sounds of a recording. Sounds split where the monitor stays quiet for 60 ms: not
+// by the short gaps of an underrun, but by the pauses between sounds.
+std::vector<harness::Burst> soundsIn(const Capture& capture) {
+    return findBursts(capture.left, kRate, 0.02f, 0.06);
+}
+
 class AudioServerTest : public ::testing::TestWithParam<ServerCase> {
   protected:
     void SetUp() override {
@@ -72,7 +93,7 @@ class AudioServerTest : public ::testing::TestWithParam<ServerCase> {
         setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
         for (const auto& [name, value] : server_->clientEnvironment())
             setenv(name.c_str(), value.c_str(), 1);
-        recorder_ = server_->record(recording_.file("monitor.raw"));
+        listen();
         std::string error;
         backend_ = backend::createSdlBackend(error);
         ASSERT_NE(backend_, nullptr) << error;
@@ -105,26 +126,46 @@ class AudioServerTest : public ::testing::TestWithParam<ServerCase> {
     }
 
     bool streaming() const { return !server_->streams().empty(); }
+    bool corked() const {
+        return server_->streamDetails().find("Corked: yes") != std::string::npos;
+    }
 
-    // What the monitor heard so far, the recorder stopped.
-    Capture heard() {
+    // Records the monitor from now on, in a file of its own: a recording leaves out most
+    // of the silence while nothing plays, so sounds apart in time are recorded apart.
+    void listen() {
         recorder_.reset();
-        return harness::readCapture(recording_.file("monitor.raw"));
+        recordingFile_ = recording_.file("monitor" + std::to_string(++recordings_) + ".raw");
+        recorder_ = server_->record(recordingFile_);
+    }
+
+    // What the monitor heard since listen(), once it holds `sounds` sounds with the last
+    // one `lastSeconds` long (bounded: what it holds at the deadline), the recorder then
+    // stopped. The recorder may lag behind the sink on a busy machine, and what it has
+    // not yet taken is lost when it stops.
+    Capture heard(size_t sounds, double lastSeconds) {
+        const auto complete = [&] {
+            const Capture capture = harness::readCapture(recordingFile_);
+            const auto bursts = soundsIn(capture);
+            return bursts.size() >= sounds &&
+                   capture.left.size() >=
+                       bursts.back().begin + static_cast<size_t>((lastSeconds + 0.03) * kRate);
+        };
+        waitWithTicks(complete, 5s);
+        recorder_.reset();
+        std::system(("cp " + recordingFile_ + " /tmp/sounddbg-" + std::to_string(getpid()) + "-" +
+                     std::to_string(recordings_) + ".raw")
+                        .c_str());
+        return harness::readCapture(recordingFile_);
     }
 
     std::unique_ptr<harness::SoundServer> server_;
     harness::TempDir recording_{"audio-server"};
     std::unique_ptr<harness::ChildProcess> recorder_;
+    std::string recordingFile_;
+    int recordings_ = 0;
     std::unique_ptr<backend::Backend> backend_;
     std::vector<uint8_t> tone_;
 };
-
-// The bursts of the recording, each with the length and pitch expected of it.
-// Sounds split where the monitor stays quiet for 60 ms: not by the short gaps of an
-// underrun, but by the pauses between the sounds here.
-std::vector<harness::Burst> soundsIn(const Capture& capture) {
-    return findBursts(capture.left, kRate, 0.02f, 0.06);
-}
 
 // The pitch of a burst: the median of the pitches of its 50 ms pieces, so that a pass the
 // server dropped or played twice on a busy machine (a jump in the wave) bends one piece,
@@ -152,7 +193,12 @@ void expectHeard(const Capture& capture, const std::vector<std::pair<double, dou
     }
 }
 
-TEST_P(AudioServerTest, NothingOfTheAudioIsLeftWhileSilentAndTheNextEffectComesAtOnce) {
+// The effects on SDL's own audio device.
+class SdlDeviceTest : public AudioServerTest {};
+// The effects on the effect voice.
+class EffectVoiceTest : public AudioServerTest {};
+
+TEST_P(SdlDeviceTest, NothingOfTheAudioIsLeftWhileSilentAndTheNextEffectComesAtOnce) {
     playTone(500, 0.2);
     ASSERT_TRUE(waitWithTicks([&] { return streaming(); }, 5s))
         << "the effect never played through the server";
@@ -161,16 +207,22 @@ TEST_P(AudioServerTest, NothingOfTheAudioIsLeftWhileSilentAndTheNextEffectComesA
     // Half a second after the effect's end the device closes, and SDL's audio with it.
     const bool gone = waitWithTicks([] { return audioThreads().empty(); }, 5s);
     EXPECT_TRUE(gone) << "still running while silent:\n" << audioThreads();
-    EXPECT_EQ(server_->clientsOf(getpid()), "") << "still connected to the server while silent";
+    // The server lets a client go a moment after it has closed.
+    EXPECT_TRUE(waitWithTicks([&] { return server_->clientsOf(getpid()).empty(); }, 2s))
+        << "still connected to the server while silent: " << server_->clientsOf(getpid());
     EXPECT_TRUE(waitWithTicks([&] { return !streaming(); }, 2s)) << server_->streams();
+    expectHeard(heard(1, 0.2), {{0.2, 500}});
 
     // The next effect opens the device again; its stream is on the server at once.
+    listen();
     playTone(1200, 0.3);
+    // Looked at in this order: SDL's audio starts before the stream, and the stream may
+    // be gone again by the time a busy server has listed it.
+    EXPECT_TRUE(waitWithTicks([] { return !audioThreads().empty(); }, 1s))
+        << "SDL's audio did not start again for the effect";
     EXPECT_TRUE(waitWithTicks([&] { return streaming(); }, 1s))
         << "the effect after the silence never played through the server";
-    EXPECT_NE(audioThreads(), "");
-    waitWithTicks([] { return false; }, 600ms);
-    expectHeard(heard(), {{0.2, 500}, {0.3, 1200}});
+    expectHeard(heard(1, 0.3), {{0.3, 1200}});
 }
 
 TEST_P(AudioServerTest, ATuneIsHeardAtItsPitchAndANewEffectCutsTheOld) {
@@ -189,8 +241,7 @@ TEST_P(AudioServerTest, ATuneIsHeardAtItsPitchAndANewEffectCutsTheOld) {
     playTone(700, 0.5);
     waitWithTicks([] { return false; }, 100ms);
     playTone(1500, 0.2);
-    waitWithTicks([] { return false; }, 400ms);
-    const Capture capture = heard();
+    const Capture capture = heard(2, 0.3);
     const auto bursts = soundsIn(capture);
     ASSERT_EQ(bursts.size(), 2u) << "the tune, then the two effects as one sound";
     EXPECT_GE(bursts[0].seconds(kRate), 0.25); // as in expectHeard
@@ -208,11 +259,173 @@ TEST_P(AudioServerTest, ATuneIsHeardAtItsPitchAndANewEffectCutsTheOld) {
     EXPECT_NEAR(dominantFrequency(capture.left, second, bursts[1].end - 1000, kRate), 1500, 45);
 }
 
+// Where the effects play on the voice, each with a stream property the desktop's sound
+// settings show.
+TEST_P(EffectVoiceTest, TheStreamIsTheGamesCorkedWhileSilentAndTheNextEffectComesAtOnce) {
+    playTone(500, 0.2);
+    ASSERT_TRUE(waitWithTicks([&] { return streaming(); }, 5s))
+        << "the effect never played through the server";
+    expectHeard(heard(1, 0.2), {{0.2, 500}});
+    EXPECT_TRUE(waitWithTicks([&] { return corked(); }, 2s)) << "not corked after the effect:\n"
+                                                             << server_->streamDetails();
+    const std::string details = server_->streamDetails();
+    for (const char* property : {"application.name = \"Palu-Mek\"",
+                                 "application.icon_name = \"palumek\"", "media.role = \"game\""})
+        EXPECT_NE(details.find(property), std::string::npos) << property << " in\n" << details;
+
+    listen();
+    playTone(1200, 0.3);
+    expectHeard(heard(1, 0.3), {{0.3, 1200}});
+}
+
+// The context switches of a process's threads but its main one over a stretch of time.
+class SilenceCount {
+  public:
+    SilenceCount(pid_t pid, int64_t nowUs)
+        : pid_(pid), sinceUs_(nowUs), before_(harness::contextSwitchesByThread(pid)) {}
+    // The switches and the seconds.
+    std::pair<uint64_t, double> end(int64_t nowUs) const {
+        uint64_t wakeups = 0;
+        for (const auto& [thread, switches] : harness::contextSwitchesByThread(pid_)) {
+            if (thread == pid_) continue;
+            const auto was = before_.find(thread);
+            wakeups += switches - (was == before_.end() ? 0 : was->second);
+        }
+        return {wakeups, static_cast<double>(nowUs - sinceUs_) / 1e6};
+    }
+
+  private:
+    pid_t pid_;
+    int64_t sinceUs_;
+    std::map<pid_t, uint64_t> before_;
+};
+
+// The voice's thread sleeps while the game is silent, the stream goes after a few seconds
+// of it, and the sink then suspends as it does with nothing playing.
+TEST_P(EffectVoiceTest, WhileSilentTheAudioSleepsAndTheSinkSuspends) {
+    playTone(500, 0.1);
+    ASSERT_TRUE(waitWithTicks([&] { return streaming(); }, 5s))
+        << "the effect never played through the server";
+    heard(1, 0.1); // the recorder's stream would keep the sink awake
+    ASSERT_TRUE(waitWithTicks([&] { return corked(); }, 2s)) << server_->streamDetails();
+
+    // Corked, then let go: the wake-ups of the threads but the test's own (the voice's and
+    // any of libpulse) over each stretch, from a moment after the cork (the server's
+    // answers to the cork and the flush come in first; the measurement counts a box's
+    // silence from 1.5 s after it is shown).
+    waitWithTicks([] { return false; }, 500ms);
+    const pid_t self = getpid();
+    SilenceCount corkedStretch(self, backend_->nowUs());
+    EXPECT_TRUE(waitWithTicks([&] { return server_->clientsOf(self).empty(); }, 8s))
+        << "still connected after seconds of silence: " << server_->clientsOf(self);
+    const auto corked = corkedStretch.end(backend_->nowUs());
+    SilenceCount goneStretch(self, backend_->nowUs());
+    EXPECT_TRUE(waitWithTicks([&] { return server_->sinkState() == "SUSPENDED"; }, 12s))
+        << "the sink never suspended: " << server_->sinkState();
+    waitWithTicks([] { return false; }, 2s); // the sink suspended, as a while of a box
+    const auto gone = goneStretch.end(backend_->nowUs());
+    std::cout << "wake-ups: corked " << corked.first << " in " << corked.second << " s, let go "
+              << gone.first << " in " << gone.second << " s\n";
+    // Over the whole silence, as a box that waits that long sees it.
+    EXPECT_LE(static_cast<double>(corked.first + gone.first) / (corked.second + gone.second), 0.5)
+        << corked.first + gone.first << " wake-ups of the audio's threads in "
+        << corked.second + gone.second << " s of silence";
+
+    // The next effect after that is one cold open, heard whole.
+    listen();
+    playTone(1200, 0.3);
+    expectHeard(heard(1, 0.3), {{0.3, 1200}});
+}
+
+// The server's PulseAudio service restarted in play (pulseaudio, pipewire-pulse): the
+// voice notices that its connection is gone, and the next effect connects again.
+TEST_P(EffectVoiceTest, AServerRestartedInPlayIsFoundAgain) {
+    playTone(500, 0.2);
+    ASSERT_TRUE(waitWithTicks([&] { return streaming(); }, 5s))
+        << "the effect never played through the server";
+    expectHeard(heard(1, 0.2), {{0.2, 500}});
+    ASSERT_TRUE(server_->restartService()) << server_->error();
+
+    listen();
+    playTone(1200, 0.3);
+    EXPECT_TRUE(waitWithTicks([&] { return streaming(); }, 5s))
+        << "the effect after the restart never played through the server";
+    expectHeard(heard(1, 0.3), {{0.3, 1200}});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Servers, AudioServerTest,
     ::testing::Values(ServerCase{"PulseAudio", SoundServerKind::PulseAudio, "pulseaudio"},
                       ServerCase{"PipeWirePulse", SoundServerKind::PipeWire, "pulseaudio"},
                       ServerCase{"PipeWire", SoundServerKind::PipeWire, "pipewire"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, EffectVoiceTest,
+    ::testing::Values(ServerCase{"PulseAudio", SoundServerKind::PulseAudio, "pulseaudio"},
+                      ServerCase{"PipeWirePulse", SoundServerKind::PipeWire, "pulseaudio"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Servers, SdlDeviceTest,
+                         ::testing::Values(ServerCase{"PipeWire", SoundServerKind::PipeWire,
+                                                      "pipewire"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A server that takes the connection and never answers (a socket that listens and
+// accepts nothing): the effects asked for go unheard, no call of the game's thread waits
+// for the server, and the audio ends at once with the game.
+TEST(SilentServerTest, NothingWaitsForAServerThatNeverAnswers) {
+    harness::TempDir dir("silent-server");
+    const std::string path = dir.file("native");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 16), 0);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    setenv("PULSE_SERVER", ("unix:" + path).c_str(), 1);
+
+    // The game's thread on a thread of the test's, so that a wait on the server shows as
+    // a deadline passed rather than a test that never ends. A call that waited for the
+    // server would wait seconds (the voice gives a connection up after 2 s) or for ever.
+    std::vector<uint8_t> tone = makeTone(22050, 1, 16, 500, 500, 0.1);
+    struct Waits {
+        std::string error;
+        std::chrono::microseconds longestRequest{0}, end{0};
+    };
+    auto game = std::async(std::launch::async, [&] {
+        Waits waits;
+        std::unique_ptr<backend::Backend> backend = backend::createSdlBackend(waits.error);
+        if (backend == nullptr) return waits;
+        static_cast<backend::SdlBackend&>(*backend).startAudio(); // bounded
+        backend::Event event;
+        for (int tick = 0; tick < 64; ++tick) {
+            const auto asked = std::chrono::steady_clock::now();
+            if (tick % 8 == 0) backend->playEffect({22050, 1, 16, std::span<const uint8_t>(tone)});
+            waits.longestRequest = std::max(waits.longestRequest,
+                                            std::chrono::duration_cast<std::chrono::microseconds>(
+                                                std::chrono::steady_clock::now() - asked));
+            backend->waitEvent(event, backend->nowUs() + vcl::kTimerResolutionUs);
+        }
+        const auto ending = std::chrono::steady_clock::now();
+        backend.reset();
+        waits.end = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - ending);
+        return waits;
+    });
+    ASSERT_EQ(game.wait_for(20s), std::future_status::ready)
+        << "the game's thread waits for the silent server";
+    const Waits waits = game.get();
+    ASSERT_EQ(waits.error, "");
+    std::cout << "longest effect request " << waits.longestRequest.count() << " us, end "
+              << waits.end.count() << " us\n";
+    EXPECT_LT(waits.longestRequest, 500ms) << "an effect request waited for the server";
+    EXPECT_LT(waits.end, 1s) << "the end waited for the server";
+    close(listener);
+    unsetenv("PULSE_SERVER");
+}
 
 } // namespace

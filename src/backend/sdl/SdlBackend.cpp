@@ -12,8 +12,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <sys/eventfd.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace backend {
@@ -101,15 +106,38 @@ SdlAudio* SdlBackend::audio() {
 }
 
 void SdlBackend::startAudio() {
-    if (audio_) audio()->waitOpen();
+    if (audio_) audio()->waitStarted();
+}
+
+// The audio ends after the window, within a bound: SDL's device may wait for a thread
+// that waits for a sound server that no longer answers. Past the bound the process ends
+// without it, its window already gone.
+void SdlBackend::endAudio() {
+    if (!audio_) return;
+    auto ended = std::make_shared<std::promise<void>>();
+    std::future<void> done = ended->get_future();
+    std::unique_ptr<SdlAudio> audio = std::move(audio_);
+    try {
+        std::thread([audio = std::move(audio), ended]() mutable {
+            audio.reset();
+            ended->set_value();
+        }).detach();
+    } catch (const std::system_error&) {
+        return; // no thread: the audio is left to the process's end
+    }
+    if (done.wait_for(kAudioEndLimit) == std::future_status::ready) return;
+    std::fprintf(stderr, "%s: the audio did not close; the game ends without it\n",
+                 program_invocation_short_name);
+    std::fflush(nullptr);
+    _exit(0);
 }
 
 void SdlBackend::shutdown() {
     if (!videoStarted_) return;
-    music_.reset();
-    audio_.reset();
-    audioPending_ = false;
+    music_.reset(); // the tune's player ends with it
     closeWindow();
+    endAudio();
+    audioPending_ = false;
     display_.reset();
     SDL_Quit();
     if (wakeFd_ >= 0) close(wakeFd_);

@@ -6,6 +6,7 @@
 #include "backend/sdl/VideoDrivers.h"
 #include "base/TimerPeriod.h"
 
+#include <chrono>
 #include <deque>
 #include <memory>
 
@@ -37,8 +38,9 @@ class SdlBackend final : public Backend {
     std::string init(VideoDriverChoice choice = VideoDriverChoice::Windowed);
     // The video driver SDL runs on, and what the window is presented through.
     std::string videoDriver() const;
-    // Opens the audio device now and waits for it, if it is not yet open (else the
-    // first sound or the first wait with a window opens it, without waiting).
+    // Starts the audio now and waits (bounded) until the effects can play: the effect
+    // voice connected, or the audio device open (else the first sound or the first wait
+    // with a window starts it, without waiting).
     void startAudio();
 
     Result<void> openWindow(const WindowLook& look) override;
@@ -70,6 +72,8 @@ class SdlBackend final : public Backend {
   private:
     void shutdown();
     SdlAudio* audio(); // opens the audio device the first time
+    void endAudio();
+    static constexpr std::chrono::milliseconds kAudioEndLimit{800};
     bool waitEventSdl(Event& out, std::optional<int64_t> deadlineUs);
     std::optional<int64_t> waitUntil(std::optional<int64_t> deadlineUs, int64_t now);
     void pump();

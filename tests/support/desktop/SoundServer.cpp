@@ -5,6 +5,7 @@
 #include "support/desktop/SoundServer.h"
 #include "support/desktop/Process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -94,7 +95,43 @@ std::unique_ptr<ChildProcess> SoundServer::start(const std::vector<std::string>&
                                                  const std::string& log) {
     ChildOptions options = options_;
     options.log = dir_.file(log);
+    service_ = {command, log};
     return std::make_unique<ChildProcess>(command, options);
+}
+
+// The service is the last process started: pulseaudio, or pipewire-pulse.
+bool SoundServer::restartService() {
+    if (!running()) return false;
+    processes_.back()->stop();
+    processes_.pop_back();
+    const auto [command, log] = service_;
+    processes_.push_back(start(command, log));
+    if (!waitFor(processes_, [&] { return isSocket(socket_); }) || !waitForSink()) {
+        error_ = std::string(soundServerName(kind_)) + " did not start again";
+        return false;
+    }
+    return true;
+}
+
+std::string SoundServer::sinkState() const {
+    const std::string listed =
+        runCommand({"pactl", "--server=" + address(), "list", "short", "sinks"}).out;
+    std::istringstream lines(listed);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string index, name, word, last;
+        words >> index >> name;
+        if (name != kSinkName) continue;
+        while (words >> word)
+            last = word;
+        return last;
+    }
+    return {};
+}
+
+std::string SoundServer::streamDetails() const {
+    return runCommand({"pactl", "--server=" + address(), "list", "sink-inputs"}).out;
 }
 
 void SoundServer::startPulseAudio() {
@@ -222,13 +259,26 @@ std::string SoundServer::streams() const {
     return runCommand({"pactl", "--server=" + address(), "list", "short", "sink-inputs"}).out;
 }
 
+size_t SoundServer::recorders() const {
+    const std::string listed =
+        runCommand({"pactl", "--server=" + address(), "list", "short", "source-outputs"}).out;
+    return static_cast<size_t>(std::count(listed.begin(), listed.end(), '\n'));
+}
+
+// The recorder is waited for until its stream is on the server: a recorder that
+// connects late on a busy machine would miss the start of what plays meanwhile.
 std::unique_ptr<ChildProcess> SoundServer::record(const std::string& path) const {
+    const size_t before = recorders();
     ChildOptions options;
     options.environment["PULSE_SERVER"] = address();
-    return std::make_unique<ChildProcess>(
+    auto recorder = std::make_unique<ChildProcess>(
         std::vector<std::string>{"parec", "--raw", "--format=s16le", "--rate=44100", "--channels=2",
                                  "--latency-msec=10", "-d", kMonitor, path},
         options);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (recorder->running() && recorders() <= before && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return recorder;
 }
 
 } // namespace harness

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace harness {
@@ -40,18 +41,33 @@ class SoundServer {
     // What a client needs in its environment to play through this server: PULSE_SERVER,
     // and for PipeWire the folder of its own socket (SDL's PipeWire driver).
     std::map<std::string, std::string> clientEnvironment() const;
-    // The source that hears what the sink plays.
+    // The sink, and the source that hears what it plays.
+    static constexpr const char* kSink = "test";
     static constexpr const char* kMonitor = "test.monitor";
     // The names of the clients of process `pid` connected to it now, one a line; empty
     // when none is.
     std::string clientsOf(pid_t pid) const;
     // What plays on the sink now, one stream a line.
     std::string streams() const;
+    // The same streams in full, with their properties and whether they are corked.
+    std::string streamDetails() const;
+    // The sink's state: "RUNNING", "IDLE" or "SUSPENDED".
+    std::string sinkState() const;
+    // Stops the server's PulseAudio service (pulseaudio, or pipewire-pulse) and starts
+    // it again; true once its sink is back.
+    bool restartService();
     // Records the sink's monitor into `path` (44100 Hz signed 16-bit stereo, raw, as
-    // readCapture reads it) until the recorder is stopped.
+    // readCapture reads it) until the recorder is stopped; its stream is on the server
+    // when this returns (a bounded wait).
+    //
+    // A recording holds what the sink played, not the time between: while no client
+    // plays, the monitor hands the recorder little or nothing, so seconds of silence
+    // between two sounds may shrink to a few milliseconds. Sounds apart in time are
+    // recorded apart (a recorder each).
     std::unique_ptr<ChildProcess> record(const std::string& path) const;
 
   private:
+    size_t recorders() const; // the recording streams on the server now
     void startPulseAudio();
     void startPipeWire();
     bool waitForSink();
@@ -62,7 +78,8 @@ class SoundServer {
     TempDir dir_;
     std::string socket_;
     ChildOptions options_;
-    std::vector<std::unique_ptr<ChildProcess>> processes_; // stopped last first
+    std::vector<std::unique_ptr<ChildProcess>> processes_;     // stopped last first
+    std::pair<std::vector<std::string>, std::string> service_; // the last started, its log
     std::string error_;
 };
 

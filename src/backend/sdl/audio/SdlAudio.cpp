@@ -1,4 +1,5 @@
-// Opens the mixer and plays effects on its one channel.
+// Plays the effects through the sound server's stream, or else opens the mixer and plays
+// them on its one channel.
 #include "backend/sdl/audio/SdlAudio.h"
 #include "backend/sdl/audio/MixerLibrary.h"
 
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,9 +27,6 @@ constexpr int kRate = 44100;
 // a device is open: around sounds.
 constexpr int kChunkFrames = 256;
 constexpr int kEffectChannel = 0;
-// Distinct effect buffers kept converted; the game has three, so this is never hit
-// unless a caller hands in fresh buffers every time.
-constexpr size_t kMaxCachedEffects = 32;
 
 std::atomic<uint32_t> wakeEventTypeForHooks{0};
 std::atomic<int> wakeFdForHooks{-1};
@@ -76,7 +75,47 @@ template <typename Job> bool SdlAudio::startWorker(std::shared_ptr<Job> job) {
 // The first open runs on the worker, as later ones do: loading the mixer and its
 // decoders takes milliseconds (tens from a cold disk), and the tick after the first
 // frame does not wait for it. What needs its outcome waits for it (waitOpen).
+//
+// Where a server serves libpulse's clients the effects play on a stream of their own
+// (PulseVoice), which needs nothing of SDL's audio: the mixer is then started only for a
+// tune, or when no server is found.
 void SdlAudio::open() {
+    if (asked_) return;
+    asked_ = true;
+    if (wantVoice()) {
+        voice_ = std::make_unique<PulseVoice>();
+        if (!voice_->unreachable()) return;
+    }
+    startMixer();
+}
+
+// SDL's own audio plays the effects when its driver is chosen by name (a driver other
+// than PulseAudio's: ALSA, PipeWire's own, the disk writer of the tests).
+bool SdlAudio::wantVoice() {
+    const char* driver = SDL_getenv("SDL_AUDIODRIVER");
+    return driver == nullptr || *driver == '\0' || std::strcmp(driver, "pulseaudio") == 0 ||
+           std::strcmp(driver, "pulse") == 0;
+}
+
+bool SdlAudio::voicePlays() const {
+    return voice_ != nullptr && !voice_->unreachable();
+}
+
+// A server that answers nothing keeps the voice connecting: the mixer is not started
+// then, as SDL's own driver would wait for that server for ever.
+bool SdlAudio::waitStarted() {
+    if (voice_ != nullptr) {
+        const bool connected = voice_->waitConnected(kConnectLimit);
+        if (connected || !voice_->unreachable()) return connected;
+    }
+    return waitOpen();
+}
+
+void SdlAudio::rest() {
+    if (voice_ != nullptr) voice_->rest();
+}
+
+void SdlAudio::startMixer() {
     if (state() != DeviceState::Unstarted) return;
     advance(DeviceStep::Start);
     auto job = std::make_shared<std::function<void()>>(
@@ -88,6 +127,11 @@ void SdlAudio::open() {
 }
 
 bool SdlAudio::waitOpen() {
+    if (asked_) startMixer();
+    return mixerStarted();
+}
+
+bool SdlAudio::mixerStarted() {
     if (state() == DeviceState::Loading) settle();
     const DeviceState now = state();
     return now != DeviceState::Unstarted && now != DeviceState::Broken;
@@ -125,6 +169,7 @@ bool SdlAudio::openFirst() {
     int channels = 0;
     mix_->QuerySpec(&rate_, &format_, &channels);
     channels_ = channels;
+    cache_.setFormat({rate_, format_, channels_});
     wakeEventTypeForHooks = wakeEventType_;
     wakeFdForHooks = wakeFd_;
     setUpDevice();
@@ -218,6 +263,8 @@ bool SdlAudio::mayClose() const {
 }
 
 std::optional<int64_t> SdlAudio::closeDeadline(int64_t nowUs) {
+    // No server answered the voice: SDL's audio plays the effects.
+    if (voice_ != nullptr && voice_->unreachable()) startMixer();
     settleIfDone();
     if (worker_.joinable() || !deviceOpen()) return std::nullopt; // the worker is busy
     if (!mayClose()) {
@@ -234,9 +281,10 @@ void SdlAudio::closeIfSilent(int64_t nowUs) {
 }
 
 SdlAudio::~SdlAudio() {
+    voice_.reset();
     settle();
     const bool deviceWasOpen = deviceOpen();
-    if (!waitOpen()) return;
+    if (!mixerStarted()) return;
     wakeEventTypeForHooks = 0;
     wakeFdForHooks = -1;
     if (deviceWasOpen) {
@@ -252,6 +300,10 @@ SdlAudio::~SdlAudio() {
 }
 
 void SdlAudio::playEffect(const Pcm& pcm) {
+    if (voicePlays()) {
+        voice_->play(pcm);
+        return;
+    }
     if (!waitOpen()) return;
     settleIfDone();
     Effect* effect = effectFor(pcm);
@@ -275,59 +327,34 @@ void SdlAudio::playEffect(const Pcm& pcm) {
 }
 
 SdlAudio::Effect* SdlAudio::effectFor(const Pcm& pcm) {
-    EffectKey key{pcm.samples.data(), pcm.samples.size()};
-    auto found = effects_.find(key);
-    if (found != effects_.end()) return found->second.get();
-
-    auto effect = std::make_unique<Effect>();
-    if (!convert(pcm, effect->samples)) return nullptr;
-    if (effects_.size() >= kMaxCachedEffects) {
-        settle();
-        freeEffects();
+    EffectSamples samples = cache_.find(pcm);
+    if (samples == nullptr) {
+        if (cache_.full()) {
+            settle();
+            freeEffects();
+        }
+        samples = cache_.add(pcm);
+        if (samples == nullptr) return nullptr;
     }
+    auto found = effects_.find(samples.get());
+    if (found != effects_.end()) return &found->second;
+
     // The chunk the mixer's quick load makes, made here: that call wants an open device.
-    effect->chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
-    if (effect->chunk == nullptr) return nullptr;
-    effect->chunk->allocated = 0; // the samples are ours
-    effect->chunk->abuf = effect->samples.data();
-    effect->chunk->alen = static_cast<Uint32>(effect->samples.size());
-    effect->chunk->volume = MIX_MAX_VOLUME;
-    return effects_.emplace(key, std::move(effect)).first->second.get();
-}
-
-// Converts unsigned 8-bit or signed 16-bit little-endian samples, mono or stereo, at
-// any rate, to the device's format, once.
-bool SdlAudio::convert(const Pcm& pcm, std::vector<uint8_t>& out) const {
-    if ((pcm.bitsPerSample != 8 && pcm.bitsPerSample != 16) ||
-        (pcm.channels != 1 && pcm.channels != 2) || pcm.sampleRate <= 0) {
-        return false;
-    }
-    const size_t frameBytes = static_cast<size_t>(pcm.channels * pcm.bitsPerSample / 8);
-    const size_t length = pcm.samples.size() / frameBytes * frameBytes;
-    if (length == 0 || length > 0x7fffffff / 8) return false;
-
-    SDL_AudioCVT cvt;
-    const SDL_AudioFormat source = pcm.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    if (SDL_BuildAudioCVT(&cvt, source, static_cast<Uint8>(pcm.channels), pcm.sampleRate, format_,
-                          static_cast<Uint8>(channels_), rate_) < 0) {
-        return false;
-    }
-    cvt.len = static_cast<int>(length);
-    std::vector<uint8_t> work(length * static_cast<size_t>(cvt.len_mult));
-    std::copy(pcm.samples.begin(), pcm.samples.begin() + static_cast<ptrdiff_t>(length),
-              work.begin());
-    cvt.buf = work.data();
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
-    work.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
-    out = std::move(work);
-    return true;
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    if (chunk == nullptr) return nullptr;
+    chunk->allocated = 0; // the samples are the cache's
+    chunk->abuf = const_cast<Uint8*>(samples->data());
+    chunk->alen = static_cast<Uint32>(samples->size());
+    chunk->volume = MIX_MAX_VOLUME;
+    return &effects_.emplace(samples.get(), Effect{samples, chunk}).first->second;
 }
 
 void SdlAudio::freeEffects() {
     // Freeing a chunk first stops the channel that plays it.
     for (auto& [key, effect] : effects_)
-        mix_->FreeChunk(effect->chunk);
+        mix_->FreeChunk(effect.chunk);
     effects_.clear();
+    cache_.clear();
 }
 
 } // namespace backend

@@ -1,13 +1,17 @@
-// The effect voice on SDL2_mixer: one channel for the game's effects. Tunes are played
-// apart, by a process of their own (backend/sdl/tune/TuneVoice.h).
+// The game's effects on one voice: the sound server's stream (PulseVoice.h) or, where no
+// server serves it, one channel of SDL2_mixer. Tunes are played apart, by a process of
+// their own (backend/sdl/tune/TuneVoice.h).
 #pragma once
 
 #include "backend/Backend.h"
 #include "backend/sdl/audio/DeviceState.h"
+#include "backend/sdl/audio/EffectSamples.h"
+#include "backend/sdl/audio/PulseVoice.h"
 
 #include <SDL_mixer.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,11 +35,21 @@ class SdlAudio {
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Starts opening the audio device on a worker thread, SDL2_mixer loaded first; when
-    // that fails every voice stays silent (a missing or broken mixer is said on stderr).
+    // Starts the audio: the effect voice connects to the sound server on a thread of its
+    // own; where none serves libpulse's clients (or SDL_AUDIODRIVER names another of
+    // SDL's drivers) the audio device is opened on a worker thread instead, SDL2_mixer
+    // loaded first; when that fails every voice stays silent (a missing or broken mixer
+    // is said on stderr).
     void open();
-    // Waits for that open, if it still runs; true when the audio works.
+    // Waits for the mixer's open (started now if the effect voice plays), if it still
+    // runs; true when the mixer works.
     bool waitOpen();
+    // Waits, bounded, for the effects' voice to be ready; true when it is.
+    bool waitStarted();
+    static constexpr std::chrono::milliseconds kConnectLimit{2000};
+    // Nothing will play for a while (a box waits): the effect voice lets the server go
+    // once it is silent.
+    void rest();
     // Waits for the worker's open or close, if one runs: it starts or stops SDL's audio,
     // and SDL must not start or stop another of its parts meanwhile.
     void waitForWorker() { settle(); }
@@ -55,11 +69,14 @@ class SdlAudio {
 
   private:
     struct Effect {
-        std::vector<uint8_t> samples; // in the device's format
+        EffectSamples samples; // in the device's format
         Mix_Chunk* chunk = nullptr;
     };
-    using EffectKey = std::pair<const uint8_t*, size_t>;
 
+    static bool wantVoice();
+    bool voicePlays() const;
+    void startMixer();
+    bool mixerStarted(); // waits for the mixer's first open, if it runs
     template <typename Job> bool startWorker(std::shared_ptr<Job> job);
     bool openFirst(); // loads the mixer and opens the device; false: no audio
     void setUpDevice();
@@ -75,11 +92,12 @@ class SdlAudio {
     DeviceState state() const;
     bool deviceOpen() const { return state() == DeviceState::Open; }
     Effect* effectFor(const Pcm& pcm);
-    bool convert(const Pcm& pcm, std::vector<uint8_t>& out) const;
     void freeEffects();
 
     uint32_t wakeEventType_;
     int wakeFd_;
+    bool asked_ = false;                  // open() was called
+    std::unique_ptr<PulseVoice> voice_;   // the effects' own, where a server serves it
     const MixerLibrary* mix_ = nullptr;   // loaded by the first open
     std::thread worker_;                  // opens or closes the device
     std::atomic<bool> workerDone_{false}; // its work is over: joining it does not wait
@@ -93,7 +111,8 @@ class SdlAudio {
     int rate_ = 0;
     uint16_t format_ = 0;
     int channels_ = 0;
-    std::map<EffectKey, std::unique_ptr<Effect>> effects_;
+    EffectCache cache_;
+    std::map<const void*, Effect> effects_; // by the cache's samples
 };
 
 } // namespace backend
