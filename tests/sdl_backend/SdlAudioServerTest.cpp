@@ -152,9 +152,6 @@ class AudioServerTest : public ::testing::TestWithParam<ServerCase> {
         };
         waitWithTicks(complete, 5s);
         recorder_.reset();
-        std::system(("cp " + recordingFile_ + " /tmp/sounddbg-" + std::to_string(getpid()) + "-" +
-                     std::to_string(recordings_) + ".raw")
-                        .c_str());
         return harness::readCapture(recordingFile_);
     }
 
@@ -235,28 +232,32 @@ TEST_P(AudioServerTest, ATuneIsHeardAtItsPitchAndANewEffectCutsTheOld) {
         harness::waitForEvent(*backend_, harness::isKind(backend::Event::Kind::MusicFinished), 5s);
     ASSERT_TRUE(finished) << "the tune never ended";
     backend_->closeMusic(music.value());
-    waitWithTicks([] { return false; }, 200ms);
+    const Capture tuneHeard = heard(1, 0.25);
+    const auto tuneSounds = soundsIn(tuneHeard);
+    ASSERT_EQ(tuneSounds.size(), 1u) << "the tune as one sound";
+    EXPECT_GE(tuneSounds[0].seconds(kRate), 0.25); // as in expectHeard
+    EXPECT_LE(tuneSounds[0].seconds(kRate), 0.65);
+    EXPECT_NEAR(dominantFrequency(tuneHeard.left, tuneSounds[0].begin + 1000,
+                                  tuneSounds[0].end - 1000, kRate),
+                440, 13);
 
-    // An effect cut by the next: the first is heard only until the second starts.
+    // An effect cut by the next: the first is heard only until the second starts, the
+    // two as one sound.
+    listen();
     playTone(700, 0.5);
     waitWithTicks([] { return false; }, 100ms);
     playTone(1500, 0.2);
-    const Capture capture = heard(2, 0.3);
+    const Capture capture = heard(1, 0.3);
     const auto bursts = soundsIn(capture);
-    ASSERT_EQ(bursts.size(), 2u) << "the tune, then the two effects as one sound";
-    EXPECT_GE(bursts[0].seconds(kRate), 0.25); // as in expectHeard
-    EXPECT_LE(bursts[0].seconds(kRate), 0.65);
-    EXPECT_NEAR(
-        dominantFrequency(capture.left, bursts[0].begin + 1000, bursts[0].end - 1000, kRate), 440,
-        13);
+    ASSERT_EQ(bursts.size(), 1u) << "the two effects as one sound";
     // 0.1 s of the first effect (a pass more or less), then the whole second one.
-    EXPECT_GE(bursts[1].seconds(kRate), 0.15);
-    EXPECT_LE(bursts[1].seconds(kRate), 0.45);
-    const size_t second = bursts[1].end - static_cast<size_t>(0.15 * kRate);
-    EXPECT_NEAR(dominantFrequency(capture.left, bursts[1].begin + 500,
-                                  bursts[1].begin + static_cast<size_t>(0.07 * kRate), kRate),
+    EXPECT_GE(bursts[0].seconds(kRate), 0.15);
+    EXPECT_LE(bursts[0].seconds(kRate), 0.45);
+    const size_t second = bursts[0].end - static_cast<size_t>(0.15 * kRate);
+    EXPECT_NEAR(dominantFrequency(capture.left, bursts[0].begin + 500,
+                                  bursts[0].begin + static_cast<size_t>(0.07 * kRate), kRate),
                 700, 21);
-    EXPECT_NEAR(dominantFrequency(capture.left, second, bursts[1].end - 1000, kRate), 1500, 45);
+    EXPECT_NEAR(dominantFrequency(capture.left, second, bursts[0].end - 1000, kRate), 1500, 45);
 }
 
 // Where the effects play on the voice, each with a stream property the desktop's sound
