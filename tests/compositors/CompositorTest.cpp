@@ -346,21 +346,11 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     ASSERT_NO_FATAL_FAILURE(key("Escape", 1)); // taken by the first notice: the switch follows
     ASSERT_TRUE(gameRunsAfterAWhile()) << "Esc reached the game: R was lost\n"
                                        << harness::readFile(log);
-    // Stretched at the output's pixels, the banner and the points label keep every pixel
-    // they had at the layout's size: their letters stay sharp.
-    const harness::CourtLayout& layout = harness::courtLayout();
-    auto sharp = [&](const Picture& shot, const base::Rect& part) {
-        return sharedWithStretched(before, shot, part) >= 0.99;
-    };
-    // The whole game stretched over the output, the second notice in its middle, and
-    // sharp: on a loaded machine the first picture with the stretched layout has come
-    // with the banner and the label unlike the picture before R, while the switch to
-    // full screen went on. The wait is for the picture that stays.
-    const Picture after = waitForPicture([&](const Picture& shot) {
+    // The whole game stretched over the output, the second notice in its middle.
+    const Picture after = waitForPicture([](const Picture& shot) {
         const Stretched at{shot.width, shot.height};
         return cyan(shot.at(at.x(kBannerX), at.y(kBannerY))) && paddleShown(shot) &&
-               powerShown(shot) && noticeInTheMiddle(shot) &&
-               (!ownPixels || (sharp(shot, layout.banner) && sharp(shot, layout.pointsLabel)));
+               powerShown(shot) && noticeInTheMiddle(shot);
     });
     const Stretched at{after.width, after.height};
     ASSERT_TRUE(cyan(after.at(at.x(kBannerX), at.y(kBannerY))))
@@ -369,7 +359,10 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     EXPECT_TRUE(paddleShown(after)) << "the paddle is not in view";
     EXPECT_TRUE(powerShown(after)) << "the \"Power\" caption and the streak bar are not in view";
     EXPECT_TRUE(noticeInTheMiddle(after)) << "no notice in the middle of the output";
+    // Stretched at the output's pixels, the banner and the points label keep every pixel
+    // they had at the layout's size: their letters stay sharp.
     if (ownPixels) {
+        const harness::CourtLayout& layout = harness::courtLayout();
         EXPECT_GE(sharedWithStretched(before, after, layout.banner), 0.99)
             << "the banner is not drawn at the output's pixels after R";
         EXPECT_GE(sharedWithStretched(before, after, layout.pointsLabel), 0.99)
