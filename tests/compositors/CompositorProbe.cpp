@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kRemoteDesktop = "org.gnome.Mutter.RemoteDesktop";
 constexpr const char* kScreenCast = "org.gnome.Mutter.ScreenCast";
 constexpr int kCallMs = 5000;
+// mutter names a cast's stream once it has made it, which a loaded machine delays.
+constexpr int kStreamMs = 15000;
 
 struct Probe {
     GDBusConnection* bus = nullptr;
@@ -137,7 +139,7 @@ std::string cast(Probe& probe, int width, int height) {
     done =
         call(probe, kScreenCast, session, "org.gnome.Mutter.ScreenCast.Session", "Start", nullptr);
     if (done != "ok") return done;
-    const gint64 deadline = g_get_monotonic_time() + gint64{kCallMs} * 1000;
+    const gint64 deadline = g_get_monotonic_time() + gint64{kStreamMs} * 1000;
     while (probe.castNode == 0 && g_get_monotonic_time() < deadline)
         if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(10000);
     if (probe.castNode == 0) return "error mutter named no PipeWire stream";

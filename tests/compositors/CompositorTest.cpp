@@ -175,6 +175,21 @@ double sharedWithStretched(const Picture& own, const Picture& stretched, const b
     return part.empty() ? 0.0 : double(same) / (double(part.w) * part.h);
 }
 
+// Where the banner's cyan ends along a row near its bottom on a stretched picture, and where it
+// would end stretched over the whole output: two apart when the picture was stretched
+// over another size or placed off the corner.
+std::string stretchedBanner(const Picture& shot, const base::Rect& banner) {
+    const Stretched at{shot.width, shot.height};
+    const int y = at.y(banner.bottom() - 4);
+    int right = -1;
+    for (int x = 0; x < shot.width; ++x)
+        if (cyan(shot.at(x, y))) right = x;
+    return "its cyan ends at x " + std::to_string(right) + " of the " + std::to_string(shot.width) +
+           " x " + std::to_string(shot.height) +
+           " picture, stretched over the output it would end at x " +
+           std::to_string(at.x(banner.right()) - 1);
+}
+
 // Sway's Xwayland has the output's points, not its pixels: at scale 2 every X client is
 // drawn at half the output's size and doubled by sway. Everywhere else the game draws at
 // the output's pixels.
@@ -364,7 +379,8 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     if (ownPixels) {
         const harness::CourtLayout& layout = harness::courtLayout();
         EXPECT_GE(sharedWithStretched(before, after, layout.banner), 0.99)
-            << "the banner is not drawn at the output's pixels after R";
+            << "the banner is not drawn at the output's pixels after R; "
+            << stretchedBanner(after, layout.banner);
         EXPECT_GE(sharedWithStretched(before, after, layout.pointsLabel), 0.99)
             << "the points label is not drawn at the output's pixels after R";
     }

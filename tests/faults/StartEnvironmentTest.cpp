@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
 #include <ostream>
@@ -67,6 +68,30 @@ bool gameRunsOnSdl3() {
         return backend::sdlIsSdl3Underneath();
     }();
     return sdl3;
+}
+
+// A colour as the screen shows it, near enough to the one the game drew: a screen of
+// depth 8 or 16 keeps only the high bits of each channel.
+bool near(uint32_t shown, uint32_t drawn) {
+    for (const int shift : {16, 8, 0})
+        if (std::abs(int((shown >> shift) & 0xFF) - int((drawn >> shift) & 0xFF)) > 48)
+            return false;
+    return true;
+}
+
+int backgroundPixels(const std::vector<uint32_t>& pixels) {
+    const uint32_t colour = harness::courtLayout().pointsColour;
+    return static_cast<int>(
+        std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return near(p, colour); }));
+}
+
+// What a player reads in the points label's place: its text, a good few dark pixels, on
+// the label's own colour, which fills most of the rest. A black picture has no such
+// colour, a blank one no text.
+bool labelShowsText(const std::vector<uint32_t>& pixels) {
+    constexpr int kLeastText = 10;
+    return harness::darkPixels(pixels) >= kLeastText &&
+           backgroundPixels(pixels) * 2 >= static_cast<int>(pixels.size());
 }
 
 class StartEnvironment : public testing::TestWithParam<StartCase> {
@@ -138,13 +163,16 @@ TEST_P(StartEnvironment, ShowsAWindowOrEndsWithOneNamingTheCause) {
     watch.watchDrawing(window);
     // The picture is right in the screen's own pixel format: the banner is cyan, the
     // points label has its text, and the ball moves over the court.
+    std::vector<uint32_t> label;
     ASSERT_TRUE(watch.waitUntil(
         [&] {
-            return harness::darkPixels(watch.capture(window, harness::courtLayout().pointsLabel)) >
-                   0;
+            label = watch.capture(window, harness::courtLayout().pointsLabel);
+            return labelShowsText(label);
         },
         kWindowLimit))
-        << "the points label shows no text\n"
+        << "the points label shows no text on its colour: " << harness::darkPixels(label)
+        << " dark pixels of " << label.size() << ", " << backgroundPixels(label)
+        << " in the label's colour\n"
         << game.output();
     auto cyan = [](uint32_t p) {
         return ((p >> 16) & 0xFF) < 64 && ((p >> 8) & 0xFF) > 192 && (p & 0xFF) > 192;

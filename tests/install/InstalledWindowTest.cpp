@@ -1,4 +1,5 @@
 // The installed program on a bare X server: its window's class is the desktop entry's.
+#include "support/desktop/ChildProcess.h"
 #include "support/desktop/InstalledTree.h"
 #include "support/desktop/ScreenWatch.h"
 
@@ -8,33 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Starts the program in the folder given, its output going to a file there.
-pid_t startProgram(const fs::path& program, const fs::path& folder) {
-    const std::string log = (folder / "output.txt").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out >= 0) {
-            dup2(out, STDOUT_FILENO);
-            dup2(out, STDERR_FILENO);
-        }
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
 
 TEST(InstalledWindowTest, WindowClassIsTheDesktopEntrysStartupWMClass) {
     if (!harness::haveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
@@ -52,12 +32,14 @@ TEST(InstalledWindowTest, WindowClassIsTheDesktopEntrysStartupWMClass) {
 
     // Started from a folder of its own, as from a menu: it needs nothing beside it.
     harness::TempDir folder;
-    const pid_t pid = startProgram(prefix / PALUMEK_BINDIR / "palumek", folder.path());
-    ASSERT_GT(pid, 0);
+    harness::ChildOptions options;
+    options.environment = {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
+    options.folder = folder.path();
+    options.log = folder.file("output.txt");
+    harness::ChildProcess game({(prefix / PALUMEK_BINDIR / "palumek").string()}, options);
+    ASSERT_TRUE(game.started());
     const harness::MappedWindow window = watcher.nextMapped(20s);
-    if (window.id == 0) harness::stopChild(pid);
-    ASSERT_NE(window.id, 0u) << "the game showed no window; it said:\n"
-                             << harness::readFile(folder.file("output.txt"));
+    ASSERT_NE(window.id, 0u) << "the game showed no window; it said:\n" << game.output();
 
     // Docks match both halves of WM_CLASS against StartupWMClass.
     EXPECT_EQ(window.className, wanted);
@@ -68,13 +50,11 @@ TEST(InstalledWindowTest, WindowClassIsTheDesktopEntrysStartupWMClass) {
 
     // Closed the way a window manager closes it, the game ends cleanly.
     ASSERT_TRUE(watcher.requestClose(window.id));
-    int status = 0;
-    const bool ended = harness::waitForExit(pid, 10s, &status);
-    if (!ended) harness::stopChild(pid);
-    ASSERT_TRUE(ended) << "the game did not end when its window was closed";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "status " << status << "; it said:\n"
-        << harness::readFile(folder.file("output.txt"));
+    const std::optional<harness::ProcessExit> end = game.waitForExit(10s);
+    ASSERT_TRUE(end.has_value()) << "the game did not end when its window was closed";
+    EXPECT_TRUE(end->exited && end->code == 0)
+        << (end->exited ? "exit " : "signal ") << end->code << "; it said:\n"
+        << game.output();
 }
 
 } // namespace

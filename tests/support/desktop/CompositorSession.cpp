@@ -9,6 +9,7 @@
 #include "support/desktop/XvfbServer.h"
 #include "support/headless/TempDir.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,9 @@ using namespace std::chrono_literals;
 constexpr const char* kProbe = PALUMEK_BINARY_DIR "/tests/compositors/compositor_probe";
 constexpr const char* kFakeInput = PALUMEK_BINARY_DIR "/tests/compositors/kwin_fake_input";
 constexpr auto kStartLimit = 30s;
+// How long a picture of mutter's screen cast may take: its reader's start and the stream's
+// first frame.
+constexpr auto kFrameLimit = 20s;
 
 // The compositor starts this once it takes clients: the environment they get, and a
 // program that lasts as long as the session (KWin ends with it). KWin puts it in a
@@ -372,13 +376,13 @@ void CompositorSession::startProbe() {
     fromProbe_ = out[0];
 }
 
-std::string CompositorSession::ask(const std::string& command) {
+std::string CompositorSession::ask(const std::string& command, std::chrono::milliseconds limit) {
     if (probe_ <= 0) startProbe();
     const std::string line = command + "\n";
     if (toProbe_ < 0 || write(toProbe_, line.data(), line.size()) != ssize_t(line.size()))
         return "error the probe does not run";
     std::string answer;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (char c = 0; c != '\n';) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -422,8 +426,11 @@ bool CompositorSession::movePointer(double dx, double dy) {
 
 Picture CompositorSession::mutterPicture() {
     if (castNode_.empty()) {
+        // The probe waits for mutter's name on the bus and for its stream, bounded by
+        // itself: its answer comes within this limit.
         const std::string answer =
-            ask("cast " + std::to_string(options_.width) + " " + std::to_string(options_.height));
+            ask("cast " + std::to_string(options_.width) + " " + std::to_string(options_.height),
+                kFrameLimit);
         std::istringstream words(answer);
         std::string ok;
         words >> ok >> castNode_;
@@ -433,16 +440,29 @@ Picture CompositorSession::mutterPicture() {
             return Picture{};
         }
     }
-    // One frame of the cast: mutter draws a whole one for each reader that connects.
+    // One frame of the cast: mutter draws a whole one for each reader that connects. It
+    // names the stream before the stream gives frames, and on a loaded machine a reader
+    // may find no frame yet or not reach the stream: readers follow one another, bounded,
+    // until one brings a whole frame.
     const std::string file = folder_ + "/shot";
-    const Ran taken =
-        run({"gst-launch-1.0", "-q", "pipewiresrc", "path=" + castNode_, "num-buffers=1", "!",
-             "videoconvert", "!", "video/x-raw,format=BGRx", "!", "filesink", "location=" + file});
-    if (!taken.finished || taken.exitCode != 0) {
-        pictureProblem_ = "no frame of mutter's screen cast: " + taken.out;
-        return Picture{};
+    const auto deadline = std::chrono::steady_clock::now() + kFrameLimit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const Ran taken = run({"gst-launch-1.0", "-q", "pipewiresrc", "path=" + castNode_,
+                               "num-buffers=1", "!", "videoconvert", "!", "video/x-raw,format=BGRx",
+                               "!", "filesink", "location=" + file},
+                              {}, std::max(left, std::chrono::milliseconds(1s)));
+        if (taken.finished && taken.exitCode == 0) {
+            Picture shot = fromXrgb(readFile(file), options_.width, options_.height);
+            if (!shot.empty()) return shot;
+            pictureProblem_ = "mutter's screen cast gave a frame smaller than its output";
+        } else {
+            pictureProblem_ = "no frame of mutter's screen cast: " + taken.out;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return Picture{};
+        std::this_thread::sleep_for(100ms);
     }
-    return fromXrgb(readFile(file), options_.width, options_.height);
 }
 
 Picture CompositorSession::kwinPicture() {

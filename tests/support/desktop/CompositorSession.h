@@ -74,8 +74,9 @@ class CompositorSession {
                 const std::string& log);
 
     // A line to the probe on the desktop's D-Bus (see tests/compositors/CompositorProbe.cpp),
-    // and its answer; "error ..." when it gave none in time.
-    std::string ask(const std::string& command);
+    // and its answer; "error ..." when it gave none within the limit.
+    std::string ask(const std::string& command,
+                    std::chrono::milliseconds limit = std::chrono::seconds(10));
     // An evdev key pressed and released through mutter's remote desktop.
     bool tapKey(int code);
     // The pointer moved by this much through mutter's remote desktop.

@@ -12,9 +12,14 @@ const CourtLayout& courtLayout() {
         const auto onScreen = [](const TControl& control) {
             return TRect{control.ScreenLeft(), control.ScreenTop(), control.Width, control.Height};
         };
-        return CourtLayout{courtOnScreen(),          form1->raqueta->Top,
-                           form1->raqueta->Width,    onScreen(*form1->Image1),
-                           onScreen(*form1->Label1), onScreen(*form1->Label2)};
+        const TLabel& points = *form1->Label1;
+        return CourtLayout{courtOnScreen(),
+                           form1->raqueta->Top,
+                           form1->raqueta->Width,
+                           onScreen(*form1->Image1),
+                           onScreen(points),
+                           onScreen(*form1->Label2),
+                           ColorToRGB(points.EffectiveColor())};
     }();
     return layout;
 }

@@ -8,6 +8,8 @@
 #include "vcl/Controls.h"
 #include "window/break2.h"
 
+#include <cstdint>
+
 namespace harness {
 
 // The court's client area on the screen: its origin in the window, whose client fills
@@ -22,12 +24,13 @@ inline TRect courtOnScreen() {
 // at, as the layout makes them: those tests cannot look into its process. The layout
 // places them the same on any screen.
 struct CourtLayout {
-    TRect court;         // as courtOnScreen() reads it
-    int paddleTop = 0;   // the paddle's top row, in the court's coordinates
-    int paddleWidth = 0; // and its width
-    TRect banner;        // the banner picture, on the screen
-    TRect pointsLabel;   // "Puntos:", on the screen
-    TRect powerLabel;    // "Power", on the screen
+    TRect court;               // as courtOnScreen() reads it
+    int paddleTop = 0;         // the paddle's top row, in the court's coordinates
+    int paddleWidth = 0;       // and its width
+    TRect banner;              // the banner picture, on the screen
+    TRect pointsLabel;         // "Puntos:", on the screen
+    TRect powerLabel;          // "Power", on the screen
+    uint32_t pointsColour = 0; // the colour the points label stands on, 0xRRGGBB
     // The open court above the paddle, on the screen: inside the court's bevel, where
     // only the ball moves.
     base::Rect openCourt() const { return {court.x + 2, court.y + 2, court.w - 4, paddleTop - 2}; }
