@@ -2,8 +2,7 @@
 #include "vcl/Controls.h"
 
 #include "vcl/LayoutValue.h"
-#include "vcl/Runtime.h"
-#include "vcl/Screen.h"
+#include "vcl/ProgramRun.h"
 
 #include <algorithm>
 
@@ -14,7 +13,7 @@ TControl::~TControl() {
         invalidateIn(BoundsRect());
         std::erase(parent_->children_, this);
     }
-    vcl::Runtime::current().controlDestroyed(this);
+    vcl::ProgramRun::current().controlDestroyed(this);
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -63,7 +62,7 @@ void TControl::invalidateIn(const TRect& rect) {
     if (parent_) {
         parent_->InvalidateClient(rect);
     } else if (IsForm()) {
-        vcl::Runtime::current().screen().Invalidate(rect);
+        vcl::ProgramRun::current().invalidate(rect);
     }
 }
 
@@ -76,7 +75,7 @@ void TControl::boundsChanged(const int&) {
 }
 
 void TControl::cursorChanged(const TCursor&) {
-    vcl::Runtime::current().screen().UpdatePointer();
+    vcl::ProgramRun::current().updatePointer();
 }
 
 void TControl::MouseMove(TShiftState shift, int x, int y) {
@@ -135,7 +134,7 @@ bool TControl::SetLayoutEvent(const std::string& event, const LayoutHandler& han
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 uintptr_t TWinControl::Handle() {
-    if (!handle_) handle_ = vcl::Runtime::current().registerWindow(this);
+    if (!handle_) handle_ = vcl::ProgramRun::current().registerWindow(this);
     return handle_;
 }
 
@@ -143,7 +142,7 @@ TWinControl::~TWinControl() {
     // Owned components go first, while this control still stands; then children that
     // others own are let go.
     DestroyComponents();
-    if (handle_) vcl::Runtime::current().unregisterWindow(handle_);
+    if (handle_) vcl::ProgramRun::current().unregisterWindow(handle_);
     for (TControl* child : std::vector<TControl*>(children_))
         child->SetParent(nullptr);
 }
@@ -154,7 +153,7 @@ void TWinControl::InvalidateClient(const TRect& rect) {
     if (Parent()) {
         Parent()->InvalidateClient(visible.translated(Left, Top));
     } else {
-        vcl::Runtime::current().screen().Invalidate(visible.translated(Left, Top));
+        vcl::ProgramRun::current().invalidate(visible.translated(Left, Top));
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include "vcl/MessageForm.h"
 #include "vcl/MessageLoop.h"
-#include "vcl/Runtime.h"
+#include "vcl/ProgramRun.h"
 #include "vcl/Screen.h"
 
 #include <memory>
@@ -12,7 +12,7 @@ namespace vcl {
 
 int ShowBox(const std::string& caption, const std::string& text, BoxIcon icon,
             const std::vector<BoxButton>& buttons, int defaultIndex, int cancelIndex) {
-    Runtime& run = Runtime::current();
+    ProgramRun& run = ProgramRun::current();
     run.application().ShowWindow();
     auto box =
         std::make_unique<TMessageForm>(caption, text, icon, buttons, defaultIndex, cancelIndex);
@@ -44,11 +44,11 @@ int MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons butt
         for (size_t i = 0; i < row.size() && cancel < 0; ++i)
             if (row[i].result == wanted) cancel = static_cast<int>(i);
     std::string caption =
-        type == mtCustom ? vcl::Runtime::current().application().Title() : kCaptions[type];
+        type == mtCustom ? vcl::ProgramRun::current().application().Title() : kCaptions[type];
     return vcl::ShowBox(caption, message, kIcons[type], row, 0, cancel);
 }
 
 void ShowMessage(const std::string& message) {
-    vcl::ShowBox(vcl::Runtime::current().application().Title(), message, vcl::BoxIcon::None,
+    vcl::ShowBox(vcl::ProgramRun::current().application().Title(), message, vcl::BoxIcon::None,
                  {{"OK", mrOk}}, 0, 0);
 }

@@ -1,9 +1,9 @@
 // Panels, pictures and the timer.
 #include "vcl/ExtCtrls.h"
 
+#include "backend/Backend.h"
 #include "vcl/LayoutValue.h"
-#include "vcl/MessageLoop.h"
-#include "vcl/Runtime.h"
+#include "vcl/ProgramRun.h"
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
     Color = clBtnFace;
@@ -23,7 +23,7 @@ void TImage::Paint(vcl::Canvas& canvas) {
     } catch (const EJPEG& error) {
         // Reported once the paint is over, so that the rest of the screen is drawn.
         std::string message = error.Message();
-        vcl::Runtime::current().loop().Post(this, [message] { throw EJPEG(message); });
+        vcl::ProgramRun::current().post(this, [message] { throw EJPEG(message); });
     }
     if (!bitmap) return;
     // A JPEG has no transparent colour: its transparent mark has no effect.
@@ -83,17 +83,17 @@ bool TTimer::SetLayoutEvent(const std::string& event, const LayoutHandler& handl
 void TTimer::update() {
     if (armed_) disarm();
     if (!Enabled || Interval <= 0 || !OnTimer) return;
-    vcl::Runtime& run = vcl::Runtime::current();
+    vcl::ProgramRun& run = vcl::ProgramRun::current();
     if (!run.backend().reserveTimer()) throw EOutOfResources("Not enough timers available");
     armed_ = true;
     period_ = vcl::TimerPeriodUs(Interval);
-    due_ = run.loop().FirstDue(Interval);
-    run.loop().AddTimer(this);
+    due_ = run.firstDue(Interval);
+    run.addTimer(this);
 }
 
 void TTimer::disarm() {
-    vcl::Runtime& run = vcl::Runtime::current();
-    run.loop().RemoveTimer(this);
+    vcl::ProgramRun& run = vcl::ProgramRun::current();
+    run.removeTimer(this);
     run.backend().releaseTimer();
     armed_ = false;
 }

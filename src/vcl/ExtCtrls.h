@@ -2,7 +2,7 @@
 #pragma once
 
 #include "vcl/Controls.h"
-#include "vcl/MessageLoop.h"
+#include "vcl/LoopTimer.h"
 #include "vcl/Picture.h"
 
 // A panel: a raised bevel one pixel wide just inside its edge, filled with its colour.

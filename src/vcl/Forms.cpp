@@ -1,14 +1,14 @@
 // Forms, the application object and Halt.
 #include "vcl/Forms.h"
 
+#include "backend/Backend.h"
 #include "base/ProgramName.h"
 #include "vcl/Layout.h"
 #include "vcl/LayoutValue.h"
-#include "vcl/MessageLoop.h"
-#include "vcl/Runtime.h"
-#include "vcl/Screen.h"
+#include "vcl/ProgramRun.h"
 #include "vcl/graphics/ImageReaders.h"
 #include "win/Resources.h"
+#include "win/Session.h"
 
 TApplication* Application = nullptr;
 
@@ -19,11 +19,11 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 
 TForm::~TForm() {
     DestroyComponents();
-    vcl::Runtime::current().screen().RemoveForm(this);
+    vcl::ProgramRun::current().removeForm(this);
 }
 
 void TForm::Close() {
-    TApplication& application = vcl::Runtime::current().application();
+    TApplication& application = vcl::ProgramRun::current().application();
     if (application.MainForm() == this) {
         // No close query and no close handler: the close is granted, and closing the
         // main form asks the application to end. The form stays on screen until then.
@@ -67,8 +67,8 @@ bool TForm::SetLayoutEvent(const std::string& event, const LayoutHandler& handle
     return true;
 }
 
-TApplication::TApplication(vcl::Runtime& runtime, ErrorBox showError)
-    : TComponent(nullptr), runtime_(runtime), showError_(std::move(showError)) {}
+TApplication::TApplication(vcl::ProgramRun& run, ErrorBox showError)
+    : TComponent(nullptr), run_(run), showError_(std::move(showError)) {}
 
 TApplication::~TApplication() {
     // The final clean-up: every component the application owns goes, the main form
@@ -77,22 +77,22 @@ TApplication::~TApplication() {
 }
 
 backend::Backend& TApplication::Backend() {
-    return runtime_.backend();
+    return run_.backend();
 }
 
 vcl::Screen& TApplication::Screen() {
-    return runtime_.screen();
+    return run_.screen();
 }
 
 vcl::MessageLoop& TApplication::Loop() {
-    return runtime_.loop();
+    return run_.loop();
 }
 
 void TApplication::Initialize() {}
 
 void TApplication::SetTitle(const std::string& title) {
     title_ = title;
-    if (windowOpen_) runtime_.backend().setTitle(title);
+    if (windowOpen_) run_.backend().setTitle(title);
 }
 
 void TApplication::FormConstructed(TForm& form) {
@@ -115,7 +115,7 @@ void TApplication::FormConstructed(TForm& form) {
     }
     EnsureWindow();
     if (!mainForm_) mainForm_ = &form;
-    runtime_.screen().AddForm(&form);
+    run_.addForm(&form);
 }
 
 namespace {
@@ -142,41 +142,41 @@ void TApplication::EnsureWindow() {
         throw EResourceError(std::string("Icon image is not valid: ") + error.what());
     }
     const backend::Result<void> opened =
-        runtime_.backend().openWindow({title_, base::kProgramName, icon.width ? &icon : nullptr});
+        run_.backend().openWindow({title_, base::kProgramName, icon.width ? &icon : nullptr});
     if (!opened) throw Exception("Cannot open the game window: " + opened.failure().text);
     windowOpen_ = true;
-    runtime_.screen().Resized();
+    run_.screenResized();
 }
 
 void TApplication::ShowWindow() {
     EnsureWindow();
     if (windowShown_) return;
     windowShown_ = true;
-    runtime_.backend().showWindow();
-    runtime_.screen().InvalidateAll();
+    run_.backend().showWindow();
+    run_.invalidateAll();
 }
 
 void TApplication::ScreenResized() {
-    runtime_.screen().Resized();
+    run_.screenResized();
     if (mainForm_ && mainForm_->WindowState == wsMaximized)
-        mainForm_->SetBounds(0, 0, runtime_.screen().Width(), runtime_.screen().Height());
+        mainForm_->SetBounds(0, 0, run_.screenWidth(), run_.screenHeight());
 }
 
 void TApplication::Run() {
     if (mainForm_) {
         // A maximized borderless window fills the whole screen of its monitor.
         if (mainForm_->WindowState == wsMaximized)
-            mainForm_->SetBounds(0, 0, runtime_.screen().Width(), runtime_.screen().Height());
+            mainForm_->SetBounds(0, 0, run_.screenWidth(), run_.screenHeight());
         mainForm_->Visible = true;
     }
     ShowWindow();
-    runtime_.screen().UpdatePointer();
-    runtime_.loop().Run([this] { return terminated_; });
+    run_.updatePointer();
+    run_.runLoop([this] { return terminated_; });
 }
 
 void TApplication::Terminate() {
-    runtime_.session().markEnding();
-    runtime_.loop().Post(nullptr, [this] { terminated_ = true; });
+    run_.session().markEnding();
+    run_.post(nullptr, [this] { terminated_ = true; });
 }
 
 void TApplication::HandleException(const std::exception& error) {

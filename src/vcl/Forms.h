@@ -2,7 +2,7 @@
 #pragma once
 
 #include "vcl/Controls.h"
-#include "vcl/Runtime.h"
+#include "vcl/ProgramRun.h"
 #include "vcl/SysUtils.h"
 
 #include <functional>
@@ -56,7 +56,8 @@ class TForm : public TWinControl {
 };
 
 // The application object. Its run (vcl::Runtime) makes it, owns the screen, the loop
-// and the window handles it hands out, and destroys it at the end.
+// and the window handles it hands out, and destroys it at the end; the application
+// reaches them through the run's interface (vcl::ProgramRun).
 class TApplication : public TComponent {
   public:
     // Shows a failure to the player and waits for the answer. The run hands over the
@@ -64,7 +65,7 @@ class TApplication : public TComponent {
     // above this unit.
     using ErrorBox = std::function<void(const std::string& caption, const std::string& text)>;
 
-    TApplication(vcl::Runtime& runtime, ErrorBox showError);
+    TApplication(vcl::ProgramRun& run, ErrorBox showError);
     ~TApplication() override;
 
     void Initialize();
@@ -107,7 +108,7 @@ class TApplication : public TComponent {
 
     // The run's machine, screen and loop, for the programs that look at them or drive
     // the loop themselves (the tests, the benchmarks, the soak, the fuzzers). They are
-    // the runtime's, which the components reach through vcl::Runtime::current().
+    // the runtime's, which the components reach through vcl::ProgramRun::current().
     backend::Backend& Backend();
     vcl::Screen& Screen();
     vcl::MessageLoop& Loop();
@@ -119,7 +120,7 @@ class TApplication : public TComponent {
   private:
     void FormConstructed(TForm& form);
 
-    vcl::Runtime& runtime_;
+    vcl::ProgramRun& run_;
     ErrorBox showError_;
     std::string title_;
     TForm* mainForm_ = nullptr;

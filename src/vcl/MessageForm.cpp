@@ -1,7 +1,7 @@
 // Layout, drawing and input of a message box.
 #include "vcl/MessageForm.h"
 
-#include "vcl/Runtime.h"
+#include "vcl/ProgramRun.h"
 #include "vcl/Screen.h"
 
 #include <algorithm>
@@ -129,7 +129,7 @@ void TMessageForm::layOut() {
     textRect_.x += kFrame;
     textRect_.y += kFrame + kCaptionHeight + 1;
 
-    const TRect place = vcl::Runtime::current().screen().BoxPlace(width, height);
+    const TRect place = vcl::ProgramRun::current().screen().BoxPlace(width, height);
     SetBounds(place.x, place.y, place.w, place.h);
 }
 

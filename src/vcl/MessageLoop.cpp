@@ -2,7 +2,7 @@
 #include "vcl/MessageLoop.h"
 
 #include "vcl/Forms.h"
-#include "vcl/Runtime.h"
+#include "vcl/ProgramRun.h"
 #include "vcl/Screen.h"
 
 #include <algorithm>

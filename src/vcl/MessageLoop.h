@@ -9,9 +9,8 @@
 #pragma once
 
 #include "backend/Backend.h"
-#include "base/TimerPeriod.h"
+#include "vcl/LoopTimer.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -21,34 +20,13 @@ class TComponent;
 
 namespace vcl {
 
-class Runtime;
-
-// The period below which no timer delivers, the layer's name for it.
-using base::kTimerResolutionUs;
-
-// How often a timer asked for every `intervalMs` delivers: never more often than the
-// resolution allows.
-constexpr int64_t TimerPeriodUs(int intervalMs) {
-    return std::max(kTimerResolutionUs, int64_t{intervalMs} * 1000);
-}
-
-// A timer as the loop serves it (TTimer is one): when it is due next, that a tick was
-// delivered at `now`, and the tick itself.
-class LoopTimer {
-  public:
-    virtual int64_t Due() const = 0;
-    virtual void Delivered(int64_t now) = 0;
-    virtual void Fire() = 0;
-
-  protected:
-    ~LoopTimer() = default;
-};
+class ProgramRun;
 
 class MessageLoop {
   public:
     // The loop of this run: it waits on the run's machine, paints its screen and hands
     // what handlers throw to its application.
-    explicit MessageLoop(Runtime& run) : run_(run) {}
+    explicit MessageLoop(ProgramRun& run) : run_(run) {}
 
     // Runs until `done` holds, checked before every turn.
     void Run(const std::function<bool()>& done);
@@ -76,7 +54,7 @@ class MessageLoop {
     std::optional<int64_t> nextDue() const;
     template <class F> void guarded(F&& handler);
 
-    Runtime& run_;
+    ProgramRun& run_;
     std::deque<Posted> posted_;
     std::deque<backend::Event> input_; // taken from the backend, not yet dispatched
     std::vector<LoopTimer*> timers_;

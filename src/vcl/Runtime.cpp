@@ -38,7 +38,7 @@ void reportFailedStart(TApplication& application, const std::exception& error) {
 Runtime::Runtime(backend::Backend& backend)
     : backend_(backend),
       session_(backend, [this](HWND window, UINT message, WPARAM wParam,
-                               LPARAM lParam) { post(window, message, wParam, lParam); }),
+                               LPARAM lParam) { postMessage(window, message, wParam, lParam); }),
       screen_(std::make_unique<Screen>(*this)), loop_(std::make_unique<MessageLoop>(*this)) {
     PALUMEK_ASSERT(!active_, "one runtime at a time");
     active_ = this;
@@ -92,12 +92,64 @@ void Runtime::controlDestroyed(TControl* control) {
     loop_->Forget(control);
 }
 
-void Runtime::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+void Runtime::postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto found = windows_.find(window);
     if (found == windows_.end()) return; // the window is gone: the message with it
     TWinControl* control = found->second;
     loop_->Post(control,
                 [control, message, wParam, lParam] { control->WndProc(message, wParam, lParam); });
+}
+
+void Runtime::invalidate(const base::Rect& rect) {
+    screen_->Invalidate(rect);
+}
+
+void Runtime::invalidateAll() {
+    screen_->InvalidateAll();
+}
+
+void Runtime::updatePointer() {
+    screen_->UpdatePointer();
+}
+
+void Runtime::addForm(TForm* form) {
+    screen_->AddForm(form);
+}
+
+void Runtime::removeForm(TForm* form) {
+    screen_->RemoveForm(form);
+}
+
+void Runtime::screenResized() {
+    screen_->Resized();
+}
+
+int Runtime::screenWidth() {
+    return screen_->Width();
+}
+
+int Runtime::screenHeight() {
+    return screen_->Height();
+}
+
+void Runtime::runLoop(const std::function<bool()>& done) {
+    loop_->Run(done);
+}
+
+void Runtime::post(TComponent* target, std::function<void()> action) {
+    loop_->Post(target, std::move(action));
+}
+
+void Runtime::addTimer(LoopTimer* timer) {
+    loop_->AddTimer(timer);
+}
+
+void Runtime::removeTimer(LoopTimer* timer) {
+    loop_->RemoveTimer(timer);
+}
+
+int64_t Runtime::firstDue(int intervalMs) {
+    return loop_->FirstDue(intervalMs);
 }
 
 void Runtime::musicFinished(int music) {

@@ -7,7 +7,7 @@
 // the benchmarks, the soak and the fuzzers, starts it through a Runtime.
 #pragma once
 
-#include "base/Assert.h"
+#include "vcl/ProgramRun.h"
 #include "win/Messages.h"
 #include "win/Session.h"
 
@@ -27,7 +27,7 @@ namespace vcl {
 class MessageLoop;
 class Screen;
 
-class Runtime {
+class Runtime final : public ProgramRun {
   public:
     // Sets up the run on this machine and makes `Application`. One runtime at a time.
     explicit Runtime(backend::Backend& backend);
@@ -44,28 +44,35 @@ class Runtime {
     // runtime stays up until it is destroyed.
     int run(void (*body)());
 
-    // The runtime of the program that runs; there must be one. The component layer
-    // reaches everything of the run through it and never asks whether there is one: a
-    // component is made and destroyed inside a run (the forms belong to the application
-    // object, which the runtime destroys first at its end; a box lives while the loop
-    // waits for its answer). Inline: the setters of every moving control ask for it.
-    static Runtime& current() {
-        PALUMEK_ASSERT(active_, "a runtime exists while the program runs");
-        return *active_;
-    }
+    // The runtime of the program that runs; there must be one.
+    static Runtime& current() { return static_cast<Runtime&>(ProgramRun::current()); }
 
-    backend::Backend& backend() { return backend_; }
-    win::Session& session() { return session_; }
-    TApplication& application() { return *application_; }
-    Screen& screen() { return *screen_; }
-    MessageLoop& loop() { return *loop_; }
+    // What the components reach of the run (ProgramRun), served by the screen, the loop
+    // and the window registry this runtime owns.
+    backend::Backend& backend() override { return backend_; }
+    win::Session& session() override { return session_; }
+    TApplication& application() override { return *application_; }
+    Screen& screen() override { return *screen_; }
+    MessageLoop& loop() override { return *loop_; }
 
-    // Window handles of windowed controls, for the messages the system calls post.
-    uintptr_t registerWindow(TWinControl* control);
-    void unregisterWindow(uintptr_t handle);
-    // A control is being destroyed: the screen lets go of its mouse capture and the loop
-    // drops the messages posted to it.
-    void controlDestroyed(TControl* control);
+    void invalidate(const base::Rect& rect) override;
+    void invalidateAll() override;
+    void updatePointer() override;
+    void addForm(TForm* form) override;
+    void removeForm(TForm* form) override;
+    void screenResized() override;
+    int screenWidth() override;
+    int screenHeight() override;
+
+    uintptr_t registerWindow(TWinControl* control) override;
+    void unregisterWindow(uintptr_t handle) override;
+    void controlDestroyed(TControl* control) override;
+
+    void runLoop(const std::function<bool()>& done) override;
+    void post(TComponent* target, std::function<void()> action) override;
+    void addTimer(LoopTimer* timer) override;
+    void removeTimer(LoopTimer* timer) override;
+    int64_t firstDue(int intervalMs) override;
 
     // The end of a tune, as the machine reported it to the message loop. This is the
     // whole path of a tune's end from here on: the media devices that play the tune
@@ -73,11 +80,11 @@ class Runtime {
     // notice (PostMessageA); the poster of this runtime finds that window among the
     // registered ones and queues its WndProc on the loop, tagged with the control, so
     // the next turn runs it (TMediaPlayer::WndProc) unless the control is gone by then.
-    void musicFinished(int music);
+    void musicFinished(int music) override;
 
   private:
     // Where PostMessageA delivers: the registered window's WndProc, on the loop.
-    void post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     backend::Backend& backend_;
     win::Session session_;
@@ -86,7 +93,6 @@ class Runtime {
     std::map<uintptr_t, TWinControl*> windows_;
     uintptr_t nextHandle_ = 0x100;
     TApplication* application_ = nullptr;
-    static inline Runtime* active_ = nullptr; // the runtime of the program that runs
 };
 
 // A program body run on a runtime of its own on this machine; returns the exit code.

@@ -2,7 +2,7 @@
 #include "vcl/Screen.h"
 
 #include "vcl/Forms.h"
-#include "vcl/Runtime.h"
+#include "vcl/ProgramRun.h"
 
 #include <algorithm>
 #include <optional>

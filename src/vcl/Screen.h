@@ -31,12 +31,12 @@ class TForm;
 
 namespace vcl {
 
-class Runtime;
+class ProgramRun;
 
 class Screen {
   public:
     // The screen of this run: it paints into the run's machine and routes its input.
-    explicit Screen(Runtime& run) : run_(run) {}
+    explicit Screen(ProgramRun& run) : run_(run) {}
 
     void AddForm(TForm* form);
     void RemoveForm(TForm* form);
@@ -72,7 +72,7 @@ class Screen {
     // open. Null while the program has made no form yet.
     TForm* mainForm() const;
 
-    Runtime& run_;
+    ProgramRun& run_;
     std::vector<TForm*> forms_;
     std::vector<TRect> dirty_;
     std::vector<TRect> painting_; // the rectangles of the paint under way

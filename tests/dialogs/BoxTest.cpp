@@ -2,6 +2,7 @@
 #include "support/headless/GameDriver.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Runtime.h"
 
 #include <gtest/gtest.h>
 

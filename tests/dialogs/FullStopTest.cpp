@@ -3,6 +3,7 @@
 // last character is greater than that of "." (never making "..").
 #include "support/headless/GameDriver.h"
 #include "vcl/Forms.h"
+#include "vcl/Runtime.h"
 
 #include <gtest/gtest.h>
 

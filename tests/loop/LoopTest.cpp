@@ -3,6 +3,7 @@
 #include "support/headless/GameDriver.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Runtime.h"
 #include "win/Mci.h"
 #include "win/Mmsystem.h"
 #include "win/Session.h"

@@ -7,6 +7,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/MPlayer.h"
+#include "vcl/Runtime.h"
 #include "win/Mci.h"
 #include "win/Mmsystem.h"
 
