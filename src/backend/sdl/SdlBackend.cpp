@@ -17,8 +17,6 @@
 #include <future>
 #include <memory>
 #include <sys/eventfd.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace backend {
@@ -109,22 +107,39 @@ void SdlBackend::startAudio() {
     if (audio_) audio()->waitStarted();
 }
 
+namespace {
+
+// What the thread that ends the audio takes along.
+struct AudioEnd {
+    std::unique_ptr<SdlAudio> audio;
+    std::promise<void> ended;
+};
+
+int endAudioOnItsThread(void* data) {
+    const std::unique_ptr<AudioEnd> end(static_cast<AudioEnd*>(data));
+    end->audio.reset();
+    end->ended.set_value();
+    return 0;
+}
+
+} // namespace
+
 // The audio ends after the window, within a bound: SDL's device may wait for a thread
 // that waits for a sound server that no longer answers. Past the bound the process ends
-// without it, its window already gone.
+// without it, its window already gone. The thread is SDL's own: SDL frees what it keeps
+// for a thread (the text of its last error) only for the threads it started.
 void SdlBackend::endAudio() {
     if (!audio_) return;
-    auto ended = std::make_shared<std::promise<void>>();
-    std::future<void> done = ended->get_future();
-    std::unique_ptr<SdlAudio> audio = std::move(audio_);
-    try {
-        std::thread([audio = std::move(audio), ended]() mutable {
-            audio.reset();
-            ended->set_value();
-        }).detach();
-    } catch (const std::system_error&) {
-        return; // no thread: the audio is left to the process's end
+    auto end = std::make_unique<AudioEnd>();
+    end->audio = std::move(audio_);
+    std::future<void> done = end->ended.get_future();
+    SDL_Thread* thread = SDL_CreateThread(endAudioOnItsThread, "audio-end", end.get());
+    if (thread == nullptr) {
+        (void)end.release(); // no thread: the audio is left to the process's end
+        return;
     }
+    (void)end.release(); // the thread's now
+    SDL_DetachThread(thread);
     if (done.wait_for(kAudioEndLimit) == std::future_status::ready) return;
     std::fprintf(stderr, "%s: the audio did not close; the game ends without it\n",
                  program_invocation_short_name);
