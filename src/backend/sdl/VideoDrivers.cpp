@@ -18,11 +18,11 @@ bool windowedDriver(const std::string& name) {
                        [&](const DisplayDriverRow& row) { return name == row.name; });
 }
 
-// One field of every row, joined by `between`: "x11 or wayland".
-std::string joined(const char* DisplayDriverRow::*field, const char* between) {
+// One text of every row, joined by `between`: "x11 or wayland".
+template <typename Text> std::string joined(Text textOf, const char* between) {
     std::string text;
     for (const DisplayDriverRow& row : displayDrivers())
-        text += (text.empty() ? "" : between) + std::string(row.*field);
+        text += (text.empty() ? "" : between) + std::string(textOf(row));
     return text;
 }
 
@@ -51,15 +51,17 @@ VideoDriverPlan planVideoDrivers(VideoDriverChoice choice) {
         if (plan.drivers.empty()) {
             plan.refusal = "SDL_VIDEODRIVER asks for " + quoted(named) +
                            ", which shows no window on a desktop; the game uses " +
-                           joined(&DisplayDriverRow::name, " or ");
+                           joined([](const DisplayDriverRow& row) { return row.name; }, " or ");
         }
         return plan;
     }
     for (const DisplayDriverRow& row : displayDrivers())
         if (!environmentValue(row.displayVariable).empty()) plan.drivers.push_back(row.name);
     if (plan.drivers.empty()) {
-        plan.refusal = "no display: neither " +
-                       joined(&DisplayDriverRow::displayVariable, " nor ") + " is set";
+        plan.refusal =
+            "no display: neither " +
+            joined([](const DisplayDriverRow& row) { return row.displayVariable; }, " nor ") +
+            " is set";
     }
     return plan;
 }
