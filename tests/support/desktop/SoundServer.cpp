@@ -278,7 +278,32 @@ std::unique_ptr<ChildProcess> SoundServer::record(const std::string& path) const
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (recorder->running() && recorders() <= before && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A null sink that no client asked for a latency (just started, or woken from its
+    // sleep by the recorder) mixes seconds of silence ahead at once; what a client plays
+    // then reaches the monitor only after that silence. A desktop's sink starts a new
+    // stream at once: the recording starts once the sink mixes no further ahead than
+    // the recorder asked for.
+    while (recorder->running() && !sinkMixesAtItsLatency() &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return recorder;
+}
+
+// The sink's "Latency: N usec, configured M usec" in `pactl list sinks`: how far ahead
+// it has mixed, within a few milliseconds of what its clients asked for.
+bool SoundServer::sinkMixesAtItsLatency() const {
+    const std::string listed = runCommand({"pactl", "--server=" + address(), "list", "sinks"}).out;
+    const size_t named = listed.find("Name: " + std::string(kSinkName) + "\n");
+    if (named == std::string::npos) return false;
+    const size_t at = listed.find("Latency: ", named);
+    if (at == std::string::npos) return false;
+    std::istringstream words(listed.substr(at + 9, listed.find('\n', at) - at - 9));
+    long long latencyUs = 0;
+    long long configuredUs = 0;
+    std::string unit;
+    std::string configured;
+    if (!(words >> latencyUs >> unit >> configured >> configuredUs)) return false;
+    return latencyUs <= configuredUs + 20000;
 }
 
 } // namespace harness

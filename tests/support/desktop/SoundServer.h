@@ -57,8 +57,9 @@ class SoundServer {
     // it again; true once its sink is back.
     bool restartService();
     // Records the sink's monitor into `path` (44100 Hz signed 16-bit stereo, raw, as
-    // readCapture reads it) until the recorder is stopped; its stream is on the server
-    // when this returns (a bounded wait).
+    // readCapture reads it) until the recorder is stopped; its stream is on the server,
+    // and the sink mixes no further ahead than the recorder asked for, when this
+    // returns (a bounded wait).
     //
     // A recording holds what the sink played, not the time between: while no client
     // plays, the monitor hands the recorder little or nothing, so seconds of silence
@@ -68,6 +69,7 @@ class SoundServer {
 
   private:
     size_t recorders() const; // the recording streams on the server now
+    bool sinkMixesAtItsLatency() const;
     void startPulseAudio();
     void startPipeWire();
     bool waitForSink();
