@@ -175,6 +175,15 @@ double sharedWithStretched(const Picture& own, const Picture& stretched, const b
     return part.empty() ? 0.0 : double(same) / (double(part.w) * part.h);
 }
 
+// Whether two pictures show a part of the layout alike, pixel for pixel.
+bool alikeIn(const Picture& one, const Picture& other, const base::Rect& part) {
+    if (one.width != other.width || one.height != other.height) return false;
+    for (int y = part.y; y < part.bottom(); ++y)
+        for (int x = part.x; x < part.right(); ++x)
+            if (one.at(x, y) != other.at(x, y)) return false;
+    return true;
+}
+
 // Where the banner's cyan ends along a row near its bottom on a stretched picture, and where it
 // would end stretched over the whole output: two apart when the picture was stretched
 // over another size or placed off the corner.
@@ -344,10 +353,21 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
         ASSERT_EQ(shown.exitCode, 0) << "no window\n" << harness::readFile(log);
     }
     // Before R the layout is drawn at its own size, from the top left corner, at the
-    // output's pixels: the whole game is in view, the paddle included.
+    // output's pixels: the whole game is in view, the paddle included. Mutter shows a new
+    // window growing and fading in, and on a busy machine its last frames are at the
+    // layout's size but a shade darker and blended at the edges: taken for the game's
+    // own pixels, they would fail the comparison after R. The picture kept is one whose
+    // banner and points label are as in the picture before it: the window stands still.
     const bool ownPixels = drawnAtOutputPixels(route.options);
+    const harness::CourtLayout& layout = harness::courtLayout();
+    Picture previous;
     const Picture before = waitForPicture([&](const Picture& shot) {
-        return covers(shot, empty) && (!ownPixels || atItsOwnSize(shot));
+        if (!covers(shot, empty)) return false;
+        if (!ownPixels) return true;
+        const bool still = atItsOwnSize(shot) && alikeIn(shot, previous, layout.banner) &&
+                           alikeIn(shot, previous, layout.pointsLabel);
+        previous = shot;
+        return still;
     });
     ASSERT_TRUE(covers(before, empty)) << "the game is not shown\n" << harness::readFile(log);
     EXPECT_FALSE(powerShown(before)) << "the game is stretched before R";
@@ -377,7 +397,6 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     // Stretched at the output's pixels, the banner and the points label keep every pixel
     // they had at the layout's size: their letters stay sharp.
     if (ownPixels) {
-        const harness::CourtLayout& layout = harness::courtLayout();
         EXPECT_GE(sharedWithStretched(before, after, layout.banner), 0.99)
             << "the banner is not drawn at the output's pixels after R; "
             << stretchedBanner(after, layout.banner);
