@@ -23,9 +23,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using compositors::Compositor;
-using compositors::CompositorSession;
-using compositors::Picture;
+using harness::Compositor;
+using harness::CompositorSession;
+using harness::Picture;
 
 constexpr const char* kGameBinary = PALUMEK_BINARY_DIR "/palumek";
 constexpr auto kLimit = 20s;
@@ -60,7 +60,7 @@ enum class Pointer { None, RemoteDesktop, FakeInput };
 
 struct Route {
     const char* name;
-    compositors::Options options;
+    harness::DesktopOptions options;
     Keys keys;
     Pointer pointer = Pointer::None;
 };
@@ -202,7 +202,7 @@ std::string stretchedBanner(const Picture& shot, const base::Rect& banner) {
 // Sway's Xwayland has the output's points, not its pixels: at scale 2 every X client is
 // drawn at half the output's size and doubled by sway. Everywhere else the game draws at
 // the output's pixels.
-bool drawnAtOutputPixels(const compositors::Options& options) {
+bool drawnAtOutputPixels(const harness::DesktopOptions& options) {
     return !(options.compositor == Compositor::Sway && options.xwayland && options.scale > 1);
 }
 
@@ -221,14 +221,14 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
   protected:
     void SetUp() override {
         const Route& route = GetParam();
-        const std::string missing = compositors::missingPrograms(route.options.compositor);
+        const std::string missing = harness::missingPrograms(route.options.compositor);
         if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
         if (route.keys == Keys::Xdotool && !harness::haveProgram("xdotool"))
             GTEST_SKIP() << "xdotool is not installed";
         if (route.keys == Keys::Wtype && !harness::haveProgram("wtype"))
             GTEST_SKIP() << "wtype is not installed";
         const bool fakeInput = route.keys == Keys::FakeInput || route.pointer == Pointer::FakeInput;
-        if (fakeInput && compositors::fakeInputTool() == nullptr)
+        if (fakeInput && harness::fakeInputTool() == nullptr)
             GTEST_SKIP() << "kwin_fake_input is not built (no plasma-wayland-protocols)";
         ASSERT_EQ(access(kGameBinary, X_OK), 0) << kGameBinary << " is not built";
         desktop_ = std::make_unique<CompositorSession>(route.options);
@@ -240,13 +240,13 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
     }
 
     void key(const char* name, int code) {
-        compositors::Ran typed;
+        harness::DesktopCommandResult typed;
         switch (GetParam().keys) {
         case Keys::RemoteDesktop:
             ASSERT_TRUE(desktop_->tapKey(code)) << "mutter took no key\n" << desktop_->log();
             return;
         case Keys::FakeInput:
-            typed = desktop_->run({compositors::fakeInputTool(), "key", std::to_string(code)});
+            typed = desktop_->run({harness::fakeInputTool(), "key", std::to_string(code)});
             break;
         case Keys::Xdotool:
             typed = desktop_->run({"xdotool", "key", name});
@@ -296,7 +296,7 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
             return;
         }
         const auto moved = desktop_->run(
-            {compositors::fakeInputTool(), "move-to", std::to_string(x), std::to_string(y)});
+            {harness::fakeInputTool(), "move-to", std::to_string(x), std::to_string(y)});
         ASSERT_EQ(moved.exitCode, 0) << moved.out;
     }
     // The pointer to (x, y), then pictures until the paddle's left edge is at `expected`
@@ -331,7 +331,7 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
 TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     const Route& route = GetParam();
     const bool xwayland = route.options.xwayland;
-    compositors::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
+    harness::Environment environment = {{"SDL_AUDIODRIVER", "dummy"}};
     if (!xwayland) {
         environment["DISPLAY"] = std::nullopt;
         environment["ASAN_OPTIONS"] = harness::withoutLeakChecks();
@@ -431,13 +431,13 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << harness::readFile(log);
 }
 
-compositors::Options mutter(bool xwayland, int scale = 1) {
+harness::DesktopOptions mutter(bool xwayland, int scale = 1) {
     return {Compositor::Mutter, xwayland, scale};
 }
-compositors::Options kwin(bool xwayland) {
+harness::DesktopOptions kwin(bool xwayland) {
     return {Compositor::Kwin, xwayland, 1};
 }
-compositors::Options swayAtScale2(bool xwayland, int width = 1024, int height = 768) {
+harness::DesktopOptions swayAtScale2(bool xwayland, int width = 1024, int height = 768) {
     return {Compositor::Sway, xwayland, 2, width, height};
 }
 
@@ -461,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
 // weston's headless output offers no seat (no keyboard, no pointer), without which
 // SDL's Wayland driver would crash: the game says so and ends with 1.
 TEST(OnWestonHeadless, TheGameEndsWithAMessageNamingTheMissingSeat) {
-    const std::string missing = compositors::missingPrograms(Compositor::Weston);
+    const std::string missing = harness::missingPrograms(Compositor::Weston);
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
     CompositorSession weston({Compositor::Weston, false, 1});
     ASSERT_TRUE(weston.running()) << weston.error();

@@ -334,9 +334,10 @@ pid_t CompositorSession::spawn(const std::vector<std::string>& argv, const Envir
     _exit(127);
 }
 
-Ran CompositorSession::run(const std::vector<std::string>& argv, const Environment& changes,
-                           std::chrono::milliseconds limit) {
-    Ran result;
+DesktopCommandResult CompositorSession::run(const std::vector<std::string>& argv,
+                                            const Environment& changes,
+                                            std::chrono::milliseconds limit) {
+    DesktopCommandResult result;
     const std::string output = folder_ + "/run-output";
     const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const pid_t pid = spawn(argv, changes, -1, fd);
@@ -449,10 +450,10 @@ Picture CompositorSession::mutterPicture() {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        const Ran taken = run({"gst-launch-1.0", "-q", "pipewiresrc", "path=" + castNode_,
-                               "num-buffers=1", "!", "videoconvert", "!", "video/x-raw,format=BGRx",
-                               "!", "filesink", "location=" + file},
-                              {}, std::max(left, std::chrono::milliseconds(1s)));
+        const DesktopCommandResult taken = run(
+            {"gst-launch-1.0", "-q", "pipewiresrc", "path=" + castNode_, "num-buffers=1", "!",
+             "videoconvert", "!", "video/x-raw,format=BGRx", "!", "filesink", "location=" + file},
+            {}, std::max(left, std::chrono::milliseconds(1s)));
         if (taken.finished && taken.exitCode == 0) {
             Picture shot = fromXrgb(readFile(file), options_.width, options_.height);
             if (!shot.empty()) return shot;
@@ -497,7 +498,7 @@ Picture CompositorSession::picture() {
 
 Picture CompositorSession::swayPicture() {
     Picture shot;
-    const Ran taken = run({"grim", "-t", "ppm", "-"});
+    const DesktopCommandResult taken = run({"grim", "-t", "ppm", "-"});
     const std::string& data = taken.out;
     if (!taken.finished || taken.exitCode != 0 || data.rfind("P6", 0) != 0) {
         pictureProblem_ = "grim: " + data.substr(0, 500);
@@ -539,7 +540,7 @@ Picture CompositorSession::waitForPicture(const std::function<bool(const Picture
 }
 
 std::string CompositorSession::tree() {
-    const Ran listed = run({"swaymsg", "-t", "get_tree"});
+    const DesktopCommandResult listed = run({"swaymsg", "-t", "get_tree"});
     return listed.finished && listed.exitCode == 0 ? listed.out : "";
 }
 

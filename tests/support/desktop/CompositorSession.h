@@ -40,7 +40,7 @@ struct Picture {
     bool empty() const { return pixels.empty(); }
 };
 
-struct Ran {
+struct DesktopCommandResult {
     bool finished = false; // within the limit
     int exitCode = -1;
     std::string out; // standard output and standard error
@@ -67,8 +67,8 @@ class CompositorSession {
 
     // Runs a program as the desktop's user in the desktop's environment, changed by
     // `changes`, and waits for it; one still running at the limit is killed.
-    Ran run(const std::vector<std::string>& argv, const Environment& changes = {},
-            std::chrono::milliseconds limit = std::chrono::seconds(10));
+    DesktopCommandResult run(const std::vector<std::string>& argv, const Environment& changes = {},
+                             std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Starts one that way and leaves it running; its output goes to `log`.
     pid_t start(const std::vector<std::string>& argv, const Environment& changes,
                 const std::string& log);
@@ -141,15 +141,3 @@ std::string missingPrograms(Compositor compositor);
 std::string withoutLeakChecks();
 
 } // namespace harness
-
-// The names the compositor tests know the session's types by.
-namespace compositors {
-using harness::Compositor;
-using harness::CompositorSession;
-using harness::Environment;
-using harness::fakeInputTool;
-using harness::missingPrograms;
-using harness::Picture;
-using harness::Ran;
-using Options = harness::DesktopOptions;
-} // namespace compositors
