@@ -279,20 +279,32 @@ TEST_P(EffectVoiceTest, TheStreamIsTheGamesCorkedWhileSilentAndTheNextEffectCome
     expectHeard(heard(1, 0.3), {{0.3, 1200}});
 }
 
-// The context switches of a process's threads but its main one over a stretch of time.
+// The wake-ups of a process's threads but its main one over a stretch of time, and which
+// threads they were: their sleeps, so that a thread the busy machine preempts while it
+// runs counts once for each time it woke, as the machine's idle power sees it.
+struct Wakeups {
+    uint64_t count = 0;
+    double seconds = 0;
+    std::string byThread; // "name:count" of each thread that woke
+};
+
 class SilenceCount {
   public:
     SilenceCount(pid_t pid, int64_t nowUs)
-        : pid_(pid), sinceUs_(nowUs), before_(harness::contextSwitchesByThread(pid)) {}
-    // The switches and the seconds.
-    std::pair<uint64_t, double> end(int64_t nowUs) const {
-        uint64_t wakeups = 0;
-        for (const auto& [thread, switches] : harness::contextSwitchesByThread(pid_)) {
+        : pid_(pid), sinceUs_(nowUs), before_(harness::sleepsByThread(pid)) {}
+    Wakeups end(int64_t nowUs) const {
+        Wakeups wakeups;
+        for (const auto& [thread, switches] : harness::sleepsByThread(pid_)) {
             if (thread == pid_) continue;
             const auto was = before_.find(thread);
-            wakeups += switches - (was == before_.end() ? 0 : was->second);
+            const uint64_t woke = switches - (was == before_.end() ? 0 : was->second);
+            wakeups.count += woke;
+            if (woke > 0)
+                wakeups.byThread +=
+                    " " + harness::threadName(pid_, thread) + ":" + std::to_string(woke);
         }
-        return {wakeups, static_cast<double>(nowUs - sinceUs_) / 1e6};
+        wakeups.seconds = static_cast<double>(nowUs - sinceUs_) / 1e6;
+        return wakeups;
     }
 
   private:
@@ -325,12 +337,14 @@ TEST_P(EffectVoiceTest, WhileSilentTheAudioSleepsAndTheSinkSuspends) {
         << "the sink never suspended: " << server_->sinkState();
     waitWithTicks([] { return false; }, 2s); // the sink suspended, as a while of a box
     const auto gone = goneStretch.end(backend_->nowUs());
-    std::cout << "wake-ups: corked " << corked.first << " in " << corked.second << " s, let go "
-              << gone.first << " in " << gone.second << " s\n";
+    std::cout << "wake-ups: corked " << corked.count << " in " << corked.seconds << " s ("
+              << corked.byThread << " ), let go " << gone.count << " in " << gone.seconds << " s ("
+              << gone.byThread << " )\n";
     // Over the whole silence, as a box that waits that long sees it.
-    EXPECT_LE(static_cast<double>(corked.first + gone.first) / (corked.second + gone.second), 0.5)
-        << corked.first + gone.first << " wake-ups of the audio's threads in "
-        << corked.second + gone.second << " s of silence";
+    EXPECT_LE(static_cast<double>(corked.count + gone.count) / (corked.seconds + gone.seconds), 0.5)
+        << corked.count + gone.count << " wake-ups of the audio's threads in "
+        << corked.seconds + gone.seconds << " s of silence; corked:" << corked.byThread
+        << ", let go:" << gone.byThread;
 
     // The next effect after that is one cold open, heard whole.
     listen();

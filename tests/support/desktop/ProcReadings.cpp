@@ -35,9 +35,23 @@ template <typename Each> uint64_t sumOverThreads(pid_t pid, Each each) {
     return sum;
 }
 
+uint64_t sleepsIn(const std::string& status) {
+    return keyedValue(status, "voluntary_ctxt_switches:").value_or(0);
+}
+
 uint64_t switchesIn(const std::string& status) {
-    return keyedValue(status, "voluntary_ctxt_switches:").value_or(0) +
-           keyedValue(status, "nonvoluntary_ctxt_switches:").value_or(0);
+    return sleepsIn(status) + keyedValue(status, "nonvoluntary_ctxt_switches:").value_or(0);
+}
+
+// A count read from each live thread's status file.
+template <typename Read> std::map<pid_t, uint64_t> byThread(pid_t pid, Read read) {
+    std::map<pid_t, uint64_t> counts;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(taskFolder(pid), error)) {
+        const pid_t thread = static_cast<pid_t>(std::stol(entry.path().filename().string()));
+        counts[thread] = read(entry.path().string() + "/status");
+    }
+    return counts;
 }
 
 } // namespace
@@ -59,13 +73,11 @@ uint64_t threadContextSwitches(pid_t pid, pid_t thread) {
 }
 
 std::map<pid_t, uint64_t> contextSwitchesByThread(pid_t pid) {
-    std::map<pid_t, uint64_t> switches;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(taskFolder(pid), error)) {
-        const pid_t thread = static_cast<pid_t>(std::stol(entry.path().filename().string()));
-        switches[thread] = switchesIn(entry.path().string() + "/status");
-    }
-    return switches;
+    return byThread(pid, switchesIn);
+}
+
+std::map<pid_t, uint64_t> sleepsByThread(pid_t pid) {
+    return byThread(pid, sleepsIn);
 }
 
 uint64_t contextSwitchesSince(pid_t pid, const std::map<pid_t, uint64_t>& before) {
@@ -87,6 +99,13 @@ std::vector<std::string> threadNames(pid_t pid) {
         if (std::getline(comm, name)) names.push_back(name);
     }
     return names;
+}
+
+std::string threadName(pid_t pid, pid_t thread) {
+    std::ifstream comm(taskFolder(pid) + "/" + std::to_string(thread) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
 }
 
 std::string loadAverage() {
