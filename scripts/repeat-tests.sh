@@ -8,6 +8,8 @@
 #   -n RUNS        how many runs (default 10)
 #   -R REGEX       only the tests whose names match (ctest -R); default every test
 #   -E REGEX       leave out the tests whose names match (ctest -E)
+#   -L REGEX       only the tests whose labels match (ctest -L): needs-sound-server,
+#                  needs-display, needs-compositor, needs-root
 #   -c CORES       run everything on CORES: a count (2: the first two of the cores this
 #                  script may use) or a taskset list (0,1 or 4-7); default every core
 #   -s             keep the chosen cores busy beside the runs (stress-ng --cpu, one
@@ -27,22 +29,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  sed -n '6,22p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '6,24p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
 runs=10
 include=""
 exclude=""
+labels=""
 cores=""
 stress=0
 jobs=""
 build=""
-while getopts "n:R:E:c:sj:b:h" option; do
+while getopts "n:R:E:L:c:sj:b:h" option; do
   case "$option" in
     n) runs=$OPTARG ;;
     R) include=$OPTARG ;;
     E) exclude=$OPTARG ;;
+    L) labels=$OPTARG ;;
     c) cores=$OPTARG ;;
     s) stress=1 ;;
     j) jobs=$OPTARG ;;
@@ -125,10 +129,12 @@ fi
 filters=()
 [ -n "$include" ] && filters+=(-R "$include")
 [ -n "$exclude" ] && filters+=(-E "$exclude")
+[ -n "$labels" ] && filters+=(-L "$labels")
 
 which="every test"
 [ -n "$include" ] && which="the tests matching '$include'"
 [ -n "$exclude" ] && which+=" less those matching '$exclude'"
+[ -n "$labels" ] && which+=" labelled '$labels'"
 beside="nothing else started beside"
 [ "$stress" -eq 1 ] && beside="stress-ng --cpu $ncores beside"
 echo "repeat-tests: $runs runs of $which on cores $cores ($jobs tests at once), $beside"
