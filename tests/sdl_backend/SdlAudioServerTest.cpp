@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -241,23 +242,42 @@ TEST_P(AudioServerTest, ATuneIsHeardAtItsPitchAndANewEffectCutsTheOld) {
                                   tuneSounds[0].end - 1000, kRate),
                 440, 13);
 
-    // An effect cut by the next: the first is heard only until the second starts, the
-    // two as one sound.
+    // An effect cut by the next: the first is heard until the second starts, then the
+    // whole second, the two as one sound. The cut is asked for 0.1 s after the first is
+    // heard: a device that opens slowly on a busy machine starts it late.
     listen();
     playTone(700, 0.5);
+    ASSERT_TRUE(
+        waitWithTicks([&] { return !soundsIn(harness::readCapture(recordingFile_)).empty(); }, 5s))
+        << "the first effect was never heard";
     waitWithTicks([] { return false; }, 100ms);
     playTone(1500, 0.2);
     const Capture capture = heard(1, 0.3);
     const auto bursts = soundsIn(capture);
     ASSERT_EQ(bursts.size(), 1u) << "the two effects as one sound";
-    // 0.1 s of the first effect (a pass more or less), then the whole second one.
-    EXPECT_GE(bursts[0].seconds(kRate), 0.15);
-    EXPECT_LE(bursts[0].seconds(kRate), 0.45);
-    const size_t second = bursts[0].end - static_cast<size_t>(0.15 * kRate);
-    EXPECT_NEAR(dominantFrequency(capture.left, bursts[0].begin + 500,
-                                  bursts[0].begin + static_cast<size_t>(0.07 * kRate), kRate),
+    const harness::Burst& sound = bursts[0];
+    // The second begins at the first 20 ms piece at its pitch.
+    const size_t piece = kRate / 50;
+    size_t cut = sound.end;
+    for (size_t at = sound.begin; at + piece <= sound.end; at += piece / 4)
+        if (std::abs(dominantFrequency(capture.left, at, at + piece, kRate) - 1500) < 100) {
+            cut = at;
+            break;
+        }
+    const double first = static_cast<double>(cut - sound.begin) / kRate;
+    const double second = static_cast<double>(sound.end - cut) / kRate;
+    // The first, 0.5 s long, heard for a while but not to its end.
+    EXPECT_GE(first, 0.07);
+    EXPECT_LE(first, 0.4) << "the first effect was not cut";
+    EXPECT_NEAR(dominantFrequency(capture.left, sound.begin + 500,
+                                  sound.begin + static_cast<size_t>(0.07 * kRate), kRate),
                 700, 21);
-    EXPECT_NEAR(dominantFrequency(capture.left, second, bursts[0].end - 1000, kRate), 1500, 45);
+    // Then the second whole, and nothing of the first after it.
+    EXPECT_GE(second, 0.15);
+    EXPECT_LE(second, 0.3);
+    EXPECT_NEAR(dominantFrequency(capture.left, sound.end - static_cast<size_t>(0.15 * kRate),
+                                  sound.end - 1000, kRate),
+                1500, 45);
 }
 
 // Where the effects play on the voice, each with a stream property the desktop's sound
