@@ -119,9 +119,11 @@ TEST_F(WaylandBackend, ShowsItsPictureFullScreenAndSwitchesTo800x600ScaledToTheO
         listed = listed || (mode.width == 800 && mode.height == 600);
     EXPECT_TRUE(listed);
     ASSERT_TRUE(machine_->changeDisplayMode(800, 600));
-    EXPECT_TRUE(
-        harness::waitForEvent(*machine_, harness::isKind(backend::Event::Kind::Resized), kLimit))
-        << "no Resized event after the switch";
+    const auto switchedSize = [](const backend::Event& event) {
+        return event.kind == backend::Event::Kind::Resized && event.x == 800 && event.y == 600;
+    };
+    EXPECT_TRUE(harness::waitForEvent(*machine_, switchedSize, kLimit))
+        << "no Resized event to 800 x 600 after the switch";
     backend::PixelBuffer switched = machine_->framebuffer();
     EXPECT_EQ(switched.width, 800);
     EXPECT_EQ(switched.height, 600);
