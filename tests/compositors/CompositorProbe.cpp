@@ -80,14 +80,14 @@ std::string openSession(Probe& probe) {
                                "org.gnome.Mutter.RemoteDesktop.Session", "Start", nullptr);
     if (started != "ok") return started;
     // mutter makes the session's keyboard at its first event and loses that event's
-    // press: a Shift, which types nothing, goes first.
+    // press: a Shift, which types nothing, goes first. (The test opens the session before
+    // it starts the game, whose keys come seconds later.)
     constexpr guint32 kLeftShift = 42;
     for (const bool pressed : {true, false}) {
         started =
             call(probe, kRemoteDesktop, probe.session, "org.gnome.Mutter.RemoteDesktop.Session",
                  "NotifyKeyboardKeycode", g_variant_new("(ub)", kLeftShift, pressed));
         if (started != "ok") return started;
-        g_usleep(100000);
     }
     return started;
 }

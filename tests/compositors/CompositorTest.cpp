@@ -246,8 +246,8 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
             ASSERT_TRUE(desktop_->tapKey(code)) << "mutter took no key\n" << desktop_->log();
             return;
         case Keys::FakeInput:
-            typed = desktop_->run({harness::fakeInputTool(), "key", std::to_string(code)});
-            break;
+            ASSERT_EQ(desktop_->ask("key " + std::to_string(code)), "ok") << desktop_->log();
+            return;
         case Keys::Xdotool:
             typed = desktop_->run({"xdotool", "key", name});
             break;
@@ -295,9 +295,8 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
                 << "mutter took no pointer move";
             return;
         }
-        const auto moved = desktop_->run(
-            {harness::fakeInputTool(), "move-to", std::to_string(x), std::to_string(y)});
-        ASSERT_EQ(moved.exitCode, 0) << moved.out;
+        ASSERT_EQ(desktop_->ask("move-to " + std::to_string(x) + " " + std::to_string(y)), "ok")
+            << desktop_->log();
     }
     // The pointer to (x, y), then pictures until the paddle's left edge is at `expected`
     // or the limit; the last one in `last`. No one returns the balls meanwhile, so within
@@ -340,6 +339,11 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     ASSERT_FALSE(empty.empty()) << "the compositor gave no picture: " << desktop_->pictureProblem()
                                 << "\n"
                                 << desktop_->log();
+    // mutter's remote desktop keyboard joins the seat before the game starts, as a
+    // player's keyboard is there before: the game and Xwayland have it when the keys come.
+    if (route.keys == Keys::RemoteDesktop) {
+        ASSERT_TRUE(desktop_->openRemoteDesktop()) << "no remote desktop\n" << desktop_->log();
+    }
     const std::string log = desktop_->folder() + "/game.log";
     game_ = desktop_->start({kGameBinary}, environment, log);
     ASSERT_GT(game_, 0);

@@ -1,18 +1,19 @@
 // The test's hands on KDE's compositor natively: keys and the pointer through KWin's
-// fake input, the way KDE Connect and remote desktops drive it. One action a run:
-//   kwin_fake_input key CODE        an evdev key code pressed and released
-//   kwin_fake_input move-to X Y     the pointer to that point of the desktop
-// Ends with 0 once KWin has taken it, 2 when KWin offers this program no fake input (the
-// test's KWin runs without its permission checks), 1 on other failures.
+// fake input, the way KDE Connect and remote desktops drive it.
+// Reads one command a line on standard input and answers each with one line, "ok" once
+// KWin has taken it in, or "error ...":
+//   key CODE        an evdev key code pressed and released
+//   move-to X Y     the pointer to that point of the desktop
+// Its fake device lasts as long as the program: KWin drops what a fake device sent when
+// the device goes before KWin has taken it in, so the device stays for the whole test.
 #include "fake-input-client-protocol.h"
 
 #include <wayland-client.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -33,51 +34,60 @@ void removed(void*, wl_registry*, uint32_t) {}
 
 const wl_registry_listener kRegistryListener = {announced, removed};
 
-int usage() {
-    std::fprintf(stderr, "usage: kwin_fake_input key CODE | move-to X Y\n");
-    return 1;
+// A round trip: KWin answers once it has handled every request sent before it.
+std::string takenIn(wl_display* display) {
+    return wl_display_roundtrip(display) >= 0 ? "ok" : "error the connection to KWin broke";
+}
+
+std::string handle(wl_display* display, org_kde_kwin_fake_input* fakeInput,
+                   const std::string& line) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command == "key") {
+        uint32_t code = 0;
+        if (!(words >> code)) return "error key CODE";
+        org_kde_kwin_fake_input_keyboard_key(fakeInput, code, WL_KEYBOARD_KEY_STATE_PRESSED);
+        if (const std::string pressed = takenIn(display); pressed != "ok") return pressed;
+        org_kde_kwin_fake_input_keyboard_key(fakeInput, code, WL_KEYBOARD_KEY_STATE_RELEASED);
+        return takenIn(display);
+    }
+    if (command == "move-to") {
+        int x = 0, y = 0;
+        if (!(words >> x >> y)) return "error move-to X Y";
+        org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput, wl_fixed_from_int(x),
+                                                        wl_fixed_from_int(y));
+        return takenIn(display);
+    }
+    return "error unknown command " + command;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    const std::string action = argc > 1 ? argv[1] : "";
-    if (!((action == "key" && argc == 3) || (action == "move-to" && argc == 4))) return usage();
+int main() {
     wl_display* display = wl_display_connect(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "kwin_fake_input: no Wayland display\n");
-        return 1;
-    }
     Globals globals;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &kRegistryListener, &globals);
-    wl_display_roundtrip(display);
-    if (globals.fakeInput == nullptr) {
-        std::fprintf(stderr, "kwin_fake_input: the compositor offers no fake input\n");
-        wl_display_disconnect(display);
-        return 2;
-    }
-    org_kde_kwin_fake_input_authenticate(globals.fakeInput, "palumek tests", "drive the game");
-    wl_display_roundtrip(display);
-    if (action == "key") {
-        const auto code = static_cast<uint32_t>(std::atoi(argv[2]));
-        org_kde_kwin_fake_input_keyboard_key(globals.fakeInput, code,
-                                             WL_KEYBOARD_KEY_STATE_PRESSED);
-        wl_display_roundtrip(display);
-        org_kde_kwin_fake_input_keyboard_key(globals.fakeInput, code,
-                                             WL_KEYBOARD_KEY_STATE_RELEASED);
+    wl_registry* registry = nullptr;
+    std::string problem;
+    if (display == nullptr) {
+        problem = "error no Wayland display";
     } else {
-        org_kde_kwin_fake_input_pointer_motion_absolute(globals.fakeInput,
-                                                        wl_fixed_from_int(std::atoi(argv[2])),
-                                                        wl_fixed_from_int(std::atoi(argv[3])));
+        registry = wl_display_get_registry(display);
+        wl_registry_add_listener(registry, &kRegistryListener, &globals);
+        wl_display_roundtrip(display);
+        if (globals.fakeInput == nullptr) {
+            problem = "error the compositor offers no fake input";
+        } else {
+            org_kde_kwin_fake_input_authenticate(globals.fakeInput, "palumek tests",
+                                                 "drive the game");
+            if (wl_display_roundtrip(display) < 0) problem = "error KWin refused the fake input";
+        }
     }
-    // KWin drops what a fake device sent when the device goes before KWin has taken
-    // it in: the connection stays a moment.
-    wl_display_roundtrip(display);
-    usleep(100000);
-    const int done = wl_display_roundtrip(display);
-    org_kde_kwin_fake_input_destroy(globals.fakeInput);
-    wl_registry_destroy(registry);
-    wl_display_disconnect(display);
-    return done >= 0 ? 0 : 1;
+    for (std::string line; std::getline(std::cin, line);)
+        std::cout << (problem.empty() ? handle(display, globals.fakeInput, line) : problem)
+                  << std::endl;
+    if (globals.fakeInput != nullptr) org_kde_kwin_fake_input_destroy(globals.fakeInput);
+    if (registry != nullptr) wl_registry_destroy(registry);
+    if (display != nullptr) wl_display_disconnect(display);
+    return problem.empty() ? 0 : 1;
 }

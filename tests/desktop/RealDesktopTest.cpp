@@ -232,7 +232,11 @@ TEST_P(RealDesktopClose, EndsWithCodeZeroAndNoDisplayChange) {
     }
     expectCleanEnd(waitForEnd());
     EXPECT_EQ(session_->watch().screenSize(), std::pair(1024, 768)) << "the display was switched";
-    EXPECT_EQ(session_->waitForGameWindow(0ms), 0u) << "the window is still there";
+    // The server takes the window away once it has seen the game's connection close,
+    // which may come a moment after the game's end.
+    EXPECT_TRUE(
+        session_->watch().waitUntil([&] { return session_->waitForGameWindow(0ms) == 0; }, kLimit))
+        << "the window is still there";
 }
 
 INSTANTIATE_TEST_SUITE_P(

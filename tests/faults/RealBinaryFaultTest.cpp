@@ -101,7 +101,9 @@ class RealBinaryFault : public ::testing::Test {
     void expectCleanEnd(const GameExit& end) {
         harness::expectCleanExit(*game_, end);
         EXPECT_FALSE(sanitizerReport(game_->output())) << game_->output();
-        EXPECT_TRUE(watch_->windowGone(kWindowClass));
+        // The server takes the window away once it has seen the game's connection close.
+        EXPECT_TRUE(watch_->waitUntil([&] { return watch_->windowGone(kWindowClass); }, kLimit))
+            << "the window is still there";
     }
 
     // One line for the fault runs' summary: the fault and what the game did.
@@ -315,7 +317,7 @@ TEST_P(StartSignalRun, EndsWithCodeZero) {
     startGame();
     const auto started = std::chrono::steady_clock::now();
     while (!catches(game_->pid(), GetParam().number) && game_->running() &&
-           std::chrono::steady_clock::now() - started < 5s)
+           std::chrono::steady_clock::now() - started < kLimit)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(catches(game_->pid(), GetParam().number)) << game_->output();
     const auto after = std::chrono::steady_clock::now() - started;

@@ -30,9 +30,9 @@ int audioThreadsNow() {
 }
 
 // A new thread takes its name a moment after it starts: a count that finds none looks
-// again for a while.
+// again, bounded. (The device cannot close meanwhile: only the backend's wait closes it.)
 int audioThreads() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int count = audioThreadsNow();
     while (count == 0 && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

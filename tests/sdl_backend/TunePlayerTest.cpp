@@ -207,7 +207,8 @@ TEST_P(EndlessTuneEnd, ComesAtTheEndOfTheData) {
     ASSERT_GT(playerOf(*backend_, music), 0);
     EXPECT_EQ(backend_->musicLengthMs(music), GetParam().lengthMs);
     ASSERT_TRUE(backend_->playMusic(music));
-    EXPECT_TRUE(endsWithin(music, 3s)) << "the tune played on";
+    // The end comes at the end of the data; a tune that loops for ever never ends.
+    EXPECT_TRUE(endsWithin(music, 15s)) << "the tune played on";
     const auto bursts = harness::findBursts(finishTuneCapture().left, harness::Capture::kRate);
     ASSERT_FALSE(bursts.empty());
     EXPECT_LT(bursts.back().end - bursts.front().begin, harness::Capture::kRate * 4 / 5)

@@ -1,6 +1,7 @@
 // The SDL backend itself on a headless sway with no X server: it starts on SDL's
 // Wayland driver, shows its picture full screen, and switches to 800 x 600 as SDL does on
 // Wayland, its window then drawn at 800 x 600 and scaled by the compositor to the output.
+#include "support/desktop/BackendEvents.h"
 #include "support/desktop/CompositorSession.h"
 #include "support/headless/ProgramName.h"
 
@@ -21,6 +22,7 @@ using namespace std::chrono_literals;
 using harness::CompositorSession;
 using harness::Picture;
 
+constexpr auto kLimit = 20s;
 constexpr uint32_t kCyan = 0x00FFFF;
 constexpr uint32_t kRed = 0xFF0000;
 
@@ -67,19 +69,15 @@ class WaylandBackend : public testing::Test {
 #endif
     }
 
-    // Hands out events until the deadline; true when a Resized event came.
-    bool pumpUntilResized(std::chrono::milliseconds limit) {
-        const int64_t deadline = machine_->nowUs() + limit.count() * 1000;
-        backend::Event event;
-        while (machine_->waitEvent(event, deadline))
-            if (event.kind == backend::Event::Kind::Resized) return true;
-        return false;
+    bool fillsTheOutput() {
+        const backend::PixelBuffer buffer = machine_->framebuffer();
+        return buffer.width == 1024 && buffer.height == 768;
     }
 
     // The output's picture once `done` holds for it (bounded); the last one taken.
     Picture waitForPicture(const std::function<bool(const Picture&)>& done) {
         // The game's events handed out between two pictures, as its loop would.
-        return desktop_->waitForPicture(done, 10s, [this] {
+        return desktop_->waitForPicture(done, kLimit, [this] {
             backend::Event event;
             machine_->waitEvent(event, machine_->nowUs() + 50'000);
         });
@@ -100,7 +98,11 @@ class WaylandBackend : public testing::Test {
 };
 
 TEST_F(WaylandBackend, ShowsItsPictureFullScreenAndSwitchesTo800x600ScaledToTheOutput) {
-    pumpUntilResized(500ms);
+    // The window takes the output's size from sway's configure: at once as it is shown,
+    // or with the events handed out after it.
+    if (!fillsTheOutput())
+        harness::waitForEvent(
+            *machine_, [this](const backend::Event&) { return fillsTheOutput(); }, kLimit);
     backend::PixelBuffer first = machine_->framebuffer();
     ASSERT_EQ(first.width, 1024);
     ASSERT_EQ(first.height, 768);
@@ -117,7 +119,11 @@ TEST_F(WaylandBackend, ShowsItsPictureFullScreenAndSwitchesTo800x600ScaledToTheO
         listed = listed || (mode.width == 800 && mode.height == 600);
     EXPECT_TRUE(listed);
     ASSERT_TRUE(machine_->changeDisplayMode(800, 600));
-    EXPECT_TRUE(pumpUntilResized(5s)) << "no Resized event after the switch";
+    const auto switchedSize = [](const backend::Event& event) {
+        return event.kind == backend::Event::Kind::Resized && event.x == 800 && event.y == 600;
+    };
+    EXPECT_TRUE(harness::waitForEvent(*machine_, switchedSize, kLimit))
+        << "no Resized event to 800 x 600 after the switch";
     backend::PixelBuffer switched = machine_->framebuffer();
     EXPECT_EQ(switched.width, 800);
     EXPECT_EQ(switched.height, 600);

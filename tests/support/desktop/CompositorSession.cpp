@@ -370,7 +370,9 @@ void CompositorSession::startProbe() {
         close(in[1]);
         return;
     }
-    probe_ = spawn({kProbe}, {}, in[0], out[1]);
+    // KWin's probe is its fake input; mutter's, the one on its D-Bus.
+    probe_ =
+        spawn({options_.compositor == Compositor::Kwin ? kFakeInput : kProbe}, {}, in[0], out[1]);
     close(in[0]);
     close(out[1]);
     toProbe_ = in[1];
@@ -396,9 +398,13 @@ std::string CompositorSession::ask(const std::string& command, std::chrono::mill
     return answer;
 }
 
-bool CompositorSession::tapKey(int code) {
+bool CompositorSession::openRemoteDesktop() {
     if (!keysOpen_) keysOpen_ = ask("keys") == "ok";
-    return keysOpen_ && ask("key " + std::to_string(code) + " 1") == "ok" &&
+    return keysOpen_;
+}
+
+bool CompositorSession::tapKey(int code) {
+    return openRemoteDesktop() && ask("key " + std::to_string(code) + " 1") == "ok" &&
            ask("key " + std::to_string(code) + " 0") == "ok";
 }
 
@@ -421,8 +427,8 @@ Picture fromXrgb(const std::string& data, int width, int height) {
 } // namespace
 
 bool CompositorSession::movePointer(double dx, double dy) {
-    if (!keysOpen_) keysOpen_ = ask("keys") == "ok";
-    return keysOpen_ && ask("move " + std::to_string(dx) + " " + std::to_string(dy)) == "ok";
+    return openRemoteDesktop() &&
+           ask("move " + std::to_string(dx) + " " + std::to_string(dy)) == "ok";
 }
 
 Picture CompositorSession::mutterPicture() {

@@ -73,10 +73,15 @@ class CompositorSession {
     pid_t start(const std::vector<std::string>& argv, const Environment& changes,
                 const std::string& log);
 
-    // A line to the probe on the desktop's D-Bus (see tests/compositors/CompositorProbe.cpp),
-    // and its answer; "error ..." when it gave none within the limit.
+    // A line to the desktop's probe, and its answer; "error ..." when it gave none within
+    // the limit. The probe is mutter's on the desktop's D-Bus (see
+    // tests/compositors/CompositorProbe.cpp), or KWin's fake input (KwinFakeInput.cpp),
+    // started at the first line and kept for the whole session.
     std::string ask(const std::string& command,
                     std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Opens mutter's remote desktop session, whose keyboard and pointer then join the
+    // seat; tapKey and movePointer open it when it is not open yet.
+    bool openRemoteDesktop();
     // An evdev key pressed and released through mutter's remote desktop.
     bool tapKey(int code);
     // The pointer moved by this much through mutter's remote desktop.

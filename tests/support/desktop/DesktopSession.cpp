@@ -119,11 +119,13 @@ DesktopSession::DesktopSession(Manager manager, bool offer800x600) {
 }
 
 // A window mapped while the manager is still starting may never be mapped at all (the
-// request is lost in its start), so a probe that is not mapped soon is tried again.
+// request is lost in its start), so while none is mapped another probe window is asked
+// for now and then; the earlier ones stay, for a busy manager that maps them late.
 bool DesktopSession::managerMapsWindows(std::chrono::milliseconds limit) {
     Connection x;
     if (!x.display) return false;
     const auto end = std::chrono::steady_clock::now() + limit;
+    std::vector<Window> probes;
     bool mapped = false;
     while (!mapped && std::chrono::steady_clock::now() < end) {
         const Window probe =
@@ -131,22 +133,25 @@ bool DesktopSession::managerMapsWindows(std::chrono::milliseconds limit) {
         XSelectInput(x.display, probe, StructureNotifyMask);
         XMapWindow(x.display, probe);
         XSync(x.display, False);
-        const auto tryEnd = std::min(end, std::chrono::steady_clock::now() + 200ms);
+        probes.push_back(probe);
+        const auto nextProbe = std::min(end, std::chrono::steady_clock::now() + 200ms);
         for (;;) {
             while (!mapped && XPending(x.display) > 0) {
                 XEvent event;
                 XNextEvent(x.display, &event);
-                mapped = event.type == MapNotify && event.xmap.window == probe;
+                mapped = event.type == MapNotify &&
+                         std::find(probes.begin(), probes.end(), event.xmap.window) != probes.end();
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                tryEnd - std::chrono::steady_clock::now());
+                nextProbe - std::chrono::steady_clock::now());
             if (mapped || left.count() <= 0) break;
             pollfd entry{ConnectionNumber(x.display), POLLIN, 0};
             poll(&entry, 1, static_cast<int>(left.count()));
         }
-        XDestroyWindow(x.display, probe);
-        XSync(x.display, False);
     }
+    for (const Window probe : probes)
+        XDestroyWindow(x.display, probe);
+    XSync(x.display, False);
     return mapped;
 }
 

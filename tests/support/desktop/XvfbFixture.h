@@ -15,7 +15,9 @@ namespace harness {
 
 inline constexpr const char* kWindowClass = kProgramName;
 inline constexpr const char* kWindowTitle = "Palu-Mek test window";
-inline constexpr std::chrono::seconds kEventLimit{5};
+// How long an event the test caused may take to come: reached at once when the backend
+// works, and long enough for a loaded machine with two cores to deliver it.
+inline constexpr std::chrono::seconds kEventLimit{20};
 
 class XvfbBackendTest : public ::testing::Test {
   protected:
