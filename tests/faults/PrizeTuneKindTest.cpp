@@ -3,10 +3,10 @@
 // shows within a second, the ball moves on every tick meanwhile, the memory stays small
 // and no thread is left behind; SIGTERM then ends the game within a second, and no
 // process of the tune is left. The game is played up to the prize at 20 points from
-// outside (half a minute or more, and an outside player that a loaded machine slows
-// down loses before it), so these runs are left to scripts/fault-runs.sh, which runs
-// them one at a time. The files made to break the decoders go through the tune's
-// player in the suite too, on the SDL backend (tests/sdl_backend, HostileTuneOpen).
+// outside, by a player that sends the paddle where the ball comes down (some 25 seconds
+// of play at the fastest speed, a tenth of a core for the player). The files made to
+// break the decoders go through the tune's player on the SDL backend too
+// (tests/sdl_backend, HostileTuneOpen).
 #include "support/desktop/GameProcess.h"
 #include "support/desktop/OutsidePlayer.h"
 #include "support/desktop/ProcReadings.h"
@@ -244,12 +244,10 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
             << "the tune's player " << player << " outlived the game";
 }
 
-// Run by scripts/fault-runs.sh (with --gtest_also_run_disabled_tests): each run plays up
-// to the prize first.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Kinds, PrizeTuneKind, ::testing::ValuesIn(bigPrizeTunes()),
+INSTANTIATE_TEST_SUITE_P(Kinds, PrizeTuneKind, ::testing::ValuesIn(bigPrizeTunes()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_Hostile, PrizeTuneKind, ::testing::ValuesIn(hostilePrizeTunes()),
+INSTANTIATE_TEST_SUITE_P(Hostile, PrizeTuneKind, ::testing::ValuesIn(hostilePrizeTunes()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
