@@ -5,11 +5,11 @@
 // process of the tune is left. The game is played up to the prize at 20 points from
 // outside, by a player that sends the paddle where the ball comes down (some 27 seconds
 // a run at the fastest speed, a tenth of a core for the player). These runs are left to
-// scripts/fault-runs.sh: on two busy cores the frames of the game that starts a tune
-// stand still for 50-130 ms after the prize (a thread of the test that only notes the
-// frames sees it; 18-80 ms in the play before), which is a fault still to be found. The
-// files made to break the decoders go through the tune's player on the SDL backend too
-// (tests/sdl_backend, HostileTuneOpen).
+// scripts/fault-runs.sh: on two cores kept busy beside the suite the game's main thread
+// waits for a processor 45-160 ms in every second, some twelve times what it runs, and
+// the ball then stands still longer than 50 ms now and then, in the play before the
+// prize as much as after it. The files made to break the decoders go through the tune's
+// player on the SDL backend too (tests/sdl_backend, HostileTuneOpen).
 #include "support/desktop/FrameTimes.h"
 #include "support/desktop/GameProcess.h"
 #include "support/desktop/OutsidePlayer.h"
