@@ -3,10 +3,14 @@
 // shows within a second, the ball moves on every tick meanwhile, the memory stays small
 // and no thread is left behind; SIGTERM then ends the game within a second, and no
 // process of the tune is left. The game is played up to the prize at 20 points from
-// outside (half a minute or more, and an outside player that a loaded machine slows
-// down loses before it), so these runs are left to scripts/fault-runs.sh, which runs
-// them one at a time. The files made to break the decoders go through the tune's
-// player in the suite too, on the SDL backend (tests/sdl_backend, HostileTuneOpen).
+// outside, by a player that sends the paddle where the ball comes down (some 27 seconds
+// a run at the fastest speed, a tenth of a core for the player). These runs are left to
+// scripts/fault-runs.sh: on two cores kept busy beside the suite the game's main thread
+// waits for a processor 45-160 ms in every second, some twelve times what it runs, and
+// the ball then stands still longer than 50 ms now and then, in the play before the
+// prize as much as after it. The files made to break the decoders go through the tune's
+// player on the SDL backend too (tests/sdl_backend, HostileTuneOpen).
+#include "support/desktop/FrameTimes.h"
 #include "support/desktop/GameProcess.h"
 #include "support/desktop/OutsidePlayer.h"
 #include "support/desktop/ProcReadings.h"
@@ -146,6 +150,8 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
     const unsigned long window = watch.waitForWindow("palumek", kLimit);
     ASSERT_NE(window, 0u) << game.output();
     watch.watchDrawing(window);
+    harness::FrameTimes frames(window);
+    ASSERT_TRUE(frames.watching());
     ASSERT_EQ(harness::runCommand({"xdotool", "key", "1"}).exitCode, 0);
 
     // The limit on the game's address space: what it holds now and some room to grow.
@@ -165,18 +171,16 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
     size_t threadsBefore = 0;
     std::vector<pid_t> players;
     std::vector<uint32_t> boxAreaBefore;
-    // The longest gap between frames in the play before the prize, for comparison: on a
-    // loaded machine the ball stands still now and then with no tune at all.
-    auto lastFrameBefore = Clock::now();
-    auto longestGapBefore = Clock::duration::zero();
+    // The play before the prize, whose longest gap between frames is printed for
+    // comparison: on a loaded machine the ball stands still now and then with no tune.
+    const auto playFrom = Clock::now();
     const bool prize = watch.waitUntil(
         [&] {
             if (opens.opened() || !game.running()) return true;
-            const auto now = Clock::now();
-            longestGapBefore = std::max(longestGapBefore, now - lastFrameBefore);
-            lastFrameBefore = now;
             player.follow();
-            threadsBefore = threadsOf(game.pid());
+            // The most the game held in play: the effects' device opens and closes
+            // its threads as the effects come and go.
+            threadsBefore = std::max(threadsBefore, threadsOf(game.pid()));
             boxAreaBefore = watch.capture(window, kBoxArea);
             return false;
         },
@@ -186,15 +190,11 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
     ASSERT_TRUE(prize) << "no prize came\n" << game.output();
 
     // A second of play from the prize on: the frames of the moving ball, and the answer.
-    auto lastFrame = prizeAt;
-    auto longestGap = Clock::duration::zero();
     std::optional<Clock::duration> answeredAfter;
     bool boxShown = false;
     watch.waitUntil(
         [&] {
             const auto now = Clock::now();
-            longestGap = std::max(longestGap, now - lastFrame);
-            lastFrame = now;
             boxShown = boxShown || watch.capture(window, kBoxArea) != boxAreaBefore;
             for (pid_t child : harness::childProcesses(game.pid()))
                 if (std::find(players.begin(), players.end(), child) == players.end())
@@ -204,7 +204,8 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
             return now - prizeAt >= kAnswer || !game.running();
         },
         kAnswer + 1s);
-    longestGap = std::max(longestGap, Clock::now() - lastFrame);
+    const auto longestGap = frames.longestGap(prizeAt, Clock::now());
+    const auto longestGapBefore = frames.longestGap(playFrom, prizeAt);
     ASSERT_TRUE(game.running()) << game.output();
     const size_t threadsAfter = threadsOf(game.pid());
     const uint64_t peakKb = harness::statusField(game.pid(), "VmHWM").value_or(0);
@@ -217,7 +218,7 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
                   : "address space limited to " + std::to_string(limit.rlim_cur >> 20) + " MiB";
     std::printf(
         "prize tune: %s -> %s after %lld ms; longest gap between frames %lld ms (%lld "
-        "ms before the prize); peak memory %llu KiB (%s); threads %zu before, %zu "
+        "ms before the prize); peak memory %llu KiB (%s); threads %zu at most in play, %zu "
         "after\n",
         kind.name, kind.plays ? "the tune" : "the box",
         static_cast<long long>(answeredAfter ? ms(*answeredAfter) : -1),
@@ -244,8 +245,7 @@ TEST_P(PrizeTuneKind, TheTuneOrTheBoxWithinASecondAndTheTickHeld) {
             << "the tune's player " << player << " outlived the game";
 }
 
-// Run by scripts/fault-runs.sh (with --gtest_also_run_disabled_tests): each run plays up
-// to the prize first.
+// Run by scripts/fault-runs.sh (with --gtest_also_run_disabled_tests).
 INSTANTIATE_TEST_SUITE_P(DISABLED_Kinds, PrizeTuneKind, ::testing::ValuesIn(bigPrizeTunes()),
                          [](const auto& info) { return std::string(info.param.name); });
 

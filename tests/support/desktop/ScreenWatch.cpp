@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include <X11/Xatom.h>
@@ -146,9 +147,38 @@ void ScreenWatch::stopWatchingDrawing() {
 
 namespace {
 
+// The image's pixel values, row by row. A player that looks at the court on every
+// frame cannot afford a call per pixel: 32-bit pixels in this machine's byte order (the
+// common screen) are read as they lie in the image, to the screen's depth as XGetPixel
+// reads them.
+std::vector<unsigned long> pixelValues(XImage* image, int width, int height) {
+    std::vector<unsigned long> values;
+    values.reserve(static_cast<size_t>(width) * height);
+    const bool hostOrder =
+        image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+    if (image->bits_per_pixel == 32 && hostOrder) {
+        const uint32_t depthBits =
+            image->depth >= 32 ? ~uint32_t{0} : (uint32_t{1} << image->depth) - 1;
+        for (int y = 0; y < height; ++y) {
+            const char* row = image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line;
+            for (int x = 0; x < width; ++x) {
+                uint32_t value = 0;
+                std::memcpy(&value, row + static_cast<ptrdiff_t>(x) * 4, sizeof value);
+                values.push_back(value & depthBits);
+            }
+        }
+        return values;
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            values.push_back(XGetPixel(image, x, y));
+    return values;
+}
+
 // The screen shows every pixel through the colour map installed on it: a window whose
 // own map is not installed (on an 8-bit screen, which holds one map at a time) shows
-// other colours than its pixels name.
+// other colours than its pixels name. The court is mostly one colour: a value is looked
+// up once for the run of equal pixels it starts.
 std::vector<uint32_t> throughInstalledColormap(Display* display, XImage* image, int width,
                                                int height) {
     int count = 0;
@@ -156,11 +186,10 @@ std::vector<uint32_t> throughInstalledColormap(Display* display, XImage* image, 
     if (installed == nullptr) return {};
     const Colormap shown = count > 0 ? installed[0] : DefaultColormap(display, 0);
     XFree(installed);
-    std::vector<unsigned long> values;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            values.push_back(XGetPixel(image, x, y));
-    std::vector<unsigned long> distinct = values;
+    const std::vector<unsigned long> values = pixelValues(image, width, height);
+    std::vector<unsigned long> distinct;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (i == 0 || values[i] != values[i - 1]) distinct.push_back(values[i]);
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     std::vector<XColor> colours(distinct.size());
@@ -169,10 +198,14 @@ std::vector<uint32_t> throughInstalledColormap(Display* display, XImage* image, 
     XQueryColors(display, shown, colours.data(), static_cast<int>(colours.size()));
     std::vector<uint32_t> pixels;
     pixels.reserve(values.size());
-    for (const unsigned long value : values) {
-        const size_t i =
-            std::lower_bound(distinct.begin(), distinct.end(), value) - distinct.begin();
-        const XColor& c = colours[i];
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0 && values[i] == values[i - 1]) {
+            pixels.push_back(pixels.back());
+            continue;
+        }
+        const size_t at =
+            std::lower_bound(distinct.begin(), distinct.end(), values[i]) - distinct.begin();
+        const XColor& c = colours[at];
         pixels.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8));
     }
     return pixels;
@@ -193,6 +226,16 @@ std::vector<uint32_t> ScreenWatch::capture(unsigned long window, const base::Rec
         XDestroyImage(image);
         return shown;
     }
+    const std::vector<unsigned long> values = pixelValues(image, area.w, area.h);
+    XDestroyImage(image);
+    std::vector<uint32_t> pixels;
+    pixels.reserve(values.size());
+    // 8 bits a channel: the value is 0xRRGGBB already.
+    if (visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF) {
+        for (const unsigned long p : values)
+            pixels.push_back(static_cast<uint32_t>(p & 0xFFFFFF));
+        return pixels;
+    }
     // Each channel read through the window's own masks and widened to 8 bits, so that
     // a screen of depth 30, 16 or 8 reads as 0xRRGGBB too.
     auto channel = [](unsigned long pixel, unsigned long mask) -> uint32_t {
@@ -200,15 +243,9 @@ std::vector<uint32_t> ScreenWatch::capture(unsigned long window, const base::Rec
         const unsigned long top = mask >> std::countr_zero(mask);
         return static_cast<uint32_t>(((pixel & mask) >> std::countr_zero(mask)) * 255 / top);
     };
-    std::vector<uint32_t> pixels;
-    pixels.reserve(static_cast<size_t>(area.w) * area.h);
-    for (int y = 0; y < area.h; ++y)
-        for (int x = 0; x < area.w; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            pixels.push_back(channel(p, visual->red_mask) << 16 |
-                             channel(p, visual->green_mask) << 8 | channel(p, visual->blue_mask));
-        }
-    XDestroyImage(image);
+    for (const unsigned long p : values)
+        pixels.push_back(channel(p, visual->red_mask) << 16 | channel(p, visual->green_mask) << 8 |
+                         channel(p, visual->blue_mask));
     return pixels;
 }
 

@@ -19,7 +19,9 @@ const CourtLayout& courtLayout() {
                            onScreen(*form1->Image1),
                            onScreen(points),
                            onScreen(*form1->Label2),
-                           ColorToRGB(points.EffectiveColor())};
+                           ColorToRGB(points.EffectiveColor()),
+                           form1->balon->Width,
+                           form1->balon->Height};
     }();
     return layout;
 }

@@ -31,6 +31,8 @@ struct CourtLayout {
     TRect pointsLabel;         // "Puntos:", on the screen
     TRect powerLabel;          // "Power", on the screen
     uint32_t pointsColour = 0; // the colour the points label stands on, 0xRRGGBB
+    int ballWidth = 0;         // the ball's picture
+    int ballHeight = 0;
     // The open court above the paddle, on the screen: inside the court's bevel, where
     // only the ball moves.
     base::Rect openCourt() const { return {court.x + 2, court.y + 2, court.w - 4, paddleTop - 2}; }
