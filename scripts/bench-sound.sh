@@ -9,7 +9,7 @@
 #        [--sound-server pulseaudio|pipewire] [--sdl-driver pulseaudio|pipewire] [--keep]
 #
 # Run as root. Needs perf (the probe on the effect voice), Xvfb, xdotool, the sound server
-# (pulseaudio; or pipewire, wireplumber and pipewire-pulse, with pw-record, which hears the
-# PipeWire sink) and libpulse-dev for the build.
+# (pulseaudio; or pipewire, wireplumber and pipewire-pulse) and for the build libpulse-dev
+# and libpipewire-0.3-dev (the measurement's own capture of the PipeWire sink).
 set -euo pipefail
 exec "$(dirname "$0")/bench-play.sh" --sound "$@"

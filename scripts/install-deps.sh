@@ -82,6 +82,7 @@ testing=(
 benchmarking=(
   libbenchmark-dev
   linux-perf
+  libpipewire-0.3-dev
 )
 debian_package=(
   dpkg-dev

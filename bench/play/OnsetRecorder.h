@@ -1,24 +1,26 @@
 // Records the sink's monitor on a thread of its own and times each sound that begins
 // after a silence, on the kernel's monotonic clock: the first sample above a small level
 // after at least 30 ms below it. On PulseAudio through libpulse; on PipeWire through its
-// own capture of the sink (pw-record), so that the pulse service's own latency is not
-// counted: it hears the same sounds a few milliseconds later.
+// own capture of the sink, a PipeWire stream of this program's, so that neither the pulse
+// service's latency (it hears the same sounds a few milliseconds later) nor another
+// program's output buffer is counted: pw-record writing to a pipe holds 23 ms of samples
+// at a time, and one more graph cycle besides.
 //
 // The time is taken when the block holding the sample arrives, minus the samples that
-// follow it in the block: the recording's own latency is not taken off, so a sound is
-// placed a little later than it was played, never earlier. Blocks are asked for 2 ms long
-// (a server may hand them out in longer ones: PipeWire once a graph cycle).
+// follow it in the block: the recording's own latency is not taken off. Blocks are asked
+// for 2 ms long from PulseAudio; PipeWire hands out one a graph cycle.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
 
 struct pa_simple;
+struct pw_stream;
+struct pw_thread_loop;
 
 namespace play {
 
@@ -43,11 +45,14 @@ class OnsetRecorder {
   private:
     void record();
     bool startPipeWire(const std::string& sink);
-    bool readBlock(short* block, size_t bytes);
+    static void onPipeWireBlock(void* recorder);
+    // Looks for onsets in `frames` stereo frames that arrived at `arrived` (seconds).
+    void hear(const short* block, size_t frames, double arrived);
 
     pa_simple* stream_ = nullptr;
-    int pipe_ = -1;       // pw-record's output, past its header
-    pid_t recorder_ = -1; // pw-record
+    pw_thread_loop* loop_ = nullptr; // PipeWire's, with its capture
+    pw_stream* capture_ = nullptr;
+    long quiet_; // frames below the level since the last sound
     std::string error_;
     std::atomic<bool> stopping_{false};
     mutable std::mutex lock_;

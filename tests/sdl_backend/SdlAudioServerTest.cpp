@@ -4,8 +4,9 @@
 //
 // Through libpulse the effects play on the effect voice, one stream that is the game's
 // own to the desktop's sound settings: corked while silent, so that its thread sleeps
-// and the sink suspends, and let go after a few seconds of silence; a server restarted
-// in play is found again; a server that never answers holds nothing up.
+// and the sink suspends, and let go after a few seconds of silence or while a box waits
+// (back as soon as play goes on); a server restarted in play is found again; a server
+// that never answers holds nothing up.
 //
 // Through SDL's own driver (where no server serves libpulse) the device closes after a
 // silence and nothing of SDL's audio is left, no thread and no connection to the
@@ -16,6 +17,7 @@
 #include "backend/sdl/SdlBackend.h"
 #include "backend/sdl/SdlBuild.h"
 #include "support/desktop/BackendEvents.h"
+#include "support/desktop/Guarded.h"
 #include "support/desktop/ProcReadings.h"
 #include "support/desktop/Process.h"
 #include "support/desktop/SoundServer.h"
@@ -23,6 +25,7 @@
 #include "support/headless/ToneAnalysis.h"
 #include "vcl/MessageLoop.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -38,6 +41,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -367,6 +371,39 @@ TEST_P(EffectVoiceTest, WhileSilentTheAudioSleepsAndTheSinkSuspends) {
         << ", let go:" << gone.byThread;
 
     // The next effect after that is one cold open, heard whole.
+    listen();
+    playTone(1200, 0.3);
+    expectHeard(heard(1, 0.3), {{0.3, 1200}});
+}
+
+// A box waits (the game's wait has no deadline): the voice lets the server go once the
+// effect is over. The box answered, play goes on (its waits have a deadline again), and
+// the stream is back before any effect is asked for: opening one takes pipewire-pulse
+// 20 ms and more, which the first effect after a box would wait otherwise.
+TEST_P(EffectVoiceTest, AfterABoxTheStreamIsBackBeforeTheNextEffect) {
+    playTone(500, 0.1);
+    ASSERT_TRUE(waitWithTicks([&] { return streaming(); }, 5s))
+        << "the effect never played through the server";
+    heard(1, 0.1);
+
+    // The box's wait, ended by its answer (here a request to close, queued before it).
+    SDL_Event answer = {};
+    answer.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&answer), 1) << SDL_GetError();
+    backend::Event event;
+    harness::mustFinishWithin(5s, "the box's wait",
+                              [&] { ASSERT_TRUE(backend_->waitEvent(event, std::nullopt)); });
+    EXPECT_EQ(event.kind, backend::Event::Kind::CloseRequest);
+    // Nothing of the game's runs meanwhile: only the voice's own thread lets go.
+    const pid_t self = getpid();
+    const auto end = std::chrono::steady_clock::now() + 8s;
+    while (!server_->clientsOf(self).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(server_->clientsOf(self), "") << "still connected while the box waited";
+
+    EXPECT_TRUE(waitWithTicks([&] { return corked(); }, 5s))
+        << "no corked stream after the box, with no effect asked for:\n"
+        << server_->streamDetails();
     listen();
     playTone(1200, 0.3);
     expectHeard(heard(1, 0.3), {{0.3, 1200}});

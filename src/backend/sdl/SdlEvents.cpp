@@ -113,7 +113,10 @@ std::optional<int64_t> SdlBackend::waitUntil(std::optional<int64_t> deadlineUs, 
         sooner(music_->endDeadline());
     }
     if (!audio_) return deadlineUs;
-    if (!deadlineUs) audio_->rest(); // no timer runs: a box waits
+    if (!deadlineUs)
+        audio_->rest(); // no timer runs: a box waits
+    else
+        audio_->resume();
     audio_->closeIfSilent(now);
     sooner(audio_->closeDeadline(now));
     return deadlineUs;

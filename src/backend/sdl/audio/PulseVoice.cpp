@@ -80,6 +80,7 @@ void PulseVoice::play(const Pcm& pcm) {
         asked_ = std::move(samples);
         askedAtUs_ = nowUs();
         restAsked_ = false;
+        resumeAsked_ = false;
     }
     resting_ = false;
     pa_mainloop_wakeup(loop_);
@@ -90,6 +91,17 @@ void PulseVoice::rest() {
     {
         std::lock_guard<std::mutex> hold(lock_);
         restAsked_ = true;
+        resumeAsked_ = false;
+    }
+    pa_mainloop_wakeup(loop_);
+}
+
+void PulseVoice::resume() {
+    if (!thread_.joinable() || !resting_.exchange(false)) return;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        restAsked_ = false;
+        resumeAsked_ = true;
     }
     pa_mainloop_wakeup(loop_);
 }
@@ -125,6 +137,7 @@ void PulseVoice::serve() {
     EffectSamples asked;
     int64_t askedAt = 0;
     bool restAsked = false;
+    bool resumeAsked = false;
     {
         std::lock_guard<std::mutex> hold(lock_);
         asked = std::move(asked_);
@@ -132,6 +145,8 @@ void PulseVoice::serve() {
         askedAt = askedAtUs_;
         restAsked = restAsked_;
         restAsked_ = false;
+        resumeAsked = resumeAsked_;
+        resumeAsked_ = false;
     }
     if (asked != nullptr) {
         rest_ = false;
@@ -146,6 +161,11 @@ void PulseVoice::serve() {
     if (restAsked) {
         rest_ = true;
         if (corked_ && waiting_ == nullptr) disconnect();
+    }
+    // Connected again as after the game's start: corked, let go after a silence.
+    if (resumeAsked) {
+        rest_ = false;
+        if (link_ == Link::None) connect();
     }
 }
 

@@ -46,6 +46,10 @@ class PulseVoice {
     void play(const Pcm& pcm);
     // Nothing will play for a while (a box waits): the stream goes once it is silent.
     void rest();
+    // Play goes on after rest(): the stream comes back at once, ahead of the next effect
+    // (opening a stream takes PipeWire's pulse service a graph's linking, 20 ms and more).
+    // Nothing is done when no rest was asked for since the last effect.
+    void resume();
 
     // Samples a second, format, channels of the stream.
     static const EffectFormat kFormat;
@@ -91,6 +95,7 @@ class PulseVoice {
     EffectSamples asked_;
     int64_t askedAtUs_ = 0;
     bool restAsked_ = false;
+    bool resumeAsked_ = false;
     bool quit_ = false;
     bool done_ = false;       // the thread is over
     bool firstTried_ = false; // the first connection is ready or failed

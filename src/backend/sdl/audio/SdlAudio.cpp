@@ -115,6 +115,10 @@ void SdlAudio::rest() {
     if (voice_ != nullptr) voice_->rest();
 }
 
+void SdlAudio::resume() {
+    if (voice_ != nullptr) voice_->resume();
+}
+
 void SdlAudio::startMixer() {
     if (state() != DeviceState::Unstarted) return;
     advance(DeviceStep::Start);

@@ -50,6 +50,9 @@ class SdlAudio {
     // Nothing will play for a while (a box waits): the effect voice lets the server go
     // once it is silent.
     void rest();
+    // Play goes on after a rest (the box is answered): the effect voice takes the server
+    // again now, so that the next effect does not wait for the connection.
+    void resume();
     // Waits for the worker's open or close, if one runs: it starts or stops SDL's audio,
     // and SDL must not start or stop another of its parts meanwhile.
     void waitForWorker() { settle(); }
