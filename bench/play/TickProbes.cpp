@@ -87,8 +87,9 @@ ProbeRecording::ProbeRecording(const TickProbes& probes, const std::string& fold
     }
     command.push_back("-o");
     command.push_back(data_);
-    perf_ = std::make_unique<harness::ChildProcess>(
-        command, harness::ChildOptions{{}, {}, folder + "/perf.log", {}});
+    harness::ChildOptions options;
+    options.log = folder + "/perf.log";
+    perf_ = std::make_unique<harness::ChildProcess>(command, options);
     // Opened for reading and writing, so that neither open waits for perf's side.
     const int controlFd = open(control.c_str(), O_RDWR | O_CLOEXEC);
     const int ackFd = open(ack.c_str(), O_RDWR | O_CLOEXEC);

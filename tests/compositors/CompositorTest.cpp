@@ -235,7 +235,7 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
         ASSERT_TRUE(desktop_->running()) << desktop_->error();
     }
     void TearDown() override {
-        if (game_ > 0) harness::stopChild(game_);
+        game_.reset();
         desktop_.reset();
     }
 
@@ -269,13 +269,14 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
             return sum;
         };
         const uint64_t before[] = {spent(names[0]), spent(names[1]),
-                                   harness::cpuNanoseconds(game_)};
+                                   harness::cpuNanoseconds(game_->pid())};
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(kCostPeriod);
         const double ns =
             std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
                 .count();
-        const uint64_t after[] = {spent(names[0]), spent(names[1]), harness::cpuNanoseconds(game_)};
+        const uint64_t after[] = {spent(names[0]), spent(names[1]),
+                                  harness::cpuNanoseconds(game_->pid())};
         auto share = [&](int i) { return 100.0 * double(after[i] - before[i]) / ns; };
         std::printf(
             "compositors: %s, playing after R -> %s %.0f %%, Xwayland %.1f %%, game %.1f %% "
@@ -316,7 +317,7 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
             std::this_thread::sleep_for(50ms);
         }
     }
-    bool gameRunsAfterAWhile() { return !harness::waitForExit(game_, kStillRunning); }
+    bool gameRunsAfterAWhile() { return !game_->waitForExit(kStillRunning); }
 
     // The last picture taken, once `done` holds for it or at the limit.
     Picture waitForPicture(const std::function<bool(const Picture&)>& done) {
@@ -324,7 +325,7 @@ class OnTheDesktop : public testing::TestWithParam<Route> {
     }
 
     std::unique_ptr<CompositorSession> desktop_;
-    pid_t game_ = -1;
+    std::unique_ptr<harness::ChildProcess> game_;
 };
 
 TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
@@ -346,7 +347,7 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     }
     const std::string log = desktop_->folder() + "/game.log";
     game_ = desktop_->start({kGameBinary}, environment, log);
-    ASSERT_GT(game_, 0);
+    ASSERT_TRUE(game_->started());
 
     // R as soon as the window shows, before the first ball is lost (the paddle may be
     // out of view) and long before the game-over question, which would take the keys.
@@ -412,7 +413,7 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     const Picture playing =
         waitForPicture([](const Picture& shot) { return !noticeInTheMiddle(shot); });
     EXPECT_FALSE(noticeInTheMiddle(playing)) << "the notice is still shown";
-    ASSERT_FALSE(harness::waitForExit(game_, 0ms)) << harness::readFile(log);
+    ASSERT_FALSE(game_->waitForExit(0ms)) << harness::readFile(log);
 
     // The paddle follows the pointer over the window's background below the court: its
     // left edge comes under the pointer, two layout pixels on (the court's own left).
@@ -428,11 +429,10 @@ TEST_P(OnTheDesktop, RFillsTheOutputWithTheGameAndTheKeysThenStillReachIt) {
     }
     printCosts();
     ASSERT_NO_FATAL_FAILURE(key("Escape", 1));
-    int status = 0;
-    ASSERT_TRUE(harness::waitForExit(game_, kLimit, &status)) << "Esc did not end the game";
-    game_ = -1;
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << harness::readFile(log);
+    const std::optional<harness::ProcessExit> end = game_->waitForExit(kLimit);
+    ASSERT_TRUE(end) << "Esc did not end the game";
+    ASSERT_TRUE(end->exited);
+    EXPECT_EQ(end->code, 0) << harness::readFile(log);
 }
 
 harness::DesktopOptions mutter(bool xwayland, int scale = 1) {

@@ -341,21 +341,16 @@ TEST_F(RealBinaryFault, AClosedPipeOnItsOutputIsNoEnd) {
     startServer();
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-        dup2(ends[1], STDOUT_FILENO);
-        dup2(ends[1], STDERR_FILENO);
-        if (chdir(dir_.path().c_str()) != 0) _exit(126);
-        execl(harness::kGameBinary, harness::kGameBinary, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(pid, 0);
+    harness::ChildOptions options;
+    options.environment = {{"SDL_VIDEODRIVER", "x11"},
+                           {"SDL_AUDIODRIVER", "disk"},
+                           {"SDL_DISKAUDIOFILE", "/dev/null"}};
+    options.folder = dir_.path();
+    options.descriptors = {{STDOUT_FILENO, ends[1]}, {STDERR_FILENO, ends[1]}};
+    harness::ChildProcess game({harness::kGameBinary}, options);
     close(ends[0]);
     close(ends[1]);
-    const std::shared_ptr<void> reap(nullptr, [pid](void*) { harness::stopChild(pid); });
+    ASSERT_TRUE(game.started());
     window_ = watch_->waitForWindow(kWindowClass, kLimit);
     ASSERT_NE(window_, 0u) << "the game's window never showed";
     watch_->watchDrawing(window_);
@@ -365,14 +360,13 @@ TEST_F(RealBinaryFault, AClosedPipeOnItsOutputIsNoEnd) {
         ASSERT_TRUE(
             harness::waitForChange(*watch_, window_, harness::courtLayout().openCourt(), kLimit))
             << "the ball does not move";
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    int status = 0;
-    ASSERT_TRUE(harness::waitForExit(pid, kLimit, &status)) << "the game did not end";
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+    const std::optional<GameExit> end = game.waitForExit(kLimit);
+    ASSERT_TRUE(end) << "the game did not end";
+    EXPECT_TRUE(end->exited) << "ended by signal " << end->code;
+    EXPECT_EQ(end->exited ? end->code : -1, 0);
     std::printf("fault: output on a pipe nobody reads -> played on, ended by SIGTERM; %s %d\n",
-                WIFEXITED(status) ? "exit" : "signal",
-                WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+                end->exited ? "exit" : "signal", end->code);
 }
 
 // The desktop's close, right after input: SDL 2.26 wakes its own wait for events by

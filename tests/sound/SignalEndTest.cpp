@@ -1,5 +1,6 @@
 // The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP) while the prize tune
 // plays: the program ends with exit code 0 and closes the tune on its way out.
+#include "support/desktop/ChildProcess.h"
 #include "support/desktop/Process.h"
 #include "support/desktop/TuneFormats.h"
 #include "support/headless/TempDir.h"
@@ -9,8 +10,7 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -32,61 +32,41 @@ class Probe {
     explicit Probe(const std::string& folder) {
         int pipeEnds[2];
         if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
-        // SDL's disk driver wants a regular file: newer SDL refuses /dev/null.
-        const std::string audioFile = folder + "/audio.raw";
-        pid_ = fork();
-        if (pid_ == 0) {
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            setenv("SDL_AUDIODRIVER", "disk", 1);
-            setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
-            const int quiet = open("/dev/null", O_WRONLY);
-            if (chdir(folder.c_str()) != 0 || quiet < 0) _exit(126);
-            dup2(pipeEnds[1], STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO); // the disk driver's greeting
-            execl(SIGNAL_PROBE, SIGNAL_PROBE, static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        // SDL's disk driver wants a regular file: newer SDL refuses /dev/null. Its
+        // greeting on stderr goes to /dev/null.
+        harness::ChildOptions options;
+        options.environment = {{"SDL_VIDEODRIVER", "dummy"},
+                               {"SDL_AUDIODRIVER", "disk"},
+                               {"SDL_DISKAUDIOFILE", folder + "/audio.raw"}};
+        options.folder = folder;
+        options.descriptors = {{STDOUT_FILENO, pipeEnds[1]}};
+        program_ = std::make_unique<harness::ChildProcess>(std::vector<std::string>{SIGNAL_PROBE},
+                                                           options);
         close(pipeEnds[1]);
         output_ = pipeEnds[0];
     }
     ~Probe() {
-        if (pid_ > 0 && !ended_) harness::stopChild(pid_);
+        program_.reset();
         if (output_ >= 0) close(output_);
     }
 
     // The next line it prints, or "" when none comes within the limit.
     std::string readLine(std::chrono::milliseconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        std::string line;
-        while (true) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - std::chrono::steady_clock::now());
-            pollfd ready{output_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
-                return "";
-            char c;
-            if (read(output_, &c, 1) != 1) return "";
-            if (c == '\n') return line;
-            line += c;
-        }
+        return harness::readLine(output_, limit).value_or("");
     }
 
-    void signal(int number) { kill(pid_, number); }
+    void signal(int number) { program_->signal(number); }
 
-    // The exit status once it has ended within the limit.
-    std::optional<int> waitForEnd(std::chrono::milliseconds limit) {
-        int status = 0;
-        if (!harness::waitForExit(pid_, limit, &status)) return std::nullopt;
-        ended_ = true;
-        return status;
+    // How it ended, once it has within the limit.
+    std::optional<harness::ProcessExit> waitForEnd(std::chrono::milliseconds limit) {
+        return program_->waitForExit(limit);
     }
 
-    bool started() const { return pid_ > 0; }
+    bool started() const { return program_ && program_->started(); }
 
   private:
-    pid_t pid_ = -1;
+    std::unique_ptr<harness::ChildProcess> program_;
     int output_ = -1;
-    bool ended_ = false;
 };
 
 class SignalEnd : public ::testing::TestWithParam<EndSignal> {};
@@ -100,11 +80,11 @@ TEST_P(SignalEnd, EndsWithCodeZeroAndTheTuneClosed) {
     ASSERT_TRUE(probe.started());
     ASSERT_EQ(probe.readLine(10s), "playing");
     probe.signal(GetParam().number);
-    const std::optional<int> status = probe.waitForEnd(10s);
-    ASSERT_TRUE(status.has_value()) << "the program did not end";
-    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    if (WIFEXITED(*status)) {
-        EXPECT_EQ(WEXITSTATUS(*status), 0);
+    const std::optional<harness::ProcessExit> end = probe.waitForEnd(10s);
+    ASSERT_TRUE(end.has_value()) << "the program did not end";
+    EXPECT_TRUE(end->exited) << "ended by signal " << end->code;
+    if (end->exited) {
+        EXPECT_EQ(end->code, 0);
     }
     EXPECT_EQ(probe.readLine(1s), "closed 1 held 0");
 }

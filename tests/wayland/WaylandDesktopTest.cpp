@@ -27,14 +27,6 @@ using harness::Picture;
 using harness::kGameBinary;
 constexpr auto kLimit = 20s;
 
-// Ends the game started on the desktop when the test ends, however it ends.
-struct GameEnder {
-    pid_t pid;
-    ~GameEnder() {
-        if (pid > 0) harness::stopChild(pid);
-    }
-};
-
 // Where the layout draws on any screen: the banner's cyan right of its text.
 base::Rect bannerCyan() {
     return harness::courtLayout().bannerCyan();
@@ -92,7 +84,7 @@ class WaylandDesktop : public testing::TestWithParam<Route> {
     }
 
     void TearDown() override {
-        if (game_ > 0) harness::stopChild(game_);
+        game_.reset();
         desktop_.reset();
     }
 
@@ -102,7 +94,7 @@ class WaylandDesktop : public testing::TestWithParam<Route> {
     }
 
     std::unique_ptr<CompositorSession> desktop_;
-    pid_t game_ = -1;
+    std::unique_ptr<harness::ChildProcess> game_;
 };
 
 TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsClose) {
@@ -117,7 +109,7 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     }
     const std::string log = desktop_->folder() + "/game.log";
     game_ = desktop_->start({kGameBinary}, environment, log);
-    ASSERT_GT(game_, 0);
+    ASSERT_TRUE(game_->started());
 
     // The window, listed under the desktop entry's name, shown full screen.
     const auto deadline = std::chrono::steady_clock::now() + kLimit;
@@ -125,8 +117,7 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     const std::string id =
         std::string("\"") + route.idField + "\": \"" + harness::kProgramName + "\"";
     while (tree.find(id) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        if (harness::waitForExit(game_, 50ms)) {
-            game_ = -1;
+        if (game_->waitForExit(50ms)) {
             FAIL() << "the game ended without a window\n" << harness::readFile(log);
         }
         tree = desktop_->tree();
@@ -159,7 +150,7 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
 
     // It plays: the court changes twice (the ball moves), at a cost printed below.
     const base::Rect open = openCourt();
-    const uint64_t spentBefore = harness::cpuNanoseconds(game_);
+    const uint64_t spentBefore = harness::cpuNanoseconds(game_->pid());
     const auto playStart = std::chrono::steady_clock::now();
     std::vector<uint32_t> court = part(shown, open);
     for (int i = 0; i < 2; ++i) {
@@ -172,16 +163,15 @@ TEST_P(WaylandDesktop, TheGameCoversTheOutputPlaysAndEndsWithZeroOnTheDesktopsCl
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - playStart).count();
     const double share =
-        100.0 * double(harness::cpuNanoseconds(game_) - spentBefore) / 1e9 / seconds;
+        100.0 * double(harness::cpuNanoseconds(game_->pid()) - spentBefore) / 1e9 / seconds;
 
     // The desktop's close.
     const auto closed = desktop_->run({"swaymsg", std::string(route.criterion) + " kill"});
     ASSERT_EQ(closed.exitCode, 0) << closed.out;
-    int status = 0;
-    ASSERT_TRUE(harness::waitForExit(game_, kLimit, &status)) << "the game did not end";
-    game_ = -1;
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << harness::readFile(log);
+    const std::optional<harness::ProcessExit> end = game_->waitForExit(kLimit);
+    ASSERT_TRUE(end) << "the game did not end";
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->code, 0) << harness::readFile(log);
     EXPECT_EQ(harness::readFile(log), "");
     std::printf("wayland: %s -> window %s, covers the output, plays at %.0f %% of a core, exit 0 "
                 "on the desktop's close\n",
@@ -198,9 +188,9 @@ TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
     CompositorSession desktop(sway());
     ASSERT_TRUE(desktop.running()) << desktop.error();
     const std::string log = desktop.folder() + "/game.log";
-    const pid_t game = desktop.start({kGameBinary}, {{"SDL_AUDIODRIVER", "dummy"}}, log);
-    ASSERT_GT(game, 0);
-    GameEnder ender{game};
+    const std::unique_ptr<harness::ChildProcess> game =
+        desktop.start({kGameBinary}, {{"SDL_AUDIODRIVER", "dummy"}}, log);
+    ASSERT_TRUE(game->started());
 
     auto waitFor = [&](const std::function<bool(const Picture&)>& done) {
         const Picture shot = desktop.waitForPicture(done, kLimit);
@@ -226,11 +216,10 @@ TEST(WaylandDesktopSwitch, TheRCommandThroughXwaylandScalesTheGameToTheOutput) {
         << harness::readFile(log);
     key("Return"); // closes the second notice: play goes on, at 800 x 600
     key("Escape");
-    int status = 0;
-    ASSERT_TRUE(harness::waitForExit(game, kLimit, &status)) << "Esc did not end the game";
-    ender.pid = -1;
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << harness::readFile(log);
+    const std::optional<harness::ProcessExit> end = game->waitForExit(kLimit);
+    ASSERT_TRUE(end) << "Esc did not end the game";
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->code, 0) << harness::readFile(log);
     std::printf("wayland: the R command through Xwayland -> the game's 800 x 600 picture stretched "
                 "over its 1024 x 768 window; Esc ended it with 0\n");
 }
@@ -257,9 +246,9 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
         environment["ASAN_OPTIONS"] = harness::withoutLeakChecks();
     }
     const std::string log = desktop.folder() + "/game.log";
-    const pid_t game = desktop.start({kGameBinary}, environment, log);
-    ASSERT_GT(game, 0);
-    GameEnder ender{game};
+    const std::unique_ptr<harness::ChildProcess> game =
+        desktop.start({kGameBinary}, environment, log);
+    ASSERT_TRUE(game->started());
     // Both outputs in the picture, and `done` holding for it; the picture in `last`.
     auto waitFor = [&](const std::function<bool(const Picture&)>& done, Picture* last = nullptr) {
         auto both = [&](const Picture& shot) { return shot.width == 2048 && done(shot); };
@@ -325,11 +314,10 @@ TEST_P(WaylandTwoOutputs, TheGameCoversTheOutputItOpensOnAndTheSwitchStaysThere)
     }
     const auto closed = desktop.run({"swaymsg", std::string(route.criterion) + " kill"});
     ASSERT_EQ(closed.exitCode, 0) << closed.out;
-    int status = 0;
-    ASSERT_TRUE(harness::waitForExit(game, kLimit, &status)) << "the game did not end";
-    ender.pid = -1;
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << harness::readFile(log);
+    const std::optional<harness::ProcessExit> end = game->waitForExit(kLimit);
+    ASSERT_TRUE(end) << "the game did not end";
+    EXPECT_TRUE(end->exited);
+    EXPECT_EQ(end->code, 0) << harness::readFile(log);
     std::printf("wayland: two outputs, %s -> covered output %d only%s; exit 0\n", route.name,
                 offset / 1024 + 1,
                 route.xwayland ? ", R stretched the game over that output alone" : "");

@@ -16,10 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
-#include <poll.h>
 #include <sstream>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -74,16 +71,13 @@ std::string missingPrograms(Compositor compositor) {
 }
 
 CompositorSession::CompositorSession(const DesktopOptions& options) : options_(options) {
-    dropPrivileges_ = geteuid() == 0;
-    uid_ = geteuid();
-    gid_ = getegid();
-    if (dropPrivileges_) {
-        const DesktopUser user = desktopUser(error_);
-        uid_ = user.uid;
-        gid_ = user.gid;
+    if (geteuid() == 0) {
+        user_ = desktopUser(error_);
         if (options.xwayland && error_.empty()) error_ = keepX11SocketFolder();
         if (!error_.empty()) return;
     }
+    const uid_t uid = user_ ? user_->uid : geteuid();
+    const gid_t gid = user_ ? user_->gid : getegid();
     char folder[] = "/tmp/palumek-desktop-XXXXXX";
     if (mkdtemp(folder) == nullptr) {
         error_ = "no temporary folder";
@@ -119,16 +113,19 @@ CompositorSession::CompositorSession(const DesktopOptions& options) : options_(o
     }
     std::error_code ignored;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_, ignored))
-        if (chown(entry.path().c_str(), uid_, gid_) != 0) error_ = "cannot give the folder away";
-    if (chown(folder, uid_, gid_) != 0 || chmod(folder, 0700) != 0)
+        if (chown(entry.path().c_str(), uid, gid) != 0) error_ = "cannot give the folder away";
+    if (chown(folder, uid, gid) != 0 || chmod(folder, 0700) != 0)
         error_ = "cannot give the folder to the desktop's user";
     if (!error_.empty()) return;
 
-    const int logFd =
-        open((folder_ + "/compositor.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_ = spawn(argv, {}, -1, logFd, true);
-    if (logFd >= 0) close(logFd);
-    if (pid_ <= 0) {
+    // The compositor leads a group of its own, which its D-Bus daemon, its Xwayland and
+    // the programs it starts join: the group ends with the session.
+    ChildOptions compositor;
+    compositor.log = folder_ + "/compositor.log";
+    compositor.leadsGroup = true;
+    compositor_ = spawn(argv, {}, compositor);
+    if (!compositor_->started()) {
+        compositor_.reset();
         error_ = "cannot start " + argv.front();
         return;
     }
@@ -137,7 +134,7 @@ CompositorSession::CompositorSession(const DesktopOptions& options) : options_(o
     const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     const bool weston = options.compositor == Compositor::Weston;
     while (access((weston ? socket : envFile).c_str(), R_OK) != 0) {
-        if (waitForExit(pid_, 0ms) || std::chrono::steady_clock::now() > deadline) {
+        if (compositor_->waitForExit(0ms) || std::chrono::steady_clock::now() > deadline) {
             error_ = "the compositor did not start: " + log();
             return;
         }
@@ -269,12 +266,13 @@ std::vector<std::string> CompositorSession::westonCommand() {
 CompositorSession::~CompositorSession() {
     if (toProbe_ >= 0) close(toProbe_);
     if (fromProbe_ >= 0) close(fromProbe_);
-    if (probe_ > 0) stopChild(probe_, 2s);
-    if (pid_ > 0) {
-        kill(-pid_, SIGTERM);
-        stopChild(pid_);
+    if (probe_) probe_->stop(SIGTERM, 2s);
+    if (compositor_) {
+        const pid_t group = compositor_->pid();
+        kill(-group, SIGTERM);
+        compositor_->stop(SIGTERM, 5s);
         // What is left of the group (an Xwayland slow to go) is not waited for.
-        kill(-pid_, SIGKILL);
+        kill(-group, SIGKILL);
         const int sleeper = std::atoi(readFile(folder_ + "/desktop-environment.sleeper").c_str());
         if (sleeper > 0) kill(sleeper, SIGKILL);
     }
@@ -289,7 +287,7 @@ std::vector<pid_t> CompositorSession::processes(const std::string& name) const {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
         const pid_t pid = std::atoi(entry.path().filename().c_str());
-        if (pid <= 0 || getpgid(pid) != pid_) continue;
+        if (pid <= 0 || !compositor_ || getpgid(pid) != compositor_->pid()) continue;
         std::string comm = readFile(entry.path().string() + "/comm");
         if (!comm.empty() && comm.back() == '\n') comm.pop_back();
         if (comm == name) found.push_back(pid);
@@ -306,62 +304,56 @@ std::string CompositorSession::variable(const std::string& name) const {
     return found == environment_.end() ? "" : found->second;
 }
 
-pid_t CompositorSession::spawn(const std::vector<std::string>& argv, const Environment& changes,
-                               int inFd, int outFd, bool leadsGroup) {
+std::unique_ptr<ChildProcess> CompositorSession::spawn(std::vector<std::string> argv,
+                                                       const Environment& changes,
+                                                       ChildOptions options) {
+    // The desktop's variables alone, with a sanitizer build's options (and its
+    // suppressions), changed by `changes`: one taken out is not set.
+    Environment& environment = options.environment;
+    environment.insert(environment_.begin(), environment_.end());
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) environment[name] = value;
+    for (const auto& [name, value] : changes)
+        environment[name] = value;
     // The test's user may not reach the build: the programs named by their paths, and
     // the leak suppressions, run from copies of its own.
-    ExecLines lines(argv, environment_, changes,
-                    dropPrivileges_ ? std::optional(folder_) : std::nullopt);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (dropPrivileges_ && (setgroups(0, nullptr) != 0 || setresgid(gid_, gid_, gid_) != 0 ||
-                            setresuid(uid_, uid_, uid_) != 0))
-        _exit(126);
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(1);
-    // The compositor leads a group of its own, which its D-Bus daemon, its Xwayland and
-    // the programs it starts join: the group ends with the session.
-    if (leadsGroup) setpgid(0, 0);
-    const int in = inFd >= 0 ? inFd : open("/dev/null", O_RDONLY);
-    if (in >= 0) dup2(in, STDIN_FILENO);
-    if (outFd >= 0) {
-        dup2(outFd, STDOUT_FILENO);
-        if (inFd < 0) dup2(outFd, STDERR_FILENO);
-    }
-    if (chdir(folder_.c_str()) != 0) _exit(126);
-    execvpe(lines.args()[0], lines.args(), lines.envp());
-    _exit(127);
+    if (user_) useReachableCopies(argv, environment, folder_);
+    options.cleanEnvironment = true;
+    options.folder = folder_;
+    options.user = user_;
+    options.endsWithUs = true;
+    return std::make_unique<ChildProcess>(argv, options);
 }
 
 DesktopCommandResult CompositorSession::run(const std::vector<std::string>& argv,
                                             const Environment& changes,
                                             std::chrono::milliseconds limit) {
     DesktopCommandResult result;
-    const std::string output = folder_ + "/run-output";
-    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const pid_t pid = spawn(argv, changes, -1, fd);
-    if (fd >= 0) close(fd);
-    if (pid <= 0) return result;
-    int status = 0;
-    result.finished = waitForExit(pid, limit, &status);
-    if (!result.finished) {
-        stopChild(pid, 2s);
-    } else if (WIFEXITED(status)) {
-        result.exitCode = WEXITSTATUS(status);
+    ChildOptions options;
+    options.log = folder_ + "/run-output";
+    const std::unique_ptr<ChildProcess> program = spawn(argv, changes, options);
+    if (!program->started()) return result;
+    const std::optional<ProcessExit> end = program->waitForExit(limit);
+    result.finished = end.has_value();
+    if (!end) {
+        program->stop(SIGTERM, 2s);
+    } else if (end->exited) {
+        result.exitCode = end->code;
     }
-    result.out = readFile(output);
+    result.out = program->output();
     return result;
 }
 
-pid_t CompositorSession::start(const std::vector<std::string>& argv, const Environment& changes,
-                               const std::string& log) {
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const pid_t pid = spawn(argv, changes, -1, fd);
-    if (fd >= 0) close(fd);
-    return pid;
+std::unique_ptr<ChildProcess> CompositorSession::start(const std::vector<std::string>& argv,
+                                                       const Environment& changes,
+                                                       const std::string& log) {
+    ChildOptions options;
+    options.log = log;
+    return spawn(argv, changes, options);
 }
 
+// The probe's questions come on its standard input and its answers on its standard
+// output; what it has to complain of goes to the test's own standard error.
 void CompositorSession::startProbe() {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0) return;
@@ -370,9 +362,11 @@ void CompositorSession::startProbe() {
         close(in[1]);
         return;
     }
+    ChildOptions options;
+    options.descriptors = {
+        {STDIN_FILENO, in[0]}, {STDOUT_FILENO, out[1]}, {STDERR_FILENO, STDERR_FILENO}};
     // KWin's probe is its fake input; mutter's, the one on its D-Bus.
-    probe_ =
-        spawn({options_.compositor == Compositor::Kwin ? kFakeInput : kProbe}, {}, in[0], out[1]);
+    probe_ = spawn({options_.compositor == Compositor::Kwin ? kFakeInput : kProbe}, {}, options);
     close(in[0]);
     close(out[1]);
     toProbe_ = in[1];
@@ -380,22 +374,12 @@ void CompositorSession::startProbe() {
 }
 
 std::string CompositorSession::ask(const std::string& command, std::chrono::milliseconds limit) {
-    if (probe_ <= 0) startProbe();
+    if (!probe_) startProbe();
     const std::string line = command + "\n";
     if (toProbe_ < 0 || write(toProbe_, line.data(), line.size()) != ssize_t(line.size()))
         return "error the probe does not run";
-    std::string answer;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (char c = 0; c != '\n';) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd ready{fromProbe_, POLLIN, 0};
-        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) != 1 ||
-            read(fromProbe_, &c, 1) != 1)
-            return "error the probe gave no answer to " + command;
-        if (c != '\n') answer += c;
-    }
-    return answer;
+    const std::optional<std::string> answer = readLine(fromProbe_, limit);
+    return answer ? *answer : "error the probe gave no answer to " + command;
 }
 
 bool CompositorSession::openRemoteDesktop() {

@@ -7,6 +7,7 @@
 // Every wait is bounded; all of it ends with the test.
 #pragma once
 
+#include "support/desktop/ChildProcess.h"
 #include "support/desktop/Environment.h"
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -53,7 +55,7 @@ class CompositorSession {
     CompositorSession(const CompositorSession&) = delete;
     CompositorSession& operator=(const CompositorSession&) = delete;
 
-    bool running() const { return pid_ > 0 && error_.empty(); }
+    bool running() const { return compositor_ != nullptr && error_.empty(); }
     const std::string& error() const { return error_; }
     // A folder of the desktop's user (its XDG_RUNTIME_DIR), for the programs' files.
     const std::string& folder() const { return folder_; }
@@ -70,8 +72,8 @@ class CompositorSession {
     DesktopCommandResult run(const std::vector<std::string>& argv, const Environment& changes = {},
                              std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Starts one that way and leaves it running; its output goes to `log`.
-    pid_t start(const std::vector<std::string>& argv, const Environment& changes,
-                const std::string& log);
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv,
+                                        const Environment& changes, const std::string& log);
 
     // A line to the desktop's probe, and its answer; "error ..." when it gave none within
     // the limit. The probe is mutter's on the desktop's D-Bus (see
@@ -104,8 +106,10 @@ class CompositorSession {
     std::vector<std::string> kwinCommand(const std::string& ready);
     std::vector<std::string> swayCommand();
     std::vector<std::string> westonCommand();
-    pid_t spawn(const std::vector<std::string>& argv, const Environment& changes, int inFd,
-                int outFd, bool leadsGroup = false);
+    // A program of the desktop's: as its user, in its folder, with its environment (and
+    // the test's sanitizer options) changed by `changes`, set up further by `options`.
+    std::unique_ptr<ChildProcess> spawn(std::vector<std::string> argv, const Environment& changes,
+                                        ChildOptions options);
     // Takes the variables a client needs from a client's `env` output.
     void readClientEnvironment(const std::string& file);
     void askSwayForItsXwayland(const std::string& file);
@@ -115,14 +119,12 @@ class CompositorSession {
     Picture swayPicture();
 
     DesktopOptions options_;
-    uid_t uid_ = 0;
-    gid_t gid_ = 0;
-    bool dropPrivileges_ = false;
-    pid_t pid_ = -1;
+    std::optional<DesktopUser> user_;          // when run as root
+    std::unique_ptr<ChildProcess> compositor_; // its process group the session's
     std::string folder_;
     std::map<std::string, std::string> environment_;
     std::string error_;
-    pid_t probe_ = -1;
+    std::unique_ptr<ChildProcess> probe_;
     int toProbe_ = -1, fromProbe_ = -1;
     bool keysOpen_ = false;
     std::string castNode_; // mutter's screen cast, once started

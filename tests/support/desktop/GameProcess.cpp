@@ -7,8 +7,10 @@ namespace harness {
 
 GameProcess::GameProcess(const Environment& environment, const std::string& folder,
                          const std::vector<int>& closedStreams)
-    : ChildProcess({kGameBinary},
-                   {environment, folder, folder + "/game-output.log", closedStreams}) {}
+    : ChildProcess({kGameBinary}, {.environment = environment,
+                                   .folder = folder,
+                                   .log = folder + "/game-output.log",
+                                   .closedStreams = closedStreams}) {}
 
 GameExit waitForEnd(GameProcess& game, std::chrono::milliseconds limit) {
     const std::optional<GameExit> end = game.waitForExit(limit);

@@ -1,14 +1,14 @@
-// Child processes with pipes and bounded waits (poll on pipes and on a pidfd, no sleeping).
+// Commands with their output on pipes and bounded waits (poll on the pipes, no sleeping).
 #include "support/desktop/Process.h"
 
+#include "support/desktop/ChildProcess.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace harness {
@@ -17,34 +17,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int millisecondsLeft(Clock::time_point end) {
+std::chrono::milliseconds timeLeft(Clock::time_point end) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    return std::max(left, std::chrono::milliseconds(0));
 }
 
 } // namespace
-
-bool waitForExit(pid_t pid, std::chrono::milliseconds limit, int* status) {
-    int localStatus = 0;
-    int* where = status ? status : &localStatus;
-    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd >= 0) {
-        pollfd entry{pidfd, POLLIN, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(limit.count()));
-        close(pidfd);
-        if (ready <= 0) return false;
-    }
-    // Without pidfd (very old kernels) this blocks; the child has been signalled then.
-    return waitpid(pid, where, 0) == pid;
-}
-
-void stopChild(pid_t pid, std::chrono::milliseconds limit) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    if (waitForExit(pid, limit)) return;
-    kill(pid, SIGKILL);
-    waitForExit(pid, limit);
-}
 
 bool haveProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -61,31 +39,34 @@ bool haveProgram(const std::string& name) {
     return false;
 }
 
+std::optional<std::string> readLine(int fd, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    std::string line;
+    for (char c = 0; c != '\n';) {
+        const auto left = timeLeft(end);
+        pollfd ready{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) != 1 ||
+            read(fd, &c, 1) != 1)
+            return std::nullopt;
+        if (c != '\n') line += c;
+    }
+    return line;
+}
+
 CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
     CommandResult result;
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0) return result;
     if (pipe2(errPipe, O_CLOEXEC) != 0) {
         close(outPipe[0]), close(outPipe[1]);
         return result;
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(outPipe[1], STDOUT_FILENO);
-        dup2(errPipe[1], STDERR_FILENO);
-        const int devNull = open("/dev/null", O_RDONLY);
-        if (devNull >= 0) dup2(devNull, STDIN_FILENO);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
+    ChildOptions options;
+    options.descriptors = {{STDOUT_FILENO, outPipe[1]}, {STDERR_FILENO, errPipe[1]}};
+    ChildProcess child(argv, options);
     close(outPipe[1]);
     close(errPipe[1]);
-    if (pid < 0) {
+    if (!child.started()) {
         close(outPipe[0]), close(errPipe[0]);
         return result;
     }
@@ -96,7 +77,7 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
     while (open > 0) {
-        const int ready = poll(fds, 2, millisecondsLeft(end));
+        const int ready = poll(fds, 2, static_cast<int>(timeLeft(end).count()));
         if (ready == 0) {
             result.timedOut = true;
             break;
@@ -119,16 +100,15 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::chrono::mill
     for (pollfd& entry : fds) {
         if (entry.fd >= 0) close(entry.fd);
     }
-    int status = 0;
-    if (result.timedOut || !waitForExit(pid,
-                                        std::chrono::milliseconds(millisecondsLeft(end)) +
-                                            std::chrono::milliseconds(100),
-                                        &status)) {
+    const std::optional<ProcessExit> exit =
+        result.timedOut ? std::nullopt
+                        : child.waitForExit(timeLeft(end) + std::chrono::milliseconds(100));
+    if (!exit) {
         result.timedOut = true;
-        stopChild(pid, std::chrono::seconds(2));
+        child.stop(SIGTERM, std::chrono::seconds(2));
         return result;
     }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exitCode = exit->exited ? exit->code : 128 + exit->code;
     return result;
 }
 

@@ -1,9 +1,10 @@
-// Running the X tools the tests drive the server with, always with a time limit.
+// Running the X tools the tests drive the server with, always with a time limit, and
+// reading a child's answers from a pipe, bounded.
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace harness {
@@ -23,10 +24,8 @@ CommandResult runCommand(const std::vector<std::string>& argv,
 // True when the program is found in PATH.
 bool haveProgram(const std::string& name);
 
-// Waits until the child ends or the time is up; true when it ended (and was reaped).
-bool waitForExit(pid_t pid, std::chrono::milliseconds limit, int* status = nullptr);
-
-// Ends a child we started: SIGTERM, then SIGKILL when it does not go within the limit.
-void stopChild(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(5));
+// The next line that comes through the descriptor, without its newline; nullopt when
+// none comes whole within the limit or the other end closes first.
+std::optional<std::string> readLine(int fd, std::chrono::milliseconds limit);
 
 } // namespace harness

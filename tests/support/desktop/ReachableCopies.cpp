@@ -1,7 +1,6 @@
 // Copies of the build's files for a desktop's own user.
 #include "support/desktop/ReachableCopies.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <regex>
@@ -22,43 +21,19 @@ std::string reachableCopy(const std::string& path, const std::string& folder) {
     return copy;
 }
 
-void useReachableCopies(std::vector<std::string>& argv,
-                        std::map<std::string, std::string>& environment,
+void useReachableCopies(std::vector<std::string>& argv, Environment& environment,
                         const std::string& folder) {
     const auto lsan = environment.find("LSAN_OPTIONS");
-    if (lsan != environment.end()) {
+    if (lsan != environment.end() && lsan->second) {
+        std::string& options = *lsan->second;
         static const std::regex suppressions("suppressions=([^:]+)");
         std::smatch found;
-        if (std::regex_search(lsan->second, found, suppressions))
-            lsan->second.replace(found.position(1), found.length(1),
-                                 reachableCopy(found[1].str(), folder));
+        if (std::regex_search(options, found, suppressions))
+            options.replace(found.position(1), found.length(1),
+                            reachableCopy(found[1].str(), folder));
     }
     if (!argv.empty() && argv[0].find('/') != std::string::npos)
         argv[0] = reachableCopy(argv[0], folder);
-}
-
-ExecLines::ExecLines(const std::vector<std::string>& argv,
-                     std::map<std::string, std::string> environment, const Environment& changes,
-                     const std::optional<std::string>& copiesIn)
-    : words_(argv) {
-    // A sanitizer build's options (and its suppressions) go to the programs too.
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-        if (const char* value = std::getenv(name)) environment[name] = value;
-    for (const auto& [name, value] : changes) {
-        if (value)
-            environment[name] = *value;
-        else
-            environment.erase(name);
-    }
-    if (copiesIn) useReachableCopies(words_, environment, *copiesIn);
-    for (const auto& [name, value] : environment)
-        entries_.push_back(name + "=" + value);
-    for (std::string& entry : entries_)
-        envp_.push_back(entry.data());
-    envp_.push_back(nullptr);
-    for (std::string& word : words_)
-        args_.push_back(word.data());
-    args_.push_back(nullptr);
 }
 
 } // namespace harness

@@ -5,8 +5,6 @@
 
 #include "support/desktop/Environment.h"
 
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,22 +15,7 @@ std::string reachableCopy(const std::string& path, const std::string& folder);
 
 // The program `argv` names by its path, and the leak suppressions a sanitizer build's
 // LSAN_OPTIONS name, replaced by copies in `folder`.
-void useReachableCopies(std::vector<std::string>& argv,
-                        std::map<std::string, std::string>& environment, const std::string& folder);
-
-// A program's words and environment as execvpe takes them, for a desktop's program:
-// the desktop's environment, the sanitizer options of the test, then `changes` (a
-// nullopt takes a variable out); with `copiesIn` set, run from reachable copies there.
-class ExecLines {
-  public:
-    ExecLines(const std::vector<std::string>& argv, std::map<std::string, std::string> environment,
-              const Environment& changes, const std::optional<std::string>& copiesIn);
-    char** args() { return args_.data(); }
-    char** envp() { return envp_.data(); }
-
-  private:
-    std::vector<std::string> words_, entries_;
-    std::vector<char*> args_, envp_;
-};
+void useReachableCopies(std::vector<std::string>& argv, Environment& environment,
+                        const std::string& folder);
 
 } // namespace harness

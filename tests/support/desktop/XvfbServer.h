@@ -1,6 +1,9 @@
 // A private Xvfb for one test: started on a free display, ended with the test.
 #pragma once
 
+#include "support/desktop/ChildProcess.h"
+
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -17,13 +20,13 @@ class XvfbServer {
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    bool running() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
+    bool running() const { return server_ != nullptr; }
+    pid_t pid() const { return server_ ? server_->pid() : -1; }
     const std::string& error() const { return error_; }
     const std::string& display() const { return display_; }
 
   private:
-    pid_t pid_ = -1;
+    std::unique_ptr<ChildProcess> server_; // once it takes connections
     std::string display_;
     std::string error_;
 };
