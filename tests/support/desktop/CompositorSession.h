@@ -71,7 +71,8 @@ class CompositorSession {
     // `changes`, and waits for it; one still running at the limit is killed.
     DesktopCommandResult run(const std::vector<std::string>& argv, const Environment& changes = {},
                              std::chrono::milliseconds limit = std::chrono::seconds(10));
-    // Starts one that way and leaves it running; its output goes to `log`.
+    // Starts one that way and leaves it running, its output going to `log`; the
+    // ChildProcess given back ends it when it goes.
     std::unique_ptr<ChildProcess> start(const std::vector<std::string>& argv,
                                         const Environment& changes, const std::string& log);
 
@@ -120,7 +121,7 @@ class CompositorSession {
 
     DesktopOptions options_;
     std::optional<DesktopUser> user_;          // when run as root
-    std::unique_ptr<ChildProcess> compositor_; // its process group the session's
+    std::unique_ptr<ChildProcess> compositor_; // leads the session's process group
     std::string folder_;
     std::map<std::string, std::string> environment_;
     std::string error_;
